@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Tastoria needs.
+# Idempotent: when everything is present it changes nothing and touches no network.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+    # Qt 6 (widgets, network for the single-instance socket)
+    qt6-base-dev libgl-dev
+    # sound: built-in synth, General MIDI SoundFont, ALSA sequencer ports
+    libfluidsynth-dev timgm6mb-soundfont librtmidi-dev libasound2-dev
+    # network, archives
+    libcurl4-openssl-dev libminizip-dev zlib1g-dev libssl-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # window text and headless end-to-end tests
+    fonts-wqy-microhei xvfb xauth xdotool libxtst-dev libx11-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,80 @@
+#include "app/paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tastoria {
+namespace {
+
+std::string parentOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string xdgDataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        return withoutTrailingSlash(xdg);
+    }
+    const char* home = std::getenv("HOME");
+    return withoutTrailingSlash(home != nullptr && home[0] != '\0' ? home : "/tmp") +
+           "/.local/share";
+}
+
+} // namespace
+
+std::string programDirectory() {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) {
+        return ".";
+    }
+    buffer[n] = '\0';
+    return parentOf(buffer);
+}
+
+std::string resourcesDirectory() { return programDirectory() + "/resources"; }
+
+std::string dataDirectory() {
+    std::string dir;
+    const char* home = std::getenv("TASTORIA_HOME");
+    if (home != nullptr && home[0] != '\0') {
+        dir = withoutTrailingSlash(home);
+    } else if (std::string program = programDirectory(); ::access(program.c_str(), W_OK) == 0) {
+        dir = program;
+    } else {
+        dir = xdgDataHome() + "/Tastoria";
+    }
+    ensureDirectory(dir);
+    return dir;
+}
+
+std::string dataPath(const std::string& relative) { return dataDirectory() + "/" + relative; }
+
+std::string userIniPath() { return dataPath("User.ini"); }
+
+bool ensureDirectory(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode);
+    }
+    std::string parent = parentOf(path);
+    if (parent != path && !ensureDirectory(parent)) {
+        return false;
+    }
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+} // namespace tastoria

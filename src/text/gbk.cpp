@@ -1,0 +1,123 @@
+#include "text/gbk.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace tastoria {
+namespace {
+
+// One conversion with iconv; an invalid or unconvertible sequence is replaced and skipped.
+std::string convert(std::string_view input, const char* to, const char* from,
+                    std::string_view replacement, std::size_t badInputSkip) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::string(input);
+    }
+    std::string out;
+    out.reserve(input.size() * 3 / 2 + 8);
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // EILSEQ or EINVAL: replace the offending sequence and go on after it.
+            out.append(replacement);
+            std::size_t skip = errno == EINVAL ? inLeft : std::min(badInputSkip, inLeft);
+            if (errno == EILSEQ && badInputSkip == 0) {
+                // UTF-8 input: skip one whole code point.
+                unsigned char lead = static_cast<unsigned char>(*in);
+                skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+                skip = std::min(skip, inLeft);
+            }
+            in += skip;
+            inLeft -= skip;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+} // namespace
+
+std::string gbkToUtf8(std::string_view gbkText) {
+    return convert(gbkText, "UTF-8", "GBK", "\xEF\xBF\xBD", 1);
+}
+
+std::string utf8ToGbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8", "?", 0); }
+
+std::size_t characterCount(std::string_view window) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < window.size();) {
+        if (isLeadByte(static_cast<unsigned char>(window[i]))) {
+            if (i + 1 >= window.size()) {
+                break;
+            }
+            i += 2;
+        } else {
+            i += 1;
+        }
+        ++count;
+    }
+    return count;
+}
+
+bool isCharacterStart(std::string_view text, std::size_t pos) {
+    std::size_t i = 0;
+    while (i < pos) {
+        i += characterLength(text, i);
+    }
+    return i == pos;
+}
+
+std::size_t findAtBoundary(std::string_view text, std::string_view needle, std::size_t pos) {
+    if (needle.empty()) {
+        return pos <= text.size() ? pos : std::string_view::npos;
+    }
+    std::size_t i = 0;
+    while (i < pos && i < text.size()) {
+        i += characterLength(text, i);
+    }
+    for (; i + needle.size() <= text.size(); i += characterLength(text, i)) {
+        if (text.compare(i, needle.size(), needle) == 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    while (true) {
+        std::size_t hit = findAtBoundary(text, from, start);
+        if (hit == std::string_view::npos || from.empty()) {
+            out.append(text.substr(start));
+            return out;
+        }
+        out.append(text.substr(start, hit - start));
+        out.append(to);
+        start = hit + from.size();
+    }
+}
+
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); i += characterLength(out, i)) {
+        char& c = out[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+std::size_t findIgnoringCase(std::string_view text, std::string_view needle) {
+    return findAtBoundary(asciiLower(text), asciiLower(needle));
+}
+
+} // namespace tastoria

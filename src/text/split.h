@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tastoria {
+
+// Cuts text at every occurrence of separator, matched only at GBK character boundaries (the
+// second byte of a two-byte character never starts a separator). An empty piece before a
+// separator counts; an empty remainder after the last separator is dropped; an empty text gives
+// no pieces. "117." gives {"117"}, "112.82" {"112", "82"}, "" {}, ".a" {"", "a"}.
+std::vector<std::string> splitText(std::string_view text, std::string_view separator);
+
+} // namespace tastoria

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tastoria and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$jobs"
+
+# The fuzz targets live in a second tree built by clang with the fuzzer and address sanitizer.
+if [ -f fuzz/CMakeLists.txt ] && ls fuzz/*_fuzz.cpp >/dev/null 2>&1 && command -v clang++ >/dev/null; then
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTASTORIA_UI=OFF -DTASTORIA_BENCH=OFF -DTASTORIA_FUZZ=ON -DTASTORIA_TESTS=ON \
+        -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
+    cmake --build build-fuzz --parallel "$jobs" --target $(cd fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
+    (cd build-fuzz && ctest -L fuzz --output-on-failure)
+fi
+
+cd build
+ctest --output-on-failure --parallel "$jobs" "$@"
