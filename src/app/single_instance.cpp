@@ -1,0 +1,279 @@
+#include "app/single_instance.h"
+
+#include "text/gbk.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tastoria {
+namespace {
+
+constexpr char kOpenScore = 'O';
+constexpr char kBringForward = 'R';
+constexpr unsigned char kAcknowledged = 2;
+constexpr std::uint32_t kMaxPathBytes = 64 * 1024;
+constexpr int kIoTimeoutMs = 3000;
+
+bool isPrivateFolder(const std::string& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+std::string privateRuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && isPrivateFolder(runtime)) {
+        return runtime;
+    }
+    std::string dir = "/tmp/tastoria-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    return dir;
+}
+
+// A file name from the instance name: readable letters kept, and a hash so that names which
+// differ only in the replaced characters stay apart.
+std::string fileBaseFor(const std::string& name) {
+    std::uint32_t hash = 2166136261u;
+    std::string readable;
+    for (char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '.' || c == '-';
+        if (readable.size() < 40) {
+            readable += plain ? c : '_';
+        }
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    return readable + "-" + hex;
+}
+
+bool makeAddress(const std::string& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return true;
+}
+
+void setTimeouts(int fd) {
+    timeval tv{kIoTimeoutMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, void* data, std::size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t n = ::recv(fd, p, size, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool peerIsThisUser(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const std::string& name, const std::string& folder) {
+    std::string dir = folder.empty() ? privateRuntimeFolder() : folder;
+    std::string base = dir + "/" + fileBaseFor(name);
+    m_lockPath = base + ".lock";
+    m_socketPath = base + ".sock";
+}
+
+SingleInstance::~SingleInstance() {
+    stop();
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        ::unlink(m_socketPath.c_str());
+    }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd); // releases the lock
+    }
+}
+
+bool SingleInstance::isScoreArgument(const std::string& argument) {
+    return argument.size() >= 4 && asciiLower(argument.substr(argument.size() - 4)) == ".vkb";
+}
+
+bool SingleInstance::tryBecomeFirst() {
+    if (m_lockFd < 0) {
+        m_lockFd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lockFd < 0) {
+            return true; // no place for a lock: run alone rather than not at all
+        }
+    }
+    // A short grace period for an instance that is just shutting down; a live instance holds the
+    // lock for good, so waiting longer would only delay every hand-off.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
+    while (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Whatever socket is there was left by an instance that no longer holds the lock.
+    ::unlink(m_socketPath.c_str());
+    sockaddr_un address{};
+    if (!makeAddress(m_socketPath, address)) {
+        return true;
+    }
+    m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    mode_t old = ::umask(077);
+    bool bound = m_listenFd >= 0 &&
+                 ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(m_listenFd, 8) == 0;
+    ::umask(old);
+    if (!bound && m_listenFd >= 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+    }
+    return true;
+}
+
+bool SingleInstance::sendHandoff(const Request& request) {
+    sockaddr_un address{};
+    if (!makeAddress(m_socketPath, address) || request.path.size() > kMaxPathBytes) {
+        return false;
+    }
+    // The running instance may be between taking its lock and listening: try for a moment.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    int fd = -1;
+    while (true) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return false;
+        }
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            break;
+        }
+        ::close(fd);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    setTimeouts(fd);
+    char kind = request.openScore ? kOpenScore : kBringForward;
+    auto length = static_cast<std::uint32_t>(request.path.size());
+    unsigned char lengthBytes[4] = {static_cast<unsigned char>(length),
+                                    static_cast<unsigned char>(length >> 8),
+                                    static_cast<unsigned char>(length >> 16),
+                                    static_cast<unsigned char>(length >> 24)};
+    unsigned char ack = 1;
+    bool ok = writeAll(fd, &kind, 1) && writeAll(fd, lengthBytes, 4) &&
+              writeAll(fd, request.path.data(), request.path.size()) && readAll(fd, &ack, 1);
+    ::close(fd);
+    return ok && ack == kAcknowledged;
+}
+
+bool SingleInstance::serve(RequestHandler handler) {
+    if (m_listenFd < 0 || m_thread.joinable() || ::pipe2(m_wakePipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    m_handler = std::move(handler);
+    m_thread = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void SingleInstance::stop() {
+    if (!m_thread.joinable()) {
+        return;
+    }
+    char wake = 0;
+    [[maybe_unused]] ssize_t n = ::write(m_wakePipe[1], &wake, 1);
+    m_thread.join();
+    ::close(m_wakePipe[0]);
+    ::close(m_wakePipe[1]);
+    m_wakePipe[0] = m_wakePipe[1] = -1;
+}
+
+void SingleInstance::acceptLoop() {
+    while (true) {
+        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (fds[1].revents != 0) {
+            return;
+        }
+        if (fds[0].revents & POLLIN) {
+            int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                handleConnection(fd);
+            }
+        }
+    }
+}
+
+void SingleInstance::handleConnection(int fd) {
+    setTimeouts(fd);
+    Request request;
+    char kind = 0;
+    unsigned char lengthBytes[4] = {};
+    bool ok = peerIsThisUser(fd) && readAll(fd, &kind, 1) && readAll(fd, lengthBytes, 4);
+    std::uint32_t length = ok ? lengthBytes[0] | lengthBytes[1] << 8 | lengthBytes[2] << 16 |
+                                    static_cast<std::uint32_t>(lengthBytes[3]) << 24
+                              : 0;
+    ok = ok && (kind == kOpenScore || kind == kBringForward) && length <= kMaxPathBytes;
+    if (ok) {
+        request.openScore = kind == kOpenScore;
+        request.path.resize(length);
+        ok = readAll(fd, request.path.data(), length);
+    }
+    if (ok) {
+        // Acknowledge first: the sender waits only for the hand-off, not for the score to load.
+        writeAll(fd, &kAcknowledged, 1);
+    }
+    ::close(fd);
+    if (ok && m_handler) {
+        m_handler(request);
+    }
+}
+
+} // namespace tastoria

@@ -1,0 +1,127 @@
+#include "app/single_instance.h"
+
+#include "support/test_support.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tastoria {
+namespace {
+
+using Request = SingleInstance::Request;
+
+// Collects the requests a first instance receives, on its serving thread.
+class Inbox {
+public:
+    void push(const Request& r) {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(r);
+        m_changed.notify_all();
+    }
+    std::vector<Request> waitFor(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_requests.size() >= count; });
+        return m_requests;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Request> m_requests;
+};
+
+// Runs a second start in a separate process: it must find the lock taken and hand over.
+// Returns the child's exit status: 0 handed over and acknowledged, 1 not acknowledged,
+// 2 it became the first instance itself.
+int secondStart(const std::string& folder, const Request& request) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        SingleInstance second("Tastoria 4.0 Deluxe 3", folder);
+        if (second.tryBecomeFirst()) {
+            ::_exit(2);
+        }
+        ::_exit(second.sendHandoff(request) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SingleInstance, ScoreArgumentsEndInVkbInAnyCase) {
+    struct Case {
+        const char* argument;
+        bool isScore;
+    } cases[] = {{"/a/b.vkb", true}, {"B.VKB", true}, {"x.Vkb", true},
+                 {"a.vkb.txt", false}, {"vkb", false}, {"", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SingleInstance::isScoreArgument(c.argument), c.isScore) << c.argument;
+    }
+}
+
+TEST(SingleInstance, SecondProcessHandsItsRequestToTheFirst) {
+    test::TempDir dir;
+    SingleInstance first("Tastoria 4.0 Deluxe 3", dir.path());
+    ASSERT_TRUE(first.tryBecomeFirst());
+    Inbox inbox;
+    ASSERT_TRUE(first.serve([&](const Request& r) { inbox.push(r); }));
+
+    const std::string spaced = dir.path() + "/my scores/小星星 2.VKB";
+    EXPECT_EQ(secondStart(dir.path(), {true, spaced}), 0);
+    EXPECT_EQ(secondStart(dir.path(), {false, ""}), 0);
+    EXPECT_EQ(secondStart(dir.path(), {true, "/b.vkb"}), 0);
+
+    std::vector<Request> got = inbox.waitFor(3);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got[0].openScore);
+    EXPECT_EQ(got[0].path, spaced); // arrives whole, blanks and all
+    EXPECT_FALSE(got[1].openScore);
+    EXPECT_EQ(got[2].path, "/b.vkb");
+}
+
+TEST(SingleInstance, StaleSocketOfACrashedInstanceIsTakenOver) {
+    test::TempDir dir;
+    {
+        // A crashed instance: its lock is gone with it, its socket file stays behind.
+        SingleInstance crashed("Tastoria 4.0 Deluxe 3", dir.path());
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", crashed.socketPath().c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    SingleInstance next("Tastoria 4.0 Deluxe 3", dir.path());
+    EXPECT_TRUE(next.tryBecomeFirst());
+    Inbox inbox;
+    ASSERT_TRUE(next.serve([&](const Request& r) { inbox.push(r); }));
+    EXPECT_EQ(secondStart(dir.path(), {true, "/c.vkb"}), 0);
+    EXPECT_EQ(inbox.waitFor(1).at(0).path, "/c.vkb");
+}
+
+TEST(SingleInstance, InstancesOfOtherNamesDoNotMeet) {
+    test::TempDir dir;
+    SingleInstance a("Tastoria 4.0 Deluxe 3", dir.path());
+    SingleInstance b("Tastoria 5", dir.path());
+    EXPECT_TRUE(a.tryBecomeFirst());
+    EXPECT_TRUE(b.tryBecomeFirst());
+}
+
+TEST(SingleInstance, NothingListensAfterTheFirstEnds) {
+    test::TempDir dir;
+    {
+        SingleInstance first("Tastoria 4.0 Deluxe 3", dir.path());
+        ASSERT_TRUE(first.tryBecomeFirst());
+    }
+    // The lock is free again: the next start is the first one.
+    EXPECT_EQ(secondStart(dir.path(), {true, "/d.vkb"}), 2);
+}
+
+} // namespace
+} // namespace tastoria
