@@ -17,10 +17,10 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$bin/tastoria" ]; then
 fi
 
 out="${TMPDIR:-/tmp}/tastoria-demo.wav"
-if [ -x "$bin/tastoria-cli" ] && [ -f "$bin/resources/demo/demo.txt" ] && \
+if [ -x "$bin/tastoria-cli" ] && [ -f "$bin/resources/demo/ode_to_joy.txt" ] && \
     "$bin/tastoria-cli" render --help >/dev/null 2>&1; then
     echo "No display: rendering the demo score with the built-in synth."
-    "$bin/tastoria-cli" render "$bin/resources/demo/demo.txt" -o "$out"
+    "$bin/tastoria-cli" render "$bin/resources/demo/ode_to_joy.txt" --step 300 -o "$out"
 else
     echo "No display: rendering a sound check (middle C on the grand piano) with the built-in synth."
     "$bin/tastoria-cli" tone 60 --program 0 --ms 1500 -o "$out"
