@@ -13,10 +13,11 @@ cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build build --parallel "$jobs"
 
 # The fuzz targets live in a second tree built by clang with the fuzzer and address sanitizer.
+# Undefined behaviour must stop the run: by default its reports are printed and the run passes.
 if [ -f fuzz/CMakeLists.txt ] && ls fuzz/*_fuzz.cpp >/dev/null 2>&1 && command -v clang++ >/dev/null; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTASTORIA_UI=OFF -DTASTORIA_BENCH=OFF -DTASTORIA_FUZZ=ON -DTASTORIA_TESTS=ON \
-        -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
+        -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
     cmake --build build-fuzz --parallel "$jobs" --target $(cd fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
     (cd build-fuzz && ctest -L fuzz --output-on-failure)
 fi

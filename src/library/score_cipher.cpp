@@ -1,0 +1,189 @@
+#include "library/score_cipher.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace tastoria {
+namespace {
+
+// The keystream of one call. Index arithmetic wraps at 256 through the uint8_t type.
+class Keystream {
+public:
+    // The key schedule. The password repeats over the 256 key bytes.
+    explicit Keystream(std::string_view password) {
+        for (std::size_t n = 0; n < m_table.size(); ++n) {
+            m_table[n] = static_cast<std::uint8_t>(n);
+        }
+        // The carried value is one more than the position just swapped with; that extra 1 sets
+        // this schedule apart from RC4, and stored files were made with it. An empty password
+        // has no byte to repeat: it keys with zero bytes rather than dividing by its length.
+        std::uint8_t carried = 0;
+        for (std::size_t n = 0; n < m_table.size(); ++n) {
+            const auto keyByte = password.empty()
+                                     ? std::uint8_t{0}
+                                     : static_cast<std::uint8_t>(password[n % password.size()]);
+            const auto swapWith = static_cast<std::uint8_t>(carried + m_table[n] + keyByte);
+            carried = static_cast<std::uint8_t>(swapWith + 1);
+            std::swap(m_table[n], m_table[swapWith]);
+        }
+    }
+
+    // Combines each byte of data with the next keystream byte by exclusive or.
+    void apply(char* data, std::size_t size) {
+        // Local copies: the compiler then knows that writing data cannot change them, and keeps
+        // the positions in registers instead of reloading them after every byte.
+        std::array<std::uint8_t, 256> table = m_table;
+        std::uint8_t firstCarried = m_firstCarried;
+        std::uint8_t secondCarried = m_secondCarried;
+        for (std::size_t i = 0; i < size; ++i) {
+            // Both positions carry one more than they used, so `first` takes only odd values.
+            const auto first = static_cast<std::uint8_t>(firstCarried + 1);
+            firstCarried = static_cast<std::uint8_t>(first + 1);
+            const auto second = static_cast<std::uint8_t>(secondCarried + table[first]);
+            secondCarried = static_cast<std::uint8_t>(second + 1);
+            const std::uint8_t a = table[second];
+            const std::uint8_t b = table[first];
+            table[first] = a;
+            table[second] = b;
+            data[i] = static_cast<char>(data[i] ^ table[static_cast<std::uint8_t>(a + b)]);
+        }
+        m_table = table;
+        m_firstCarried = firstCarried;
+        m_secondCarried = secondCarried;
+    }
+
+private:
+    std::array<std::uint8_t, 256> m_table{};
+    std::uint8_t m_firstCarried = 0;
+    std::uint8_t m_secondCarried = 0;
+};
+
+constexpr std::uint8_t kNotADigit = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> makeDigitValues() {
+    std::array<std::uint8_t, 256> values{};
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        values[c] = kNotADigit;
+    }
+    for (std::uint8_t d = 0; d < 10; ++d) {
+        values['0' + d] = d;
+    }
+    for (std::uint8_t d = 0; d < 6; ++d) {
+        values['A' + d] = static_cast<std::uint8_t>(10 + d);
+        values['a' + d] = static_cast<std::uint8_t>(10 + d);
+    }
+    return values;
+}
+
+constexpr std::array<std::uint8_t, 256> kDigitValues = makeDigitValues();
+
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+
+// A piece of one or two characters, given as digit values, read like a number in text: leading
+// hexadecimal digits count, reading stops at the first other character. A lone last piece has
+// kNotADigit as its second digit.
+constexpr std::uint8_t pieceValue(std::uint8_t firstDigit, std::uint8_t secondDigit) {
+    if (firstDigit == kNotADigit) {
+        return 0;
+    }
+    if (secondDigit == kNotADigit) {
+        return firstDigit;
+    }
+    return static_cast<std::uint8_t>(firstDigit << 4 | secondDigit);
+}
+
+// Work goes through small buffers on the stack, so each output byte is written once and no
+// temporary as large as the input is needed.
+constexpr std::size_t kChunkSize = 4096;
+
+// Reads the pieces of an enciphered text in order, as byte values before the keystream is
+// taken off. Never reads outside the text.
+class PieceReader {
+public:
+    explicit PieceReader(std::string_view enciphered)
+        : m_in(reinterpret_cast<const unsigned char*>(enciphered.data())),
+          m_end(m_in + enciphered.size()) {}
+
+    // Writes up to `capacity` values to out; returns how many. Zero means the text is used up.
+    std::size_t read(char* out, std::size_t capacity) {
+        std::size_t count = 0;
+        while (count < capacity) {
+            // What the cipher writes: a digit pair and its comma.
+            if (m_end - m_in >= 3 && m_in[2] == ',') {
+                const std::uint8_t high = kDigitValues[m_in[0]];
+                const std::uint8_t low = kDigitValues[m_in[1]];
+                if ((high | low) <= 0x0F) {
+                    out[count++] = static_cast<char>(high << 4 | low);
+                    m_in += 3;
+                    continue;
+                }
+            }
+            // Anything else: one piece at a time, commas wherever they stand.
+            skipCommas();
+            if (m_in == m_end) {
+                break;
+            }
+            const std::uint8_t first = kDigitValues[*m_in++];
+            skipCommas();
+            const std::uint8_t second = m_in == m_end ? kNotADigit : kDigitValues[*m_in++];
+            out[count++] = static_cast<char>(pieceValue(first, second));
+        }
+        return count;
+    }
+
+private:
+    void skipCommas() {
+        while (m_in != m_end && *m_in == ',') {
+            ++m_in;
+        }
+    }
+
+    const unsigned char* m_in;
+    const unsigned char* m_end;
+};
+
+} // namespace
+
+std::string ScoreCipher::encipher(std::string_view text, std::string_view password) {
+    Keystream keystream(password);
+    std::string enciphered;
+    enciphered.reserve(text.size() * 3);
+    std::array<char, kChunkSize> bytes;
+    std::array<char, 3 * kChunkSize> hex;
+    hex.fill(',');
+    for (std::size_t offset = 0; offset < text.size(); offset += kChunkSize) {
+        const std::size_t count = std::min(kChunkSize, text.size() - offset);
+        std::copy_n(text.data() + offset, count, bytes.data());
+        keystream.apply(bytes.data(), count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto byte = static_cast<std::uint8_t>(bytes[i]);
+            hex[3 * i] = kUpperDigits[byte >> 4];
+            hex[3 * i + 1] = kUpperDigits[byte & 0x0F];
+        }
+        enciphered.append(hex.data(), 3 * count);
+    }
+    return enciphered;
+}
+
+std::string ScoreCipher::decipher(std::string_view enciphered, std::string_view password) {
+    Keystream keystream(password);
+    PieceReader pieces(enciphered);
+    std::string plain;
+    plain.reserve(enciphered.size() / 3 + 1);
+    std::array<char, kChunkSize> bytes;
+    while (const std::size_t count = pieces.read(bytes.data(), bytes.size())) {
+        keystream.apply(bytes.data(), count);
+        const std::string_view chunk(bytes.data(), count);
+        const std::size_t zero = chunk.find('\0');
+        plain.append(chunk.substr(0, zero));
+        if (zero != std::string_view::npos) {
+            break; // the text ends before its first zero byte
+        }
+    }
+    return plain;
+}
+
+} // namespace tastoria
