@@ -1,0 +1,123 @@
+// Time from a key event entering the live keyboard (keystroke-word translation, note-key and
+// control-key handlers) to its note-on leaving MidiOut into the recording backend.
+#include "keyboard/key_map.h"
+#include "keyboard/live_keyboard.h"
+#include "sound/midi_out.h"
+#include "sound/recording_backend.h"
+
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace tastoria {
+namespace {
+
+constexpr std::uint32_t kXKeycodeA = 38;
+constexpr int kPresses = 10000;
+
+// A live keyboard on a recording device; its key-map files in a private temporary folder.
+class BenchKeyboard {
+public:
+    BenchKeyboard()
+        : m_folder(makeFolder()),
+          m_keyMap(KeyMapFiles{m_folder + "/User.ini", m_folder + "/dat/vkb.vmi"}, m_quitting),
+          m_keyboard(m_midi, m_keyMap, m_quitting) {
+        m_midi.open(0);
+    }
+    ~BenchKeyboard() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    LiveKeyboard& keyboard() { return m_keyboard; }
+    MidiRecording& recording() { return *m_recording; }
+
+private:
+    static std::string makeFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tastoria-bench-XXXXXX").string();
+        return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string(".");
+    }
+
+    std::string m_folder;
+    std::atomic<bool> m_quitting{false};
+    std::shared_ptr<MidiRecording> m_recording = std::make_shared<MidiRecording>();
+    MidiOut m_midi{std::make_shared<RecordingDeviceSet>(m_recording, nullptr)};
+    KeyMap m_keyMap;
+    LiveKeyboard m_keyboard;
+};
+
+double percentile(std::vector<double>& sorted, double fraction) {
+    std::size_t index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
+    return sorted[index];
+}
+
+// 10,000 press + release pairs of A; the latency of each press is measured from the call to the
+// time stamp the recording backend gave its note-on.
+void BM_KeyPressToNoteOn(benchmark::State& state) {
+    BenchKeyboard bench;
+    std::vector<double> micros;
+    micros.reserve(kPresses);
+    for (auto _ : state) {
+        micros.clear();
+        for (int i = 0; i < kPresses; ++i) {
+            bench.recording().clear();
+            auto start = std::chrono::steady_clock::now();
+            bench.keyboard().handleKeyEvent(kXKeycodeA, true, false);
+            std::vector<RecordedMessage> sent = bench.recording().messages();
+            if (sent.empty()) {
+                state.SkipWithError("the key press sent nothing");
+                return;
+            }
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(sent.front().time - start).count());
+            bench.keyboard().handleKeyEvent(kXKeycodeA, false, false);
+        }
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = percentile(micros, 0.5);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["max_us"] = micros.back();
+}
+BENCHMARK(BM_KeyPressToNoteOn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Throughput of one press + release pair through the whole engine path.
+void BM_PressReleasePair(benchmark::State& state) {
+    BenchKeyboard bench;
+    for (auto _ : state) {
+        bench.keyboard().handleKeyEvent(kXKeycodeA, true, false);
+        bench.keyboard().handleKeyEvent(kXKeycodeA, false, false);
+        if (bench.recording().size() > 4096) {
+            state.PauseTiming();
+            bench.recording().clear();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_PressReleasePair);
+
+// Auto-play's key strike with a release of the previous step.
+void BM_SoundKeyWithRelease(benchmark::State& state) {
+    BenchKeyboard bench;
+    for (auto _ : state) {
+        bench.keyboard().setNotesSinceRelease();
+        bench.keyboard().armPendingRelease();
+        bench.keyboard().soundKey('A');
+        if (bench.recording().size() > 4096) {
+            state.PauseTiming();
+            bench.recording().clear();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_SoundKeyWithRelease);
+
+} // namespace
+} // namespace tastoria
+
+BENCHMARK_MAIN();

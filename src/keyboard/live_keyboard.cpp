@@ -1,0 +1,157 @@
+#include "keyboard/live_keyboard.h"
+
+#include "keyboard/key_map.h"
+#include "keyboard/keystroke_word.h"
+
+namespace tastoria {
+
+LiveKeyboard::LiveKeyboard(MidiOut& midi, KeyMap& keyMap, const std::atomic<bool>& quitting)
+    : m_keyMap(keyMap), m_lights(m_notifier), m_controls(midi, m_notifier),
+      m_trigger(midi, keyMap, m_lights, m_controls, quitting),
+      m_mouse(m_trigger, keyMap, m_lights, midi, m_controls) {}
+
+void LiveKeyboard::setStopAutoPlay(std::function<void()> stopAutoPlay) {
+    std::lock_guard lock(m_mutex);
+    m_stopAutoPlay = std::move(stopAutoPlay);
+}
+
+bool LiveKeyboard::handleKeyEvent(std::uint32_t nativeScanCode, bool pressed, bool autoRepeat,
+                                  bool altHeld) {
+    std::optional<Keystroke> keystroke =
+        keystrokeFromNativeScanCode(nativeScanCode, pressed, autoRepeat, altHeld);
+    if (!keystroke) {
+        return false;
+    }
+    handleKeystroke(keystroke->vk, keystroke->lParam);
+    return true;
+}
+
+void LiveKeyboard::handleKeystroke(int vk, std::int32_t lParam) {
+    ControlKeyAction action = locked([&] {
+        m_trigger.handleNoteKey(vk, lParam);
+        return m_controls.handleControlKey(vk, lParam);
+    });
+    if (action == ControlKeyAction::ReturnToSoftwareDefinition) {
+        returnToSoftwareDefinition();
+    }
+}
+
+// Outside the lock: stopping auto-play waits for its worker, which may be waiting for the lock
+// in soundKey, and the key map reads its file.
+void LiveKeyboard::returnToSoftwareDefinition() {
+    m_keyMap.setSoftwareDefinition();
+    std::function<void()> stopAutoPlay = locked([&] { return m_stopAutoPlay; });
+    if (stopAutoPlay) {
+        stopAutoPlay();
+    }
+    m_keyMap.describeRemembered();
+}
+
+void LiveKeyboard::releaseOnDeactivation() {
+    locked([&] {
+        m_trigger.releaseKeysHeldDown();
+        m_mouse.update(false, PointerTarget::nothing());
+    });
+}
+
+void LiveKeyboard::updatePointer(bool buttonDown, PointerTarget target) {
+    locked([&] { m_mouse.update(buttonDown, target); });
+}
+
+void LiveKeyboard::playNote(int note, bool on) {
+    locked([&] { m_trigger.playNote(note, on); });
+}
+
+void LiveKeyboard::soundKey(int vk) {
+    locked([&] { m_trigger.soundKey(vk); });
+}
+
+void LiveKeyboard::releaseHeldNotes() {
+    locked([&] { m_trigger.releaseHeldNotes(); });
+}
+
+void LiveKeyboard::setNotesSinceRelease() {
+    locked([&] { m_trigger.setNotesSinceRelease(); });
+}
+
+void LiveKeyboard::armPendingRelease() {
+    locked([&] { m_trigger.armPendingRelease(); });
+}
+
+void LiveKeyboard::clearKeyHighlights() {
+    locked([&] {
+        if (m_controls.state().liveDisplay) {
+            m_lights.clearAll();
+        }
+    });
+}
+
+void LiveKeyboard::setTranspositionPosition(int position) {
+    locked([&] { m_controls.setTranspositionPosition(position); });
+}
+
+void LiveKeyboard::applyTransposition() {
+    locked([&] { m_controls.applyTransposition(); });
+}
+
+void LiveKeyboard::toggleOctaveUp() {
+    locked([&] { m_controls.toggleOctaveUp(); });
+}
+
+void LiveKeyboard::toggleOctaveDown() {
+    locked([&] { m_controls.toggleOctaveDown(); });
+}
+
+void LiveKeyboard::toggleLeftPedal() {
+    locked([&] { m_controls.toggleLeftPedal(); });
+}
+
+void LiveKeyboard::toggleRightPedal() {
+    locked([&] { m_controls.toggleRightPedal(); });
+}
+
+void LiveKeyboard::toggleAutoSustain() {
+    locked([&] { m_controls.toggleAutoSustain(); });
+}
+
+void LiveKeyboard::toggleDualTone() {
+    locked([&] { m_controls.toggleDualTone(); });
+}
+
+void LiveKeyboard::setLiveDisplay(bool on) {
+    locked([&] { m_controls.setLiveDisplay(on); });
+}
+
+void LiveKeyboard::setVelocityPosition(int position) {
+    locked([&] { m_controls.setVelocityPosition(position); });
+}
+
+bool LiveKeyboard::setInstrumentSelection(int index) {
+    return locked([&] { return m_controls.setInstrumentSelection(index); });
+}
+
+void LiveKeyboard::applyInstrumentSelection() {
+    locked([&] { m_controls.applyInstrumentSelection(); });
+}
+
+void LiveKeyboard::setSuppressNextCtrl() {
+    locked([&] { m_controls.setSuppressNextCtrl(true); });
+}
+
+PerformanceState LiveKeyboard::performanceState() const {
+    return locked([&] { return m_controls.state(); });
+}
+
+NoteTriggerState LiveKeyboard::noteTriggerState() const {
+    return locked([&] {
+        return NoteTriggerState{m_trigger.lastKeyDown(), m_trigger.heldNotes(),
+                                m_trigger.heldDualNotes(), m_trigger.notesSinceRelease(),
+                                m_trigger.releaseArmed()};
+    });
+}
+
+int LiveKeyboard::mouseStripNote() const {
+    return locked([&] { return m_mouse.stripNote(); });
+}
+
+} // namespace tastoria

@@ -1,0 +1,163 @@
+#include "keyboard/note_trigger.h"
+
+#include "keyboard/key_lights.h"
+#include "keyboard/performance_controls.h"
+#include "sound/midi_out.h"
+
+#include <algorithm>
+
+namespace tastoria {
+namespace {
+
+constexpr int kDualToneInterval = 12;
+constexpr int kDualToneSoftening = 10;
+
+} // namespace
+
+NoteTrigger::NoteTrigger(MidiOut& midi, const KeyMap& keyMap, KeyLights& lights,
+                         const PerformanceControls& controls, const std::atomic<bool>& quitting)
+    : m_midi(midi), m_keyMap(keyMap), m_lights(lights), m_controls(controls), m_quitting(quitting) {
+}
+
+std::optional<KeyMapEntry> NoteTrigger::boundEntry(int vk) const {
+    std::optional<KeyMapEntry> entry = m_keyMap.findEntry(vk);
+    if (!entry || !entry->isBound()) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+void NoteTrigger::setEntryLit(const KeyMapEntry& entry, bool lit) {
+    if (entry.position == kEnterPosition) {
+        m_lights.setEnterLabels(lit);
+    } else {
+        m_lights.setLabel(entry.position, lit);
+    }
+}
+
+void NoteTrigger::handleNoteKey(int vk, std::int32_t lParam) {
+    if (lParam > 0) {
+        handleKeyDown(vk);
+    } else {
+        handleKeyUp(vk);
+    }
+}
+
+void NoteTrigger::handleKeyDown(int vk) {
+    if (vk == m_lastKeyDown) {
+        return;
+    }
+    m_lastKeyDown = vk;
+    if (std::find(m_keysDown.begin(), m_keysDown.end(), vk) == m_keysDown.end()) {
+        m_keysDown.push_back(vk);
+    }
+    std::optional<KeyMapEntry> entry = boundEntry(vk);
+    if (!entry) {
+        return;
+    }
+    // Enter has no lit test: its press always sounds.
+    if (vk != kVkEnter && m_lights.isLabelLit(entry->position)) {
+        return;
+    }
+    setEntryLit(*entry, true);
+    playNote(*entry->note, true);
+}
+
+void NoteTrigger::handleKeyUp(int vk) {
+    m_lastKeyDown = 0;
+    std::erase(m_keysDown, vk);
+    if (std::optional<KeyMapEntry> entry = boundEntry(vk)) {
+        setEntryLit(*entry, false);
+        playNote(*entry->note, false);
+    }
+}
+
+void NoteTrigger::releaseKeysHeldDown() {
+    std::vector<int> keys = m_keysDown;
+    for (int vk : keys) {
+        handleKeyUp(vk);
+    }
+    m_lastKeyDown = 0;
+}
+
+void NoteTrigger::playNote(int note, bool on) {
+    const PerformanceState& state = m_controls.state();
+    int n = note + state.transposition;
+    int v = state.baseVelocity;
+    if (on) {
+        if (note == 0) {
+            return;
+        }
+        m_midi.noteOn(n, v);
+        if (state.dualTone) {
+            m_midi.noteOn(n + kDualToneInterval, v - kDualToneSoftening);
+        }
+        m_lights.setStripKey(n, true);
+        return;
+    }
+    if (!state.autoSustain) {
+        m_midi.noteOff(n, v);
+        if (state.dualTone) {
+            m_midi.noteOff(n + kDualToneInterval, v - kDualToneSoftening);
+        }
+    }
+    m_lights.setStripKey(n, false);
+}
+
+void NoteTrigger::soundKey(int vk) {
+    std::optional<KeyMapEntry> entry = boundEntry(vk);
+    if (!entry) {
+        return;
+    }
+    const PerformanceState& state = m_controls.state();
+    int n = *entry->note + state.transposition;
+    int v = state.baseVelocity;
+    bool dual = state.dualTone;
+    m_midi.noteOn(n, v);
+    if (dual) {
+        m_midi.noteOn(n + kDualToneInterval, v - kDualToneSoftening);
+    }
+    if (m_releaseArmed) {
+        releaseHeldNotes();
+        m_releaseArmed = false;
+    }
+    m_heldNotes.push_back(n);
+    if (dual) {
+        m_heldDualNotes.push_back(n + kDualToneInterval);
+    }
+    if (state.liveDisplay) {
+        setEntryLit(*entry, true);
+        m_lights.setStripKey(n, true);
+    }
+}
+
+void NoteTrigger::releaseHeldNotes() {
+    const PerformanceState& state = m_controls.state();
+    if (state.autoSustain) {
+        return;
+    }
+    m_notesSinceRelease = false;
+    m_releaseArmed = false;
+    for (int note : m_heldNotes) {
+        if (m_quitting.load()) {
+            break;
+        }
+        m_midi.noteOff(note, state.baseVelocity);
+    }
+    m_heldNotes.clear();
+    for (int note : m_heldDualNotes) {
+        if (m_quitting.load()) {
+            break;
+        }
+        m_midi.noteOff(note, state.baseVelocity - kDualToneSoftening);
+    }
+    m_heldDualNotes.clear();
+}
+
+void NoteTrigger::armPendingRelease() {
+    if (m_notesSinceRelease) {
+        m_releaseArmed = true;
+    }
+}
+
+} // namespace tastoria
