@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QHash>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+namespace tastoria {
+
+// One label of the keyboard picture.
+struct PictureKey {
+    // Design name: "按键" + decimal virtual-key code for the 60 playable keys, "标签68" for the
+    // lower part of Enter; empty for the decoration labels, which are never played or lit.
+    QString name;
+    QString caption;
+    QRect rect; // in picture coordinates
+    // The label continues the key right above it (Enter's lower part): it is drawn over that
+    // key's lower edge, so that two labels of one colour read as one key.
+    bool joinsAbove = false;
+};
+
+// The picture of the computer keyboard (canvas "画板3", 461 × 116): the 60 playable key labels
+// and the decoration labels laid out like a PC keyboard (function row, main block, editing and
+// arrow keys, numeric keypad). It draws the lit state it is given and reports mouse actions; it
+// decides nothing. In particular Enter is two labels ("按键13" and "标签68") that the caller
+// lights together.
+//
+// Mouse reports (left button only; key = design name under the cursor, empty over a
+// decoration label or the background):
+//   pressed(key)        the button went down (a double-click's second press included);
+//   draggedOver(key)    while the button is down, the cursor moved onto another key or off
+//                       every key (key empty);
+//   released(key)       the button went up, key = where it went up;
+//   doubleClicked(key)  after the pressed() of the second click.
+class KeyboardPicture : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int Width = 461;
+    static constexpr int Height = 116;
+
+    explicit KeyboardPicture(QWidget* parent = nullptr);
+
+    // "按键" + vk, the name of the label of a playable key.
+    static QString keyName(int vk);
+
+    // Every label, playable and decoration, in drawing order.
+    const std::vector<PictureKey>& keys() const { return m_keys; }
+    bool hasKey(const QString& name) const;
+    QString caption(const QString& name) const; // empty when there is no such key
+    QRect keyRect(const QString& name) const;   // null when there is no such key
+    // The named key under pos (picture coordinates); empty when there is none.
+    QString keyAt(const QPoint& pos) const;
+
+    // Lit state of a named key: lit keys are drawn RGB(192, 96, 0), idle ones RGB(185, 208, 219).
+    // Unknown names are ignored. Only the changed key is repainted.
+    void setLit(const QString& name, bool lit);
+    bool isLit(const QString& name) const;
+    void clearLit();
+
+    QSize sizeHint() const override { return {Width, Height}; }
+
+signals:
+    void pressed(const QString& key);
+    void draggedOver(const QString& key);
+    void released(const QString& key);
+    void doubleClicked(const QString& key);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    int indexOf(const QString& name) const;
+    void repaintKey(int index);
+    void startPress(const QPoint& pos);
+
+    std::vector<PictureKey> m_keys;
+    std::vector<bool> m_lit;
+    QHash<QString, int> m_indexByName;
+    QString m_keyUnderPress; // while the left button is down: the key last reported
+};
+
+} // namespace tastoria

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+namespace tastoria {
+
+// The menus of the main window, built from the design's menu table: five menus in the menu bar
+// and five popup menus that never show there ("托盘", "收藏曲谱", "收藏", "曲谱库列表",
+// "曲谱框"), with their items, separators, submenus and their hidden and checked states.
+//
+// Finding things: every menu has its title as objectName, every item its design text (the
+// caption it is built with, "&" mnemonics and blanks included). Captions change while the
+// program runs ("&P.自动演奏" becomes "&P.停止演奏"), object names do not, so commands are found
+// by the text they were designed with.
+//
+// Check marks are program state (dual tone, auto sustain, the sort style, ...), shown and
+// cleared only by setCheckMark; a click on an item runs its command and leaves the mark alone.
+// An item without its mark draws no empty box, as in the design.
+class MainMenus {
+public:
+    // Builds the menu-bar menus into window's menu bar and the popup menus as children of window.
+    explicit MainMenus(QMainWindow* window);
+
+    // Top-level menu by its exact title; nullptr when there is none.
+    QMenu* menu(const QString& title) const;
+    // Item of a top-level menu (searched through its submenus too) by its design text;
+    // nullptr when there is none. Separators are not found.
+    QAction* action(const QString& menuTitle, const QString& designText) const;
+
+    // Titles in design order; the first five are the popups, the last five the menu bar.
+    QStringList titles() const;
+    bool isInMenuBar(const QString& title) const;
+
+private:
+    QList<QMenu*> m_menus;
+    QList<bool> m_inMenuBar;
+};
+
+// Shows or clears the check mark of a menu item; QAction::isChecked() reads it back.
+void setCheckMark(QAction* action, bool checked);
+
+} // namespace tastoria
