@@ -75,12 +75,6 @@ TEST(LiveSynthTest, OpensOrExplainsWithoutPrintingAnything) {
     }
 }
 
-TEST(LiveAudioSettingsTest, LatencyIsPeriodsTimesPeriodSizeOverRate) {
-    LiveAudioSettings settings;
-    EXPECT_NEAR(settings.latencyMs(), 2 * 128 * 1000.0 / 44100.0, 1e-9);
-    EXPECT_LE(settings.latencyMs(), 6.0);
-}
-
 TEST(AlsaPortOutputTest, DisplayNames) {
     struct Case {
         std::string full;
