@@ -17,6 +17,15 @@ std::string soundFontPath() {
     return path;
 }
 
+std::unique_ptr<OfflineSynth> offlineSynthOrSkip(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<OfflineSynth> synth = OfflineSynth::create(soundFontPath(), error);
+    if (!synth) {
+        state.SkipWithError(error.c_str());
+    }
+    return synth;
+}
+
 // A device set whose every device is the given backend, so MidiOut drives a synth made by
 // the benchmark.
 class SingleBackendDevices : public MidiDeviceSet {
@@ -106,10 +115,8 @@ BENCHMARK(BM_NoteOnIntoSynth);
 // What FluidSynth itself spends on a note-on (voice set-up), paid on the audio thread at the
 // start of a block: the offline synth, which plays each message at once.
 void BM_SynthPlaysNoteOn(benchmark::State& state) {
-    std::string error;
-    std::unique_ptr<OfflineSynth> synth = OfflineSynth::create(soundFontPath(), error);
+    std::unique_ptr<OfflineSynth> synth = offlineSynthOrSkip(state);
     if (!synth) {
-        state.SkipWithError(error.c_str());
         return;
     }
     std::vector<std::int16_t> scratch;
@@ -123,10 +130,8 @@ BENCHMARK(BM_SynthPlaysNoteOn);
 // One second of audio with sixteen piano notes held, on one core; x_realtime is seconds of audio
 // per second of processor time.
 void BM_OfflineRender16PianoVoices(benchmark::State& state) {
-    std::string error;
-    std::unique_ptr<OfflineSynth> synth = OfflineSynth::create(soundFontPath(), error);
+    std::unique_ptr<OfflineSynth> synth = offlineSynthOrSkip(state);
     if (!synth) {
-        state.SkipWithError(error.c_str());
         return;
     }
     synth->sendShortMessage(0x00C0); // grand piano
