@@ -44,8 +44,7 @@ std::unique_ptr<MidiBackend> SystemMidiDevices::openBuiltInSynth() {
         m_lastOpenProblem = soundFont.explanation;
         return nullptr;
     }
-    std::unique_ptr<MidiBackend> synth = LiveSynth::open(soundFont.path, m_lastOpenProblem);
-    return synth;
+    return LiveSynth::open(soundFont.path, m_lastOpenProblem);
 }
 
 std::unique_ptr<MidiBackend> SystemMidiDevices::openPort(int id) {
