@@ -1,0 +1,57 @@
+#pragma once
+
+#include "sound/fluid_handles.h"
+#include "sound/fluid_synth_setup.h"
+#include "sound/midi_backend.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tastoria {
+
+// A short message and the moment it is due, in milliseconds from the start of a rendering.
+struct TimedMessage {
+    double ms = 0.0;
+    std::uint32_t packed = 0;
+};
+
+// The built-in synth without an audio driver: messages go in, 16-bit stereo PCM comes out as
+// fast as the processor allows. Sounds exactly like the live synth (same settings, same
+// SoundFont). Used for `tastoria-cli tone` and render, the recorder and the sound tests.
+//
+// Not thread-safe as a whole: one thread sends and renders (FluidSynth itself would allow
+// sending from another thread, but the order of messages and rendered frames would be lost).
+class OfflineSynth : public MidiBackend {
+public:
+    // A synth with the SoundFont at soundFontPath loaded, producing sampleRate frames per second.
+    // nullptr when the SoundFont cannot be loaded; error then says why.
+    static std::unique_ptr<OfflineSynth> create(const std::string& soundFontPath,
+                                                std::string& error,
+                                                double sampleRate = kSynthSampleRate);
+
+    // Plays the message at the current position of the output (see playShortMessage).
+    bool sendShortMessage(std::uint32_t packed) override;
+
+    // Renders the next frames and appends them to out as interleaved left/right samples.
+    void render(int frames, std::vector<std::int16_t>& out);
+
+    // Renders messages in time order (each sent at the frame its time falls on), then goes on
+    // until endMs, so a release tail can be included. Returns interleaved stereo samples of
+    // endMs (or the last message's time, if later) from the current position on.
+    std::vector<std::int16_t> renderMessages(const std::vector<TimedMessage>& messages,
+                                             double endMs);
+
+    double sampleRate() const { return m_sampleRate; }
+    int activeVoiceCount() const;
+
+private:
+    OfflineSynth(FluidSettingsPtr settings, FluidSynthPtr synth, double sampleRate);
+
+    FluidSettingsPtr m_settings;
+    FluidSynthPtr m_synth;
+    double m_sampleRate;
+};
+
+} // namespace tastoria

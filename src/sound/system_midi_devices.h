@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sound/midi_backend.h"
+#include "sound/sound_font_locator.h"
+
+#include <string>
+#include <vector>
+
+namespace tastoria {
+
+// The MIDI outputs of this computer, numbered as the device list expects:
+//   id -1  the mapper, which plays on the built-in synth;
+//   id  0  the built-in synth (FluidSynth with the SoundFont that SoundFontLocator finds, playing
+//          through the first audio driver that works, see LiveSynth);
+//   id  1… every output port of the ALSA sequencer, in the sequencer's order.
+// The port list is taken again by each deviceCount() call (MidiOut::listDevices makes one), and
+// ports are opened by name, so a list shown a while ago still opens the port it showed.
+// Used from one thread at a time (the GUI thread lists and opens).
+class SystemMidiDevices : public MidiDeviceSet {
+public:
+    static constexpr const char* kMapperName = "Tastoria MIDI Mapper";
+    static constexpr const char* kBuiltInSynthName = "Tastoria Built-in Synth";
+
+    explicit SystemMidiDevices(SoundFontLocator locator = SoundFontLocator());
+
+    int deviceCount() override;
+    std::optional<std::string> deviceName(int id) override;
+    std::unique_ptr<MidiBackend> openDevice(int id) override;
+
+    // Why the last openDevice() returned nullptr, in words for the user (no SoundFont and how to
+    // get one, no audio output, a port that is gone); empty after a successful open.
+    const std::string& lastOpenProblem() const { return m_lastOpenProblem; }
+
+private:
+    void listPorts();
+    std::unique_ptr<MidiBackend> openBuiltInSynth();
+    std::unique_ptr<MidiBackend> openPort(int id);
+
+    SoundFontLocator m_locator;
+    std::vector<std::string> m_ports; // RtMidi's full names
+    bool m_portsListed = false;
+    std::string m_lastOpenProblem;
+};
+
+} // namespace tastoria

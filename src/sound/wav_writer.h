@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Our own writer of RIFF/WAVE files with 16-bit PCM samples, for rendered tones and scores and
+// for recordings.
+namespace tastoria {
+
+// Interleaved 16-bit samples (for stereo: left, right, left, …).
+struct PcmAudio {
+    int sampleRate = 44100;
+    int channels = 2;
+    std::vector<std::int16_t> samples;
+
+    std::size_t frameCount() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
+};
+
+// The bytes of a canonical 44-byte-header WAVE file holding the audio, little-endian.
+std::string encodeWav(const PcmAudio& audio);
+
+// Writes encodeWav(audio) to path through a temporary file in the same folder, so a failed
+// write never leaves a half-written file. False when the folder is missing, the disk is full,
+// or the audio is too long for a WAVE file (4 GiB).
+bool writeWavFile(const std::string& path, const PcmAudio& audio);
+
+} // namespace tastoria
