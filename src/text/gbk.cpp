@@ -90,19 +90,29 @@ std::size_t findAtBoundary(std::string_view text, std::string_view needle, std::
 }
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) {
+        return std::string(text);
+    }
+    // One walk over the character starts: a search from the start of the text after every hit
+    // would make long texts with many hits (a whole score) quadratic.
     std::string out;
     out.reserve(text.size());
-    std::size_t start = 0;
-    while (true) {
-        std::size_t hit = findAtBoundary(text, from, start);
-        if (hit == std::string_view::npos || from.empty()) {
-            out.append(text.substr(start));
-            return out;
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    while (i + from.size() <= text.size()) {
+        if (text.compare(i, from.size(), from) != 0) {
+            i += characterLength(text, i);
+            continue;
         }
-        out.append(text.substr(start, hit - start));
+        out.append(text.substr(copied, i - copied));
         out.append(to);
-        start = hit + from.size();
+        copied = i + from.size();
+        while (i < copied) {
+            i += characterLength(text, i);
+        }
     }
+    out.append(text.substr(copied));
+    return out;
 }
 
 std::string asciiLower(std::string_view text) {

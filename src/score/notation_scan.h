@@ -1,0 +1,67 @@
+#pragma once
+
+#include "score/window_actions.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tastoria {
+
+// Window sizes, longest first: the player and the note-code encoder read tokens of up to five
+// bytes, the note-code decoder up to six (its note codes are six bytes long).
+inline constexpr std::array<std::size_t, 4> kPlayerWindowSizes{5, 4, 3, 2};
+inline constexpr std::array<std::size_t, 5> kDecoderWindowSizes{6, 5, 4, 3, 2};
+
+struct ScanOptions {
+    // Sizes of the windows taken before the step byte, longest first, each at least 2.
+    std::vector<std::size_t> windowSizes{kPlayerWindowSizes.begin(), kPlayerWindowSizes.end()};
+
+    // When set, a step whose scan position is the second byte of a two-byte character takes no
+    // window at all (and has no step byte), and windows of a step are taken only while the scan
+    // position is at a character start; character starts are walked from the beginning of the
+    // text. The player needs this so that a second byte never reads as a key, a bracket or a
+    // phantom character made of the halves of two characters. The note-code form, a stored
+    // format, scans without it.
+    bool onlyAtCharacterStarts = false;
+
+    static ScanOptions forPlayer();          // windows 5 … 2, only at character starts
+    static ScanOptions forNoteCodeEncoder(); // windows 5 … 2, every byte
+    static ScanOptions forNoteCodeDecoder(); // windows 6 … 2, every byte
+};
+
+// The left-to-right scan of score text shared by the player and the note-code form. Each step,
+// at scan position p: for each window size N, longest first, the N bytes at the scan position
+// are interpreted when at least N bytes remain (a window is never shortened at the end of the
+// text); a recognised window moves the scan position by what the action says, and the shorter
+// windows of the step continue from there. Then the one byte at the scan position is interpreted
+// the same way: it is the step byte, which alone opens or closes the caller's brackets. Finally
+// the scan position moves forward by one byte, so every byte position is visited.
+//
+// The scan holds a view of the text: the text must outlive it.
+class NotationScan {
+public:
+    NotationScan(std::string_view text, ScanOptions options);
+
+    // 1-based scan position (the player's playPosition); text size + 1 once the scan is through.
+    std::size_t position() const { return m_position + 1; }
+    bool atEnd() const { return m_position >= m_text.size(); }
+    std::string_view text() const { return m_text; }
+
+    // One scan step, the windows interpreted by actions. Returns the step byte, or nothing when
+    // the step took no window (only with onlyAtCharacterStarts) or the scan is already through.
+    std::optional<char> step(WindowActions& actions);
+
+private:
+    bool atCharacterStart();
+    void interpretAndMove(std::string_view window, WindowActions& actions);
+
+    std::string_view m_text;
+    ScanOptions m_options;
+    std::size_t m_position = 0;       // 0-based
+    std::size_t m_characterStart = 0; // first character start not before the scan position
+};
+
+} // namespace tastoria
