@@ -86,6 +86,10 @@ void LiveKeyboard::clearKeyHighlights() {
     });
 }
 
+void LiveKeyboard::clearAllLights() {
+    locked([&] { m_lights.clearAll(); });
+}
+
 void LiveKeyboard::setTranspositionPosition(int position) {
     locked([&] { m_controls.setTranspositionPosition(position); });
 }

@@ -83,6 +83,9 @@ public:
     void armPendingRelease();
     // With live display on, every label and strip key back to idle; otherwise nothing.
     void clearKeyHighlights();
+    // Every label and strip key back to idle, whatever the live display says (the live display
+    // has just been switched off and its lit keys must go).
+    void clearAllLights();
 
     // ---- Performance controls (window, auto-play) ----
 
