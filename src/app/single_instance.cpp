@@ -76,10 +76,11 @@ void setTimeouts(int fd) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
-bool writeAll(int fd, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
+// Moves exactly size bytes through one socket call at a time (send or recv), retrying after
+// signals; false when the peer goes away, the time-out passes or the call fails.
+template <typename Transfer> bool transferAll(char* p, std::size_t size, Transfer transfer) {
     while (size > 0) {
-        ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+        ssize_t n = transfer(p, size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -92,20 +93,14 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
+bool writeAll(int fd, const void* data, std::size_t size) {
+    return transferAll(const_cast<char*>(static_cast<const char*>(data)), size,
+                       [fd](char* p, std::size_t n) { return ::send(fd, p, n, MSG_NOSIGNAL); });
+}
+
 bool readAll(int fd, void* data, std::size_t size) {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        ssize_t n = ::recv(fd, p, size, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return transferAll(static_cast<char*>(data), size,
+                       [fd](char* p, std::size_t n) { return ::recv(fd, p, n, 0); });
 }
 
 bool peerIsThisUser(int fd) {
