@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <ostream>
 
 namespace tastoria::cli {
@@ -39,10 +38,8 @@ int writeMidi(const ScoreTrace& trace, const std::string& path, std::ostream& ou
     auto written =
         std::count_if(trace.messages.begin(), trace.messages.end(),
                       [](const TimedMessage& m) { return isFileChannelMessage(m.packed); });
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f", trace.endMs / 1000.0);
-    out << "Wrote " << path << ": " << written << " messages, " << seconds
-        << " s, one track, one tick a millisecond.\n";
+    out << "Wrote " << path << ": " << written << " messages, "
+        << formatSeconds(trace.endMs / 1000.0) << " s, one track, one tick a millisecond.\n";
     if (auto left = static_cast<std::ptrdiff_t>(trace.messages.size()) - written; left > 0) {
         out << left
             << " messages with a byte outside the MIDI range (a note above 127) were "
@@ -79,11 +76,10 @@ const CommandRegistration registration{{
     "render",
     "SCORE -o OUT.wav|OUT.mid [--step MS] [--instrument N] [--velocity POS]",
     "render auto-play of a score to a WAV file or a standard MIDI file",
-    std::string(
-        "  SCORE           a text file of key-name notation (GBK); its whole text is played\n"
+    std::string(kScoreHelp) +
         "  -o OUT.wav      rendered on the built-in synth: 44100 Hz, 16-bit stereo, with\n"
         "                  the ten seconds in which the last notes ring and a second more\n"
-        "  -o OUT.mid      a standard MIDI file: one track, one tick a millisecond\n") +
+        "  -o OUT.mid      a standard MIDI file: one track, one tick a millisecond\n" +
         kStepHelp +
         "  --instrument N  the instrument list's entry N, 0 to 127 (0 grand piano), selected\n"
         "                  before playing; without it no program change is sent\n" +

@@ -3,6 +3,7 @@
 #include "cli/cli_arguments.h"
 #include "cli/score_trace.h"
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,9 @@ std::optional<ScoreTrace> traceScoreFile(const ScoreRunRequest& request, std::st
 bool readIntOption(const CliArguments& arguments, std::string_view name, int min, int max,
                    int& target, std::string& error);
 
-// What --help says of the options shared by trace and render.
+// What --help says of the arguments shared by trace and render.
+inline constexpr const char* kScoreHelp =
+    "  SCORE           a text file of key-name notation (GBK); its whole text is played\n";
 inline constexpr const char* kStepHelp =
     "  --step MS       step time in milliseconds (the speed box), 0 to 600000, default 150\n";
 inline constexpr const char* kVelocityHelp =

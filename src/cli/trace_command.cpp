@@ -46,9 +46,7 @@ const CommandRegistration registration{{
     "trace",
     "[--step MS] [--sustain] [--dual] [--velocity POS] [--keymap FILE.vmi] SCORE",
     "print the MIDI messages that auto-play of a score sends, on virtual time",
-    std::string(
-        "  SCORE           a text file of key-name notation (GBK); its whole text is played\n") +
-        kStepHelp + kVelocityHelp +
+    std::string(kScoreHelp) + kStepHelp + kVelocityHelp +
         "  --sustain       auto sustain on\n"
         "  --dual          dual tone on (each note also an octave higher, velocity 10 lower)\n"
         "  --keymap FILE   a key-map definition file (.vmi) applied over the built-in map\n"

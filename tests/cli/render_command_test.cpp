@@ -112,6 +112,8 @@ TEST(RenderCommand, RefusesWhatItCannotDo) {
     TempDir temp;
     std::string score = temp.file("score.txt");
     test::writeFile(score, "qwe");
+    std::string rests = temp.file("rests.txt");
+    test::writeFile(rests, std::string(41, ' ')); // 41 steps of ten minutes: 6 h 50 min
     struct Case {
         std::string arguments;
         int exitCode;
@@ -129,6 +131,8 @@ TEST(RenderCommand, RefusesWhatItCannotDo) {
          "Could not write " + temp.file("no/folder.mid")},
         {"render " + score + " -o " + temp.file("no/folder.wav"), 1,
          "Could not write " + temp.file("no/folder.wav")},
+        {"render " + rests + " --step 600000 -o " + temp.file("long.wav"), 1,
+         "too long for a WAV file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -137,6 +141,7 @@ TEST(RenderCommand, RefusesWhatItCannotDo) {
         EXPECT_THAT(result.err, HasSubstr(c.message));
     }
     EXPECT_EQ(readFile(temp.file("x.mid")), "") << "nothing written on a usage error";
+    EXPECT_EQ(readFile(temp.file("long.wav")), "");
 }
 
 } // namespace
