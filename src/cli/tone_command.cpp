@@ -2,17 +2,10 @@
 // to a WAV file, and says which SoundFont made it (or why there is none and how to get one).
 #include "cli/cli_arguments.h"
 #include "cli/command_registry.h"
-#include "sound/offline_synth.h"
-#include "sound/sound_font_locator.h"
-#include "sound/wav_writer.h"
-
-#include <cstdio>
+#include "cli/wav_rendering.h"
 
 namespace tastoria::cli {
 namespace {
-
-// Long enough for a piano note and the reverb to die away after the note-off.
-constexpr double kReleaseTailMs = 1000.0;
 
 struct ToneRequest {
     int note = 60;
@@ -98,34 +91,8 @@ int runTone(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "tastoria-cli tone: " << error << "\n";
         return kExitUsage;
     }
-
-    SoundFontLookup soundFont = SoundFontLocator().locate();
-    if (!soundFont.found()) {
-        err << soundFont.explanation << "\n";
-        return kExitFailure;
-    }
-    out << soundFont.explanation << "\n";
-
-    std::unique_ptr<OfflineSynth> synth = OfflineSynth::create(soundFont.path, error);
-    if (!synth) {
-        err << error << "\n";
-        return kExitFailure;
-    }
-    PcmAudio audio;
-    audio.sampleRate = static_cast<int>(synth->sampleRate());
-    audio.channels = 2;
-    audio.samples = synth->renderMessages(toneMessages(*request), request->ms + kReleaseTailMs);
-    if (!writeWavFile(request->outputPath, audio)) {
-        err << "Could not write " << request->outputPath
-            << " (does its folder exist, and may it be written?)\n";
-        return kExitFailure;
-    }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f",
-                  static_cast<double>(audio.frameCount()) / audio.sampleRate);
-    out << "Wrote " << request->outputPath << ": " << seconds << " s, " << audio.sampleRate
-        << " Hz, 16-bit stereo.\n";
-    return kExitOk;
+    return renderWavFile(toneMessages(*request), request->ms + kReleaseTailMs, request->outputPath,
+                         out, err);
 }
 
 const CommandRegistration registration{{

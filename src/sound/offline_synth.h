@@ -3,6 +3,7 @@
 #include "sound/fluid_handles.h"
 #include "sound/fluid_synth_setup.h"
 #include "sound/midi_backend.h"
+#include "sound/timed_message.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace tastoria {
-
-// A short message and the moment it is due, in milliseconds from the start of a rendering.
-struct TimedMessage {
-    double ms = 0.0;
-    std::uint32_t packed = 0;
-};
 
 // The built-in synth without an audio driver: messages go in, 16-bit stereo PCM comes out as
 // fast as the processor allows. Sounds exactly like the live synth (same settings, same

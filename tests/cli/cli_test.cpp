@@ -1,45 +1,18 @@
-#include "support/test_support.h"
+#include "cli/cli_run.h"
+#include "support/audio_analysis.h"
 
-#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <sys/wait.h>
 
 namespace tastoria {
 namespace {
 
+using test::CliResult;
+using test::littleEndian;
 using test::readFile;
+using test::runCli;
 using test::TempDir;
 using testing::HasSubstr;
-
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-    std::vector<std::string> lines() const {
-        std::vector<std::string> result;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) {
-            result.push_back(line);
-        }
-        return result;
-    }
-};
-
-// Runs the built tastoria-cli with the given arguments (quoted for the shell by the caller
-// where needed) in the test's private data directory.
-CliResult runCli(const std::string& arguments) {
-    TempDir temp;
-    std::string command = std::string(TASTORIA_BIN_DIR) + "/tastoria-cli " + arguments + " >" +
-                          temp.file("out") + " 2>" + temp.file("err") + " </dev/null";
-    int status = std::system(command.c_str());
-    CliResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(temp.file("out"));
-    result.err = readFile(temp.file("err"));
-    return result;
-}
 
 TEST(CliTest, HelpListsTheCommands) {
     CliResult help = runCli("--help");
@@ -80,14 +53,6 @@ TEST(CliTest, InstrumentsAsTheInstrumentBoxShowsThem) {
     ASSERT_EQ(lines.size(), 47u);
     EXPECT_EQ(lines[0], "35 低音合成鼓 AcousticBassDrum");
     EXPECT_EQ(lines[46], "81 空心三角铁 OpenTriangle");
-}
-
-std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    }
-    return value;
 }
 
 TEST(CliTest, ToneWritesAStereoWavAndNamesItsSoundFont) {

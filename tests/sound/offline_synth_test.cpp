@@ -1,77 +1,22 @@
 #include "sound/offline_synth.h"
 #include "sound/sound_font_locator.h"
+#include "support/audio_analysis.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace tastoria {
 namespace {
 
-constexpr double kRate = 44100.0;
+using test::fundamentalHz;
+using test::kAudioRate;
+using test::leftChannel;
+using test::rms;
 
 std::uint32_t noteOn(int note, int velocity = 100) {
     return static_cast<std::uint32_t>(0x90 | note << 8 | velocity << 16);
 }
 std::uint32_t noteOff(int note) {
     return static_cast<std::uint32_t>(0x80 | note << 8 | 64 << 16);
-}
-
-// The left channel between two moments, as doubles.
-std::vector<double> leftChannel(const std::vector<std::int16_t>& stereo, double fromMs,
-                                double toMs) {
-    std::size_t from = static_cast<std::size_t>(fromMs * kRate / 1000.0);
-    std::size_t to = std::min(stereo.size() / 2, static_cast<std::size_t>(toMs * kRate / 1000.0));
-    std::vector<double> out;
-    for (std::size_t i = from; i < to; ++i) {
-        out.push_back(stereo[2 * i]);
-    }
-    return out;
-}
-
-double rms(const std::vector<double>& samples) {
-    double sum = 0;
-    for (double s : samples) {
-        sum += s * s;
-    }
-    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
-}
-
-// Fundamental frequency by normalised autocorrelation: the first lag whose correlation comes
-// within 10 % of the best one (so the period, not a multiple of it, wins), refined by a parabola
-// through its neighbours.
-double fundamentalHz(const std::vector<double>& x) {
-    const int minLag = static_cast<int>(kRate / 2000.0);
-    const int maxLag = static_cast<int>(kRate / 50.0);
-    const std::size_t n = x.size() - static_cast<std::size_t>(maxLag) - 1;
-    std::vector<double> correlation(static_cast<std::size_t>(maxLag) + 2, 0.0);
-    double best = 0.0;
-    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag) {
-        double sum = 0, energyA = 0, energyB = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            double a = x[i];
-            double b = x[i + static_cast<std::size_t>(lag)];
-            sum += a * b;
-            energyA += a * a;
-            energyB += b * b;
-        }
-        double value = sum / std::sqrt(energyA * energyB + 1e-9);
-        if (lag < static_cast<int>(correlation.size())) {
-            correlation[static_cast<std::size_t>(lag)] = value;
-        }
-        if (lag >= minLag && lag <= maxLag) {
-            best = std::max(best, value);
-        }
-    }
-    for (int lag = minLag; lag <= maxLag; ++lag) {
-        double c = correlation[static_cast<std::size_t>(lag)];
-        double before = correlation[static_cast<std::size_t>(lag - 1)];
-        double after = correlation[static_cast<std::size_t>(lag + 1)];
-        if (c >= 0.9 * best && c >= before && c >= after) {
-            double shift = 0.5 * (before - after) / (before - 2 * c + after);
-            return kRate / (lag + shift);
-        }
-    }
-    return 0.0;
 }
 
 class OfflineSynthTest : public ::testing::Test {
@@ -113,7 +58,7 @@ TEST_F(OfflineSynthTest, ToneHasTheFundamentalOfItsNote) {
 TEST_F(OfflineSynthTest, ToneFallsSilentAfterItsNoteOff) {
     std::vector<std::int16_t> audio =
         synth->renderMessages({{0, noteOn(60, 127)}, {1000, noteOff(60)}}, 2500);
-    ASSERT_EQ(audio.size(), 2u * static_cast<std::size_t>(2.5 * kRate));
+    ASSERT_EQ(audio.size(), 2u * static_cast<std::size_t>(2.5 * kAudioRate));
     double sounding = rms(leftChannel(audio, 100, 600));
     double tail = rms(leftChannel(audio, 2200, 2500));
     EXPECT_GT(sounding, 300.0) << "the note should be clearly audible";

@@ -1,0 +1,153 @@
+#include "cli/score_trace.h"
+
+#include "app/keyboard_performance.h"
+#include "app/notifier.h"
+#include "keyboard/key_map.h"
+#include "keyboard/live_keyboard.h"
+#include "score/player_host.h"
+#include "score/score_player.h"
+#include "score/virtual_clock.h"
+#include "sound/midi_out.h"
+#include "sound/timed_recording.h"
+#include "text/file_bytes.h"
+#include "text/gbk.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace tastoria::cli {
+namespace {
+
+// The score edit box and speed box of a window that is never shown. The playback runs on the
+// calling thread alone, so no call here races another.
+class HeadlessEditor : public PlayerHost {
+public:
+    HeadlessEditor(std::string_view text, int stepMs)
+        : m_text(text), m_speedText(std::to_string(stepMs)) {}
+
+    std::string editorText() const override { return m_text; }
+    void setEditorText(std::string text) override { m_text = std::move(text); }
+    EditorSelection editorSelection() const override { return m_selection; }
+    void setEditorSelection(EditorSelection selection) override { m_selection = selection; }
+    void setEditorReadOnly(bool) override {}
+    std::string speedText() const override { return m_speedText; }
+    void setPlayCaption(std::string_view) override {}
+    void setQuickSwitchCaption(std::string_view) override {}
+
+private:
+    std::string m_text;
+    std::string m_speedText;
+    EditorSelection m_selection;
+};
+
+// The player's notices (live display is off) are for a window; the trace shows only messages.
+class SilentNotifier : public Notifier {
+public:
+    void show(std::string_view, int) override {}
+};
+
+// A folder of our own under the system's temporary folder, removed with its contents at the end.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        std::error_code failed;
+        std::filesystem::path base = std::filesystem::temp_directory_path(failed);
+        std::string pattern = (failed ? std::string("/tmp") : base.string()) + "/tastoria-XXXXXX";
+        if (char* made = mkdtemp(pattern.data())) {
+            m_path = made;
+        }
+    }
+    ~PrivateFolder() {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_path, ignored);
+        }
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool made() const { return !m_path.empty(); }
+    std::string file(std::string_view name) const { return m_path + "/" + std::string(name); }
+
+private:
+    std::string m_path;
+};
+
+bool applyKeyMapFile(KeyMap& keyMap, const std::string& path, std::string& error) {
+    if (!readFileBytes(path)) {
+        error = "cannot read the key-map file " + path;
+        return false;
+    }
+    DefinitionFileResult applied = keyMap.applyDefinitionFile(path);
+    if (!applied.ok) {
+        error = "the key-map file " + path + " was refused: " + gbkToUtf8(applied.message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ScoreTrace> traceScore(std::string_view scoreText, const TraceSettings& settings,
+                                     std::string& error) {
+    PrivateFolder folder;
+    if (!folder.made()) {
+        error = "cannot make a temporary folder for the key map";
+        return std::nullopt;
+    }
+    VirtualClock clock;
+    const WaitClock::TimePoint start = clock.now();
+    auto recording = std::make_shared<TimedRecording>([&clock, start] {
+        return std::chrono::duration<double, std::milli>(clock.now() - start).count();
+    });
+    MidiOut midi(std::make_shared<TimedRecordingDeviceSet>(recording));
+    if (!midi.open(0)) {
+        error = "cannot open the recording MIDI device";
+        return std::nullopt;
+    }
+    const std::atomic<bool> quitting{false};
+    KeyMap keyMap({folder.file("User.ini"), folder.file("vkb.vmi")}, quitting);
+    if (!settings.keyMapFile.empty() && !applyKeyMapFile(keyMap, settings.keyMapFile, error)) {
+        return std::nullopt;
+    }
+
+    LiveKeyboard keyboard(midi, keyMap, quitting);
+    keyboard.setVelocityPosition(settings.velocityPosition);
+    if (settings.autoSustain) {
+        keyboard.toggleAutoSustain();
+    }
+    if (settings.dualTone) {
+        keyboard.toggleDualTone();
+    }
+    KeyboardPerformance performance(keyboard);
+    if (settings.instrument) {
+        performance.selectInstrument(*settings.instrument);
+    }
+
+    HeadlessEditor editor(scoreText, settings.stepMs);
+    SilentNotifier notifier;
+    ScorePlayer player(editor, performance, notifier, clock);
+    player.playScore({});
+
+    ScoreTrace trace;
+    trace.messages = recording->takeMessages();
+    trace.endMs = std::chrono::duration<double, std::milli>(clock.now() - start).count();
+    return trace;
+}
+
+void appendTraceLine(std::string& out, const TimedMessage& message) {
+    char line[48];
+    char* end = std::to_chars(line, line + 24, static_cast<long long>(std::trunc(message.ms))).ptr;
+    *end++ = ' ';
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        *end++ = kDigits[(message.packed >> shift) & 0xF];
+    }
+    *end++ = '\n';
+    out.append(line, end);
+}
+
+} // namespace tastoria::cli

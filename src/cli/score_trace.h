@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sound/timed_message.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tastoria::cli {
+
+// How the keyboard engine is set up for a traced playback. The defaults are those of a fresh
+// start of the program: step 150 ms, velocity position 8 (base velocity 203), no transposition,
+// instrument 0 without a program change, the built-in key map, auto sustain, dual tone and live
+// display off, both release flags clear.
+struct TraceSettings {
+    int stepMs = 150;              // the speed box
+    int velocityPosition = 8;      // 1 … 10
+    bool autoSustain = false;      // "自动延音"
+    bool dualTone = false;         // "双音效果"
+    std::string keyMapFile;        // a .vmi applied over the built-in map; empty for none
+    std::optional<int> instrument; // 0 … 127, selected (a program change) before playing
+};
+
+// Everything a playback sent to the MIDI device.
+struct ScoreTrace {
+    std::vector<TimedMessage> messages; // in the order sent, stamped with virtual time
+    double endMs = 0.0; // when the playback ended: after the ten-second tail and its release
+};
+
+// Plays the whole of scoreText (GBK) as auto-play does, through the real keyboard engine and
+// MidiOut, on virtual time, and records what reaches the device. Touches none of the user's
+// files: the key map works with files in a private temporary folder that is removed afterwards.
+// nullopt, with error saying why, when that folder cannot be made or the key-map file cannot be
+// read or is refused.
+std::optional<ScoreTrace> traceScore(std::string_view scoreText, const TraceSettings& settings,
+                                     std::string& error);
+
+// One line of the trace: whole milliseconds, a space, the packed message as eight upper-case
+// hexadecimal digits ("150 007F2490"), and a line feed.
+void appendTraceLine(std::string& out, const TimedMessage& message);
+
+} // namespace tastoria::cli

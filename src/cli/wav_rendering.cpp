@@ -1,0 +1,61 @@
+#include "cli/wav_rendering.h"
+
+#include "cli/cli_command.h"
+#include "sound/offline_synth.h"
+#include "sound/sound_font_locator.h"
+#include "sound/wav_writer.h"
+
+#include <cstdio>
+
+namespace tastoria::cli {
+namespace {
+
+constexpr double kBytesPerFrame = 4.0;                  // two channels of 16 bits
+constexpr double kLongestWavData = 4294967295.0 - 44.0; // a RIFF size is 32 bits
+
+} // namespace
+
+std::string formatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    return text;
+}
+
+int renderWavFile(const std::vector<TimedMessage>& messages, double endMs, const std::string& path,
+                  std::ostream& out, std::ostream& err) {
+    // Checked before rendering: the samples of a longer rendering would be held in memory
+    // (gigabytes) only to be refused by the writer.
+    if (endMs / 1000.0 * kSynthSampleRate * kBytesPerFrame > kLongestWavData) {
+        err << "Could not write " << path << ": " << formatSeconds(endMs / 1000.0)
+            << " s is too long for a WAV file (at most about 6 h 45 min); write a MIDI file "
+               "instead.\n";
+        return kExitFailure;
+    }
+    SoundFontLookup soundFont = SoundFontLocator().locate();
+    if (!soundFont.found()) {
+        err << soundFont.explanation << "\n";
+        return kExitFailure;
+    }
+    out << soundFont.explanation << "\n";
+
+    std::string error;
+    std::unique_ptr<OfflineSynth> synth = OfflineSynth::create(soundFont.path, error);
+    if (!synth) {
+        err << error << "\n";
+        return kExitFailure;
+    }
+    PcmAudio audio;
+    audio.sampleRate = static_cast<int>(synth->sampleRate());
+    audio.channels = 2;
+    audio.samples = synth->renderMessages(messages, endMs);
+    if (!writeWavFile(path, audio)) {
+        err << "Could not write " << path << " (does its folder exist, and may it be written?)\n";
+        return kExitFailure;
+    }
+    out << "Wrote " << path << ": "
+        << formatSeconds(static_cast<double>(audio.frameCount()) / audio.sampleRate) << " s, "
+        << audio.sampleRate << " Hz, 16-bit stereo.\n";
+    return kExitOk;
+}
+
+} // namespace tastoria::cli

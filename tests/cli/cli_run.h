@@ -1,0 +1,45 @@
+#pragma once
+
+// Runs the built tastoria-cli for the command-line tests. Header-only: the test programs glob
+// *_test.cpp files.
+
+#include "support/test_support.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace tastoria::test {
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            result.push_back(line);
+        }
+        return result;
+    }
+};
+
+// Runs the built tastoria-cli with the given arguments (quoted for the shell by the caller
+// where needed) in the test's private data directory.
+inline CliResult runCli(const std::string& arguments) {
+    TempDir temp;
+    std::string command = std::string(TASTORIA_BIN_DIR) + "/tastoria-cli " + arguments + " >" +
+                          temp.file("out") + " 2>" + temp.file("err") + " </dev/null";
+    int status = std::system(command.c_str());
+    CliResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readFile(temp.file("out"));
+    result.err = readFile(temp.file("err"));
+    return result;
+}
+
+} // namespace tastoria::test
