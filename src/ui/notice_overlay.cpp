@@ -99,10 +99,19 @@ void NoticeOverlay::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(0, 0, 4, height()), 2, 2);
 }
 
+// As wide as the notice's longest line, so that the line breaks it carries are the only ones,
+// unless that is wider than the window allows.
 void NoticeOverlay::place() {
     const QWidget* area = parentWidget();
     const int available = std::min(kMaximumWidth, area->width() - 24);
-    m_textLabel->setMaximumWidth(available - 50);
+    const QMargins margins = layout()->contentsMargins();
+    const int textRoom = available - margins.left() - margins.right() - kIconSize -
+                         layout()->spacing();
+    int longest = 0;
+    for (const QString& line : m_textLabel->text().split(QLatin1Char('\n'))) {
+        longest = std::max(longest, m_textLabel->fontMetrics().horizontalAdvance(line));
+    }
+    m_textLabel->setFixedWidth(std::min(longest + 2, textRoom));
     layout()->activate();
     QSize size = sizeHint().boundedTo(QSize(available, area->height()));
     size.setWidth(std::max(size.width(), 160));

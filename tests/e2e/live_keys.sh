@@ -64,7 +64,7 @@ expect_state "first-activation: done"
 expect_state "标签8: 80"
 
 keys() { "$bin/e2e-xkeys" "$@"; }
-# X11 keycodes: A 38, left Shift 50, right Ctrl 105.
+# X11 keycodes: A 38, Tab 23, left Shift 50, right Ctrl 105.
 
 # A held: its label and strip key light; note 36 at the base velocity 203, sent as 127.
 keys down:38
@@ -81,6 +81,10 @@ expect_message 00652490
 expect_state "踏板: 左踏板"
 keys up:50
 expect_state "踏板: 无操作"
+
+# Tab is heard although it moves the focus: note 81.
+keys down:23 wait:30 up:23
+expect_message 007F5190
 
 # Right Ctrl steps the transposition up: A now plays 37.
 keys down:105 up:105 wait:30 down:38 wait:30 up:38
