@@ -21,12 +21,6 @@ std::vector<StripKey> stripKeys() {
     return keys;
 }
 
-template <typename T> T& namedControl(const MainWindow& window, const QString& name) {
-    T* control = window.control<T>(name);
-    Q_ASSERT(control != nullptr);
-    return *control;
-}
-
 QAction& menuItem(const MainWindow& window, const QString& menu, const QString& item) {
     QAction* action = window.menus().action(menu, item);
     Q_ASSERT(action != nullptr);
@@ -38,9 +32,9 @@ QAction& menuItem(const MainWindow& window, const QString& menu, const QString& 
 MainProgram::MainProgram(std::unique_ptr<AppState> state)
     : m_state(std::move(state)), m_noticeOverlay(new NoticeOverlay(m_window.clientArea())),
       m_notifier(std::make_unique<QtNotifier>(
-          *m_window.findChild<QSystemTrayIcon*>(QStringLiteral("托盘图标")), *m_noticeOverlay)),
-      m_playerHost(namedControl<QPlainTextEdit>(m_window, QStringLiteral("曲谱编辑框")),
-                   namedControl<QComboBox>(m_window, QStringLiteral("速度")),
+          m_window.builtControl<QSystemTrayIcon>(QStringLiteral("托盘图标")), *m_noticeOverlay)),
+      m_playerHost(m_window.builtControl<QPlainTextEdit>(QStringLiteral("曲谱编辑框")),
+                   m_window.builtControl<QComboBox>(QStringLiteral("速度")),
                    menuItem(m_window, QStringLiteral("曲谱框"), PlaybackControls::playItemText()),
                    menuItem(m_window, PlaybackControls::quickSwitchMenu(),
                             PlaybackControls::quickSwitchItemText())),

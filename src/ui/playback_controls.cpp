@@ -11,7 +11,7 @@
 namespace tastoria {
 
 PlaybackControls::PlaybackControls(MainWindow& window, ScorePlayer& player)
-    : m_player(player), m_speedBox(*window.control<QComboBox>(QStringLiteral("速度"))) {
+    : m_player(player), m_speedBox(window.builtControl<QComboBox>(QStringLiteral("速度"))) {
     const MainMenus& menus = window.menus();
     connect(menus.action(QStringLiteral("曲谱框"), playItemText()), &QAction::triggered, this,
             [this] { m_player.togglePlay(); });

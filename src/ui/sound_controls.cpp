@@ -12,21 +12,12 @@
 #include <QSlider>
 
 namespace tastoria {
-namespace {
-
-template <typename T> T& namedControl(const MainWindow& window, const char* name) {
-    T* control = window.control<T>(QString::fromUtf8(name));
-    Q_ASSERT(control != nullptr);
-    return *control;
-}
-
-} // namespace
-
 SoundControls::SoundControls(MainWindow& window, AppState& state)
-    : m_window(window), m_state(state), m_devices(namedControl<QComboBox>(window, "设备列表")),
-      m_instruments(namedControl<QComboBox>(window, "乐器列表")),
-      m_velocity(namedControl<QSlider>(window, "音量")),
-      m_transposition(namedControl<QSlider>(window, "移调")) {
+    : m_window(window), m_state(state),
+      m_devices(window.builtControl<QComboBox>(QStringLiteral("设备列表"))),
+      m_instruments(window.builtControl<QComboBox>(QStringLiteral("乐器列表"))),
+      m_velocity(window.builtControl<QSlider>(QStringLiteral("音量"))),
+      m_transposition(window.builtControl<QSlider>(QStringLiteral("移调"))) {
     connect(&m_devices, &QComboBox::activated, this, &SoundControls::pickDevice);
     connect(&m_instruments, &QComboBox::activated, this, &SoundControls::pickInstrument);
     connect(&m_velocity, &QSlider::valueChanged, this,

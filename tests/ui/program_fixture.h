@@ -18,7 +18,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -99,6 +101,16 @@ protected:
     void tap(std::uint32_t keycode) {
         press(keycode);
         release(keycode);
+    }
+
+    // Puts text into the score box with the characters from .. to selected, as the user would.
+    void setScore(const QString& text, int from = 0, int to = 0) {
+        auto* box = program->window().control<QPlainTextEdit>(u("曲谱编辑框"));
+        box->setPlainText(text);
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        box->setTextCursor(cursor);
     }
 
     std::vector<std::uint32_t> takeSent() {

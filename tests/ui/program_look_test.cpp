@@ -4,9 +4,7 @@
 #include "ui/piano_strip_view.h"
 
 #include <QDir>
-#include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTextCursor>
 
 namespace tastoria {
 namespace {
@@ -20,12 +18,7 @@ class WindowLookProgram : public test::ProgramTest {};
 TEST_F(WindowLookProgram, NoticeSitsOverTheKeyboardPictureClearOfTheStrip) {
     start();
     named<QTabWidget>("选择夹1")->hide();
-    auto* box = named<QPlainTextEdit>("曲谱编辑框");
-    box->setPlainText(u("QWER TYU IOP\n[AD] G H J K L\nZXCV BNM\n"));
-    QTextCursor played = box->textCursor();
-    played.setPosition(0);
-    played.setPosition(16, QTextCursor::KeepAnchor);
-    box->setTextCursor(played);
+    setScore(u("QWER TYU IOP\n[AD] G H J K L\nZXCV BNM\n"), 0, 16);
     press(test::xkey::kLeftShift);
     press(test::xkey::kA);
     press(test::xkey::kEnter);

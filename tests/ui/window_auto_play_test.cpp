@@ -48,7 +48,7 @@ protected:
 // score plays; stop from the same item: captions go back and no note sounds after the stop.
 TEST_F(WindowAutoPlayTest, PlaysFromTheScoreBoxMenuAndStopsWithNoNoteAfter) {
     EXPECT_EQ(quickSwitchItem->text(), u("     停止演奏"));
-    editor->setPlainText(u("qwertyuiop\nasdfghjkl\nzxcvbnm qwertyuiop"));
+    setScore(u("qwertyuiop\nasdfghjkl\nzxcvbnm qwertyuiop"));
     speed->setEditText(u("30"));
     playItem->trigger();
     settle();
@@ -72,11 +72,7 @@ TEST_F(WindowAutoPlayTest, PlaysFromTheScoreBoxMenuAndStopsWithNoNoteAfter) {
 }
 
 TEST_F(WindowAutoPlayTest, QuickSwitchPlaysTheWholeTextAndEscStops) {
-    editor->setPlainText(u("qwertyuiop asdfghjkl"));
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(11);
-    cursor.setPosition(15, QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
+    setScore(u("qwertyuiop asdfghjkl"), 11, 15);
     speed->setEditText(u("30"));
     quickSwitchItem->trigger();
     settle();
@@ -93,11 +89,7 @@ TEST_F(WindowAutoPlayTest, QuickSwitchPlaysTheWholeTextAndEscStops) {
 // A selection plays alone, its highlight growing from where it starts; GBK byte offsets of the
 // player map onto the widget's characters.
 TEST_F(WindowAutoPlayTest, PlaysTheSelectionWithChineseTextBeforeIt) {
-    editor->setPlainText(u("八度加 qwertyuiop"));
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(4);
-    cursor.setPosition(14, QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
+    setScore(u("八度加 qwertyuiop"), 4, 14);
     speed->setEditText(u("30"));
     playItem->trigger();
     ASSERT_TRUE(waitForSelectionEnd(7));
