@@ -34,8 +34,7 @@ bool KeyboardInput::eventFilter(QObject* watched, QEvent* event) {
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWindowType()) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         m_keyboard.handleKeyEvent(key->nativeScanCode(), type == QEvent::KeyPress,
-                                  key->isAutoRepeat(),
-                                  key->modifiers().testFlag(Qt::AltModifier));
+                                  key->isAutoRepeat(), key->modifiers().testFlag(Qt::AltModifier));
     }
     return false;
 }

@@ -15,7 +15,8 @@ namespace {
 std::vector<StripKey> stripKeys() {
     std::vector<StripKey> keys;
     for (const PianoKey& key : PianoStrip::keys()) {
-        keys.push_back({key.note, QRect(key.rect.left, key.rect.top, key.rect.width, key.rect.height),
+        keys.push_back({key.note,
+                        QRect(key.rect.left, key.rect.top, key.rect.width, key.rect.height),
                         key.black});
     }
     return keys;

@@ -105,8 +105,8 @@ void NoticeOverlay::place() {
     const QWidget* area = parentWidget();
     const int available = std::min(kMaximumWidth, area->width() - 24);
     const QMargins margins = layout()->contentsMargins();
-    const int textRoom = available - margins.left() - margins.right() - kIconSize -
-                         layout()->spacing();
+    const int textRoom =
+        available - margins.left() - margins.right() - kIconSize - layout()->spacing();
     int longest = 0;
     for (const QString& line : m_textLabel->text().split(QLatin1Char('\n'))) {
         longest = std::max(longest, m_textLabel->fontMetrics().horizontalAdvance(line));

@@ -20,8 +20,7 @@ void QtNotifier::show(std::string_view text, int icon) {
 void QtNotifier::showNow(const QString& text, int icon) {
     if (QSystemTrayIcon::isSystemTrayAvailable() && m_trayIcon.isVisible()) {
         m_trayIcon.showMessage(QStringLiteral("Tastoria"), text,
-                               icon == 0 ? QSystemTrayIcon::Warning
-                                         : QSystemTrayIcon::Information,
+                               icon == 0 ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information,
                                kBalloonMs);
     } else {
         m_overlay.showNotice(text, icon);

@@ -3,7 +3,6 @@
 #include "text/gbk.h"
 
 #include <QList>
-
 #include <algorithm>
 
 namespace tastoria {
@@ -61,15 +60,16 @@ std::vector<QString> decodeWidePieces(const std::string& text, const std::vector
     }
     for (const Piece& piece : pieces) {
         if (piece.kind == Piece::Kind::Wide) {
-            decoded.push_back(
-                QString::fromStdString(gbkToUtf8(std::string_view(text).substr(piece.start,
-                                                                                piece.length))));
+            decoded.push_back(QString::fromStdString(
+                gbkToUtf8(std::string_view(text).substr(piece.start, piece.length))));
         }
     }
     return decoded;
 }
 
-bool isAscii(char32_t codePoint) { return codePoint < 0x80; }
+bool isAscii(char32_t codePoint) {
+    return codePoint < 0x80;
+}
 
 // The GBK bytes of every non-ASCII code point, in order: one conversion when every one of them
 // becomes a two-byte character, otherwise one by one (a character GBK cannot hold becomes "?").
@@ -122,8 +122,7 @@ ScoreBoxText ScoreBoxText::fromGbk(std::string gbkText) {
             const QString& characters = decoded[nextWide++];
             for (qsizetype j = 0; j < characters.size(); ++j) {
                 result.m_widget += characters[j];
-                result.m_starts.push_back(piece.start +
-                                          std::min<std::size_t>(j, piece.length - 1));
+                result.m_starts.push_back(piece.start + std::min<std::size_t>(j, piece.length - 1));
             }
             break;
         }

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
         }
         long value = std::strtol(colon + 1, nullptr, 10);
         if (strncmp(step, "down:", 5) == 0 || strncmp(step, "up:", 3) == 0) {
-            XTestFakeKeyEvent(display, static_cast<unsigned int>(value), step[0] == 'd' ? True : False, CurrentTime);
+            XTestFakeKeyEvent(display, static_cast<unsigned int>(value),
+                              step[0] == 'd' ? True : False, CurrentTime);
             XSync(display, False);
         } else if (strcmp(step, "focus:none") == 0) {
             XSetInputFocus(display, None, RevertToNone, CurrentTime);

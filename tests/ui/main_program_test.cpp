@@ -1,5 +1,4 @@
 #include "program_fixture.h"
-
 #include "ui/keyboard_picture.h"
 #include "ui/mouse_input.h"
 #include "ui/notice_overlay.h"
@@ -108,8 +107,8 @@ TEST_F(MainProgramTest, SlidersSetVelocityAndTransposition) {
     EXPECT_EQ(caption("标签8"), u("40"));
     EXPECT_EQ(caption("标签6"), u("C#"));
     tap(xkey::kA);
-    EXPECT_EQ(takeSent(), (std::vector<std::uint32_t>{noteOnMessage(37, 101),
-                                                      noteOffMessage(37, 101)}));
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(37, 101), noteOffMessage(37, 101)}));
 }
 
 // Keys arrive with their real X11 keycodes; the window shows what the engine made of them.
@@ -126,8 +125,8 @@ TEST_F(MainProgramTest, KeysSoundAndTheWindowDrawsWhatTheyDid) {
     settle();
     EXPECT_FALSE(picture.isLit(u("按键65")));
     EXPECT_FALSE(strip.isLit(36));
-    EXPECT_EQ(takeSent(), (std::vector<std::uint32_t>{noteOnMessage(36, 127),
-                                                      noteOffMessage(36, 127)}));
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(36, 127), noteOffMessage(36, 127)}));
 
     press(xkey::kEnter);
     settle();
@@ -165,8 +164,8 @@ TEST_F(MainProgramTest, ProgramMenuTogglesDualToneAndAutoSustain) {
     EXPECT_TRUE(menuItem("S&.程序", "自动延音")->isChecked());
     EXPECT_EQ(caption("延音"), u("开启"));
     tap(xkey::kA);
-    EXPECT_EQ(takeSent(), (std::vector<std::uint32_t>{noteOnMessage(36, 127),
-                                                      noteOnMessage(48, 127)}));
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(36, 127), noteOnMessage(48, 127)}));
     menuItem("S&.程序", "双音效果")->trigger();
     settle();
     EXPECT_FALSE(menuItem("S&.程序", "双音效果")->isChecked());
@@ -228,8 +227,8 @@ TEST_F(MainProgramTest, KeystrokesStillReachTheFocusedControl) {
     key(xkey::kTab, true, Qt::Key_Tab, u("\t"));
     key(xkey::kTab, false, Qt::Key_Tab, u("\t"));
     EXPECT_NE(QApplication::focusWidget(), devices);
-    EXPECT_EQ(takeSent(), (std::vector<std::uint32_t>{noteOnMessage(81, 127),
-                                                      noteOffMessage(81, 127)}));
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(81, 127), noteOffMessage(81, 127)}));
 }
 
 // Auto-play strikes keys on its own thread; the window draws them only on the GUI thread.

@@ -144,8 +144,7 @@ protected:
             if (box == nullptr) {
                 return;
             }
-            shown = ShownMessage{box->windowTitle(), box->text(), box->icon(),
-                                 box->detailedText()};
+            shown = ShownMessage{box->windowTitle(), box->text(), box->icon(), box->detailedText()};
             box->accept();
         });
         timer->start(5);

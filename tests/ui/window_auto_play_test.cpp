@@ -1,5 +1,4 @@
 #include "program_fixture.h"
-
 #include "score/player_texts.h"
 #include "ui/gbk_qstring.h"
 #include "ui/notice_overlay.h"
@@ -103,8 +102,8 @@ TEST_F(WindowAutoPlayTest, SpeedBoxShowsTheStepTimeThePlayerReads) {
         int caret;
         const char* shown;
         int caretAfter;
-    } cases[] = {{"abc", 3, "0", 1}, {"0150", 2, "150", 2}, {"90x", 3, "90", 2},
-                 {"150", 1, "150", 1}};
+    } cases[] = {
+        {"abc", 3, "0", 1}, {"0150", 2, "150", 2}, {"90x", 3, "90", 2}, {"150", 1, "150", 1}};
     QLineEdit* edit = speed->lineEdit();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
