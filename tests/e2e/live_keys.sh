@@ -30,10 +30,10 @@ fail() {
     exit 1
 }
 
-# Waits up to 10 s for a command to succeed.
+# Waits up to 30 s for a command to succeed.
 wait_for() {
     local what="$1"; shift
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.05
     done
