@@ -14,6 +14,6 @@ rm -rf "$out"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 TASTORIA_HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
-    TASTORIA_SCREENSHOT_DIR="$out" build/bin/test_ui --gtest_filter='WindowLook.*' >/dev/null
+    TASTORIA_SCREENSHOT_DIR="$out" build/bin/test_ui --gtest_filter='WindowLook*' >/dev/null
 echo "Screenshots in $out:"
 ls "$out"

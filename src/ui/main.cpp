@@ -1,9 +1,12 @@
+#include "app/app_state.h"
 #include "app/paths.h"
 #include "ui/interface_look.h"
-#include "ui/main_window.h"
+#include "ui/main_program.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -12,7 +15,10 @@ int main(int argc, char* argv[]) {
         QIcon(QString::fromStdString(tastoria::resourcesDirectory() + "/icons/tastoria.png")));
     tastoria::applyInterfaceLook(app);
 
-    tastoria::MainWindow window;
-    window.show();
+    // QApplication has taken its own options out of argv; the rest is the program's command line,
+    // kept as the bytes the system gave.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    tastoria::MainProgram program(tastoria::AppState::forProgram(std::move(arguments)));
+    program.show();
     return QApplication::exec();
 }

@@ -40,6 +40,12 @@ public:
 
     // A control by its design name; nullptr when there is none of that type.
     template <typename T> T* control(const QString& name) const { return findChild<T*>(name); }
+    // A control the window always builds: its absence is a programming error.
+    template <typename T> T& builtControl(const QString& name) const {
+        T* found = control<T>(name);
+        Q_ASSERT(found != nullptr);
+        return *found;
+    }
 
 signals:
     // The window became the active window; firstActivated() comes once, before the first

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/keyboard_performance.h"
+#include "keyboard/key_map.h"
+#include "keyboard/live_keyboard.h"
+#include "sound/midi_out.h"
+#include "sound/program_midi_devices.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tastoria {
+
+// The main program's process-wide state: the global objects that its parts share and the members
+// that several parts read. One instance exists, made before the main window and destroyed after
+// it. There is no global accessor: whoever needs the state is handed a reference.
+//
+// Members are declared in creation order and destroyed in reverse: the MIDI device outlives the
+// key map, the live keyboard and the performance that send through it, and the quitting flag
+// outlives everything that checks it. Objects that need the window (the score player with its
+// host and notifier) live in the window's program object, which is destroyed before this state.
+//
+// Thread safety: quitting is atomic; each object is thread-safe as its own contract says;
+// baseCaption, commandLine and useWindowTrayIcon are written on the GUI thread before any worker
+// starts and only read afterwards.
+struct AppState {
+    AppState(ProgramMidiDevices devices, KeyMapFiles keyMapFiles,
+             std::vector<std::string> arguments);
+
+    // The program's own state: the MIDI devices the environment chooses (TASTORIA_MIDI,
+    // TASTORIA_MIDI_LOG) and the key-map files of the data directory.
+    static std::unique_ptr<AppState> forProgram(std::vector<std::string> arguments);
+
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    // Set at the start of shutdown; every long loop returns at its next check.
+    std::atomic<bool> quitting{false};
+    // The settings file (file-system path): User.ini in the data directory.
+    const std::string userIni;
+    // The main window's caption after creation (GBK): "Tastoria 4.0 Deluxe 3".
+    std::string baseCaption;
+    // The command-line arguments without the program name.
+    const std::vector<std::string> commandLine;
+    // Whether the main window's own tray icon stands in for the tray-icon control. The design
+    // does that only on the platforms it names "Vista" and "Win7"; this platform's name is
+    // "未知", so the tray-icon control is always used.
+    const bool useWindowTrayIcon = false;
+
+    ProgramMidiDevices midiDevices;
+    MidiOut midi;
+    KeyMap keyMap;
+    LiveKeyboard keyboard;
+    KeyboardPerformance performance;
+
+    // Why the last device open failed, in words for the user; empty when it did not fail or the
+    // device set gives no reason (recording devices).
+    std::string lastOpenProblem() const;
+};
+
+} // namespace tastoria

@@ -1,0 +1,119 @@
+#include "ui/main_program.h"
+
+#include "keyboard/piano_strip.h"
+#include "ui/gbk_qstring.h"
+#include "ui/keyboard_picture.h"
+#include "ui/piano_strip_view.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSystemTrayIcon>
+
+namespace tastoria {
+namespace {
+
+std::vector<StripKey> stripKeys() {
+    std::vector<StripKey> keys;
+    for (const PianoKey& key : PianoStrip::keys()) {
+        keys.push_back({key.note,
+                        QRect(key.rect.left, key.rect.top, key.rect.width, key.rect.height),
+                        key.black});
+    }
+    return keys;
+}
+
+QAction& menuItem(const MainWindow& window, const QString& menu, const QString& item) {
+    QAction* action = window.menus().action(menu, item);
+    Q_ASSERT(action != nullptr);
+    return *action;
+}
+
+} // namespace
+
+MainProgram::MainProgram(std::unique_ptr<AppState> state)
+    : m_state(std::move(state)), m_noticeOverlay(new NoticeOverlay(m_window.clientArea())),
+      m_notifier(std::make_unique<QtNotifier>(
+          m_window.builtControl<QSystemTrayIcon>(QStringLiteral("托盘图标")), *m_noticeOverlay)),
+      m_playerHost(m_window.builtControl<QPlainTextEdit>(QStringLiteral("曲谱编辑框")),
+                   m_window.builtControl<QComboBox>(QStringLiteral("速度")),
+                   menuItem(m_window, QStringLiteral("曲谱框"), PlaybackControls::playItemText()),
+                   menuItem(m_window, PlaybackControls::quickSwitchMenu(),
+                            PlaybackControls::quickSwitchItemText())),
+      m_player(m_playerHost, m_state->performance, *m_notifier, m_clock),
+      m_keyboardView(m_window, m_state->keyboard, m_state->keyMap),
+      m_keyboardInput(m_state->keyboard),
+      m_mouseInput(*m_window.keyboardPicture(), *m_window.pianoStrip(), m_state->keyboard),
+      m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
+      m_stateReport(StateReport::fromEnvironment(m_window)) {
+    m_state->baseCaption = toGbk(m_window.baseCaption());
+    m_window.pianoStrip()->setKeys(stripKeys());
+
+    m_state->keyboard.setObserver(&m_keyboardView);
+    m_state->keyMap.setObserver(&m_keyboardView);
+    // Esc stops a running auto-play; it is handled on the GUI thread, where the toggle runs.
+    m_state->keyboard.setStopAutoPlay([this] {
+        if (m_player.isPlaying()) {
+            m_player.togglePlay();
+        }
+    });
+
+    connect(&m_window, &MainWindow::firstActivated, this, &MainProgram::firstActivation);
+    connect(&m_window, &MainWindow::activated, this, &MainProgram::activated);
+    connect(&m_window, &MainWindow::deactivated, this, &MainProgram::deactivated);
+    if (m_stateReport) {
+        connect(&m_keyboardView, &KeyboardView::refreshed, m_stateReport.get(),
+                &StateReport::write);
+    }
+}
+
+MainProgram::~MainProgram() {
+    shutdown();
+}
+
+void MainProgram::show() {
+    m_window.show();
+}
+
+// The design's steps in order. Two steps come with later parts of the program: a score named on
+// the command line is opened and played after the key map is applied, and the score library is
+// listed after the window is visible.
+void MainProgram::firstActivation() {
+    m_soundControls.setUp();
+    // The note names of the transposition are the engine's constant table.
+    m_state->keyMap.applyAtFirstActivation();
+    // Skin adjustments: the default look has none to apply.
+    m_notifier->show(gbk("Tastoria初始化完毕！"), 1);
+    m_window.show();
+    m_keyboardView.refreshAll();
+    if (m_stateReport) {
+        m_stateReport->firstActivationDone();
+    }
+    emit firstActivationFinished();
+}
+
+void MainProgram::activated() {
+    m_keyboardInput.attach();
+}
+
+void MainProgram::deactivated() {
+    m_keyboardInput.detach();
+    m_state->keyboard.releaseOnDeactivation();
+}
+
+// Playback threads are stopped and joined before the device closes, so no note sounds after it;
+// the observers are cleared once nothing can change the keyboard any more.
+void MainProgram::shutdown() {
+    if (m_shutDown) {
+        return;
+    }
+    m_shutDown = true;
+    m_state->quitting = true;
+    m_keyboardInput.detach();
+    m_player.shutdown();
+    m_state->keyboard.setStopAutoPlay({});
+    m_state->keyboard.setObserver(nullptr);
+    m_state->keyMap.setObserver(nullptr);
+    m_state->midi.close();
+}
+
+} // namespace tastoria

@@ -1,0 +1,182 @@
+#include "ui/score_box_text.h"
+
+#include "text/gbk.h"
+
+#include <QList>
+#include <algorithm>
+
+namespace tastoria {
+namespace {
+
+constexpr QChar kReplacement(0xFFFD);
+
+// A stretch of GBK text that is one unit of the widget's text before decoding.
+struct Piece {
+    enum class Kind { Ascii, LineBreak, Wide };
+    Kind kind;
+    std::size_t start;
+    std::size_t length;
+};
+
+std::vector<Piece> piecesOf(const std::string& text) {
+    std::vector<Piece> pieces;
+    pieces.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            pieces.push_back({Piece::Kind::LineBreak, i, 2});
+        } else if (byte == '\r' || byte == '\n') {
+            pieces.push_back({Piece::Kind::LineBreak, i, 1});
+        } else if (byte < 0x80) {
+            pieces.push_back({Piece::Kind::Ascii, i, 1});
+        } else {
+            pieces.push_back({Piece::Kind::Wide, i, characterLength(text, i)});
+        }
+        i += pieces.back().length;
+    }
+    return pieces;
+}
+
+// The decoded form of every wide piece, in order. One conversion for the whole text when it
+// decodes cleanly, one character each, as valid GBK always does; otherwise piece by piece, so
+// that a bad byte cannot shift the characters after it.
+std::vector<QString> decodeWidePieces(const std::string& text, const std::vector<Piece>& pieces) {
+    std::string joined;
+    std::size_t wideCount = 0;
+    for (const Piece& piece : pieces) {
+        if (piece.kind == Piece::Kind::Wide) {
+            joined.append(text, piece.start, piece.length);
+            ++wideCount;
+        }
+    }
+    std::vector<QString> decoded;
+    decoded.reserve(wideCount);
+    const QString all = QString::fromStdString(gbkToUtf8(joined));
+    if (static_cast<std::size_t>(all.size()) == wideCount && !all.contains(kReplacement)) {
+        for (QChar character : all) {
+            decoded.emplace_back(character);
+        }
+        return decoded;
+    }
+    for (const Piece& piece : pieces) {
+        if (piece.kind == Piece::Kind::Wide) {
+            decoded.push_back(QString::fromStdString(
+                gbkToUtf8(std::string_view(text).substr(piece.start, piece.length))));
+        }
+    }
+    return decoded;
+}
+
+bool isAscii(char32_t codePoint) {
+    return codePoint < 0x80;
+}
+
+// The GBK bytes of every non-ASCII code point, in order: one conversion when every one of them
+// becomes a two-byte character, otherwise one by one (a character GBK cannot hold becomes "?").
+std::vector<std::string> encodeWideCodePoints(const QList<uint>& codePoints) {
+    std::u32string wide;
+    for (uint codePoint : codePoints) {
+        if (codePoint != '\n' && !isAscii(codePoint)) {
+            wide.push_back(codePoint);
+        }
+    }
+    std::vector<std::string> encoded;
+    encoded.reserve(wide.size());
+    const std::string all = utf8ToGbk(QString::fromUcs4(wide.data(), wide.size()).toStdString());
+    if (all.size() == 2 * wide.size()) {
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            encoded.push_back(all.substr(2 * i, 2));
+        }
+        return encoded;
+    }
+    for (char32_t codePoint : wide) {
+        encoded.push_back(utf8ToGbk(QString::fromUcs4(&codePoint, 1).toStdString()));
+    }
+    return encoded;
+}
+
+} // namespace
+
+ScoreBoxText ScoreBoxText::fromGbk(std::string gbkText) {
+    ScoreBoxText result;
+    result.m_gbk = std::move(gbkText);
+    const std::string& text = result.m_gbk;
+    const std::vector<Piece> pieces = piecesOf(text);
+    const std::vector<QString> decoded = decodeWidePieces(text, pieces);
+
+    result.m_widget.reserve(static_cast<qsizetype>(pieces.size()));
+    result.m_starts.clear();
+    result.m_starts.reserve(pieces.size() + 1);
+    std::size_t nextWide = 0;
+    for (const Piece& piece : pieces) {
+        switch (piece.kind) {
+        case Piece::Kind::LineBreak:
+            result.m_widget += QLatin1Char('\n');
+            result.m_starts.push_back(piece.start);
+            break;
+        case Piece::Kind::Ascii:
+            result.m_widget += QLatin1Char(text[piece.start]);
+            result.m_starts.push_back(piece.start);
+            break;
+        case Piece::Kind::Wide: {
+            const QString& characters = decoded[nextWide++];
+            for (qsizetype j = 0; j < characters.size(); ++j) {
+                result.m_widget += characters[j];
+                result.m_starts.push_back(piece.start + std::min<std::size_t>(j, piece.length - 1));
+            }
+            break;
+        }
+        }
+    }
+    result.m_starts.push_back(text.size());
+    return result;
+}
+
+ScoreBoxText ScoreBoxText::fromWidget(const QString& widgetText) {
+    ScoreBoxText result;
+    result.m_widget = widgetText;
+    const QList<uint> codePoints = widgetText.toUcs4();
+    const std::vector<std::string> encoded = encodeWideCodePoints(codePoints);
+
+    result.m_starts.clear();
+    result.m_starts.reserve(static_cast<std::size_t>(widgetText.size()) + 1);
+    std::string& text = result.m_gbk;
+    text.reserve(static_cast<std::size_t>(widgetText.size()) * 2);
+    std::size_t nextWide = 0;
+    for (uint codePoint : codePoints) {
+        const std::size_t start = text.size();
+        if (codePoint == '\n') {
+            text += "\r\n";
+        } else if (isAscii(codePoint)) {
+            text += static_cast<char>(codePoint);
+        } else {
+            text += encoded[nextWide++];
+        }
+        // A code point beyond the basic plane takes two widget positions.
+        result.m_starts.push_back(start);
+        if (codePoint > 0xFFFF) {
+            result.m_starts.push_back(start);
+        }
+    }
+    result.m_starts.push_back(text.size());
+    return result;
+}
+
+int ScoreBoxText::widgetPosition(std::size_t byteOffset, bool roundUp) const {
+    if (byteOffset >= m_gbk.size()) {
+        return static_cast<int>(m_widget.size());
+    }
+    auto found = std::lower_bound(m_starts.begin(), m_starts.end(), byteOffset);
+    auto position = static_cast<int>(found - m_starts.begin());
+    if (*found != byteOffset && !roundUp) {
+        --position;
+    }
+    return position;
+}
+
+std::size_t ScoreBoxText::byteOffset(int widgetPosition) const {
+    const int last = static_cast<int>(m_starts.size()) - 1;
+    return m_starts[static_cast<std::size_t>(std::clamp(widgetPosition, 0, last))];
+}
+
+} // namespace tastoria

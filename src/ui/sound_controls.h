@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+class QComboBox;
+class QSlider;
+
+namespace tastoria {
+
+struct AppState;
+class MainWindow;
+
+// The controls that choose how the live keyboard sounds: the device list "设备列表", the
+// instrument list "乐器列表", the velocity slider "音量" (its value shows in "标签8"), the
+// transposition slider "移调", and the items "双音效果" and "自动延音" of the menu "S&.程序".
+// They forward the user's choices to the engine; what they show comes back through
+// KeyboardView. GUI thread.
+class SoundControls : public QObject {
+    Q_OBJECT
+
+public:
+    SoundControls(MainWindow& window, AppState& state);
+
+    // First activation: lists the devices, selects and opens the one remembered in User.ini
+    // (the failure message when it does not open), lists the instruments with the first one
+    // selected and no program change sent, and applies the velocity slider.
+    void setUp();
+
+    static const QString& openFailureMessage();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillDevices();
+    void fillInstruments();
+    void pickDevice(int position);
+    void pickInstrument(int position);
+    void showOpenFailure();
+    void returnFocusToWindow();
+
+    MainWindow& m_window;
+    AppState& m_state;
+    QComboBox& m_devices;
+    QComboBox& m_instruments;
+    QSlider& m_velocity;
+    QSlider& m_transposition;
+};
+
+} // namespace tastoria

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The real program on a real X server: exact key events typed through XTest reach the live
+# keyboard, which sounds notes (read back from the MIDI log) and lights keys and captions (read
+# back from the state file the program writes when asked to).
+#   tests/e2e/live_keys.sh BIN_DIR
+set -euo pipefail
+
+bin="$(realpath "$1")"
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)"; exit 1; }
+done
+
+work="$(mktemp -d)"
+chmod 700 "$work"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- state file:"; cat "$work/state.txt" 2>/dev/null || true
+    echo "--- MIDI log:"; cat "$work/midi.log" 2>/dev/null || true
+    echo "--- program output:"; cat "$work/program.log" 2>/dev/null || true
+    exit 1
+}
+
+# Waits up to 30 s for a command to succeed.
+wait_for() {
+    local what="$1"; shift
+    for _ in $(seq 600); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    fail "timed out waiting for $what"
+}
+
+state_has() { grep -qxF "$1" "$work/state.txt"; }
+log_has() { cut -d' ' -f2 "$work/midi.log" | grep -qxF "$1"; }
+expect_state() { wait_for "state line '$1'" state_has "$1"; }
+expect_message() { wait_for "MIDI message $1" log_has "$1"; }
+
+# A display number no one uses, chosen by the server itself.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for "the X server" test -s "$work/display"
+export DISPLAY=":$(cat "$work/display")"
+
+TASTORIA_HOME="$work/home" XDG_RUNTIME_DIR="$work" TASTORIA_MIDI=record \
+    TASTORIA_MIDI_LOG="$work/midi.log" TASTORIA_STATE_FILE="$work/state.txt" \
+    "$bin/tastoria" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+# No window manager runs here, so the window is given the focus by hand.
+wait_for "the main window" xdotool search --name '^Tastoria 4\.0 Deluxe 3$'
+window="$(xdotool search --name '^Tastoria 4\.0 Deluxe 3$' | head -1)"
+xdotool windowfocus --sync "$window"
+expect_state "first-activation: done"
+expect_state "标签8: 80"
+
+keys() { "$bin/e2e-xkeys" "$@"; }
+# X11 keycodes: A 38, Tab 23, left Shift 50, right Ctrl 105.
+
+# A held: its label and strip key light; note 36 at the base velocity 203, sent as 127.
+keys down:38
+expect_message 007F2490
+expect_state "lit-labels: 按键65"
+expect_state "lit-strip: 36"
+keys up:38
+expect_message 007F2480
+expect_state "lit-labels: "
+
+# Left Shift is the left pedal: the velocity halves to 101 while it is held.
+keys down:50 wait:30 down:38 wait:30 up:38
+expect_message 00652490
+expect_state "踏板: 左踏板"
+keys up:50
+expect_state "踏板: 无操作"
+
+# Tab is heard although it moves the focus: note 81.
+keys down:23 wait:30 up:23
+expect_message 007F5190
+
+# Right Ctrl steps the transposition up: A now plays 37.
+keys down:105 up:105 wait:30 down:38 wait:30 up:38
+expect_state "标签6: C#"
+expect_message 007F2590
+
+# Leaving the window releases the key still held down.
+keys down:38
+expect_state "lit-labels: 按键65"
+releases() { grep -c ' 007F2580$' "$work/midi.log" || true; }
+more_releases_than() { test "$(releases)" -gt "$1"; }
+before="$(releases)"
+keys focus:none
+wait_for "the release of A" more_releases_than "$before"
+expect_state "lit-labels: "
+keys up:38
+
+# Every line of the log is "<ms since open> <8 hex digits>".
+if grep -vqE '^[0-9]+ [0-9A-F]{8}$' "$work/midi.log"; then
+    fail "a MIDI log line is not in the log format"
+fi
+echo "live keys: all checks passed"

@@ -1,0 +1,295 @@
+#include "program_fixture.h"
+#include "ui/keyboard_picture.h"
+#include "ui/mouse_input.h"
+#include "ui/notice_overlay.h"
+#include "ui/piano_strip_view.h"
+#include "ui/sound_controls.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTabWidget>
+#include <thread>
+
+namespace tastoria {
+namespace {
+
+using test::noteOffMessage;
+using test::noteOnMessage;
+using test::u;
+namespace xkey = test::xkey;
+
+class MainProgramTest : public test::ProgramTest {};
+
+TEST_F(MainProgramTest, FirstActivationSetsUpSoundKeyMapAndNotice) {
+    start();
+    EXPECT_FALSE(message.has_value());
+
+    auto* devices = named<QComboBox>("设备列表");
+    ASSERT_EQ(devices->count(), 2);
+    EXPECT_EQ(devices->itemText(0), u("Recording mapper"));
+    EXPECT_EQ(devices->itemData(1).toInt(), 2);
+    EXPECT_EQ(devices->currentIndex(), 0);
+
+    auto* instruments = named<QComboBox>("乐器列表");
+    ASSERT_EQ(instruments->count(), 128);
+    EXPECT_EQ(instruments->itemText(0), u("1.平台钢琴"));
+    EXPECT_EQ(instruments->currentIndex(), 0);
+    EXPECT_TRUE(takeSent().empty()) << "no program change at start";
+
+    EXPECT_EQ(program->state().keyboard.performanceState().baseVelocity, 203);
+    EXPECT_EQ(test::readFile(dir.file("dat/vkb.vmi")).size(), 414u);
+    EXPECT_EQ(program->state().baseCaption, gbk("Tastoria 4.0 Deluxe 3"));
+    EXPECT_EQ(program->window().pianoStrip()->keys().size(), 92u);
+
+    // No tray offscreen: the start-up notice shows inside the window.
+    EXPECT_TRUE(program->noticeOverlay().isShowing());
+    EXPECT_EQ(program->noticeOverlay().text(), u("Tastoria初始化完毕！"));
+}
+
+// The remembered device: read as atoi reads it; a position the list does not have fails to open,
+// with the message, and start-up goes on.
+TEST_F(MainProgramTest, OpensTheRememberedDevice) {
+    const struct {
+        const char* saved;
+        int selected;
+        bool fails;
+    } cases[] = {{"1", 1, false}, {"abc", 0, false}, {"2", -1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        writeUserIni("初始化", "设备", c.saved);
+        message.reset();
+        start();
+        EXPECT_EQ(named<QComboBox>("设备列表")->currentIndex(), c.selected);
+        EXPECT_EQ(program->state().midi.isOpen(), !c.fails);
+        ASSERT_EQ(message.has_value(), c.fails);
+        if (c.fails) {
+            EXPECT_EQ(message->title, u("错误"));
+            EXPECT_EQ(message->icon, QMessageBox::Warning);
+            EXPECT_EQ(message->text, SoundControls::openFailureMessage());
+            EXPECT_TRUE(message->text.endsWith(u("在试！    ")));
+        }
+        EXPECT_EQ(named<QComboBox>("乐器列表")->count(), 128) << "start-up goes on";
+        program.reset();
+    }
+}
+
+TEST_F(MainProgramTest, PickingADeviceOpensItRemembersItAndReturnsFocus) {
+    start();
+    auto* devices = named<QComboBox>("设备列表");
+    devices->setFocus();
+    devices->setCurrentIndex(1);
+    emit devices->activated(1);
+    EXPECT_EQ(readProfileString(dir.file("User.ini"), gbk("初始化"), gbk("设备"), ""), "1");
+    EXPECT_TRUE(program->state().midi.isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), program->window().clientArea());
+
+    devices->setCurrentIndex(-1);
+    emit devices->activated(2); // a device that is gone: the old one is closed all the same
+    EXPECT_FALSE(program->state().midi.isOpen());
+    EXPECT_EQ(readProfileString(dir.file("User.ini"), gbk("初始化"), gbk("设备"), ""), "2");
+}
+
+TEST_F(MainProgramTest, PickingAnInstrumentSendsItsProgram) {
+    start();
+    auto* instruments = named<QComboBox>("乐器列表");
+    instruments->setCurrentIndex(5);
+    emit instruments->activated(5);
+    EXPECT_EQ(takeSent(), (std::vector<std::uint32_t>{0x0000B0u, 0x05C0u}));
+    EXPECT_EQ(program->state().keyboard.performanceState().instrument, 5);
+}
+
+TEST_F(MainProgramTest, SlidersSetVelocityAndTransposition) {
+    start();
+    named<QSlider>("音量")->setValue(4);
+    named<QSlider>("移调")->setValue(5);
+    settle();
+    EXPECT_EQ(caption("标签8"), u("40"));
+    EXPECT_EQ(caption("标签6"), u("C#"));
+    tap(xkey::kA);
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(37, 101), noteOffMessage(37, 101)}));
+}
+
+// Keys arrive with their real X11 keycodes; the window shows what the engine made of them.
+TEST_F(MainProgramTest, KeysSoundAndTheWindowDrawsWhatTheyDid) {
+    start();
+    KeyboardPicture& picture = *program->window().keyboardPicture();
+    PianoStripView& strip = *program->window().pianoStrip();
+
+    press(xkey::kA);
+    settle();
+    EXPECT_TRUE(picture.isLit(u("按键65")));
+    EXPECT_TRUE(strip.isLit(36));
+    release(xkey::kA);
+    settle();
+    EXPECT_FALSE(picture.isLit(u("按键65")));
+    EXPECT_FALSE(strip.isLit(36));
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(36, 127), noteOffMessage(36, 127)}));
+
+    press(xkey::kEnter);
+    settle();
+    EXPECT_TRUE(picture.isLit(u("按键13")));
+    EXPECT_TRUE(picture.isLit(u("标签68")));
+    release(xkey::kEnter);
+
+    press(xkey::kLeftShift);
+    tap(xkey::kA);
+    settle();
+    EXPECT_EQ(caption("踏板"), u("左踏板"));
+    release(xkey::kLeftShift);
+    tap(xkey::kRightCtrl);
+    tap(xkey::kF11);
+    tap(xkey::kF9);
+    settle();
+    EXPECT_EQ(caption("踏板"), u("无操作"));
+    EXPECT_EQ(caption("标签6"), u("C#"));
+    EXPECT_EQ(named<QSlider>("移调")->value(), 5);
+    EXPECT_EQ(caption("八度"), u("加8度"));
+    EXPECT_EQ(caption("延音"), u("开启"));
+    EXPECT_TRUE(menuItem("S&.程序", "自动延音")->isChecked());
+
+    const std::vector<std::uint32_t> sent = takeSent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), noteOnMessage(36, 101)), sent.end())
+        << "left Shift halves 203";
+}
+
+TEST_F(MainProgramTest, ProgramMenuTogglesDualToneAndAutoSustain) {
+    start();
+    menuItem("S&.程序", "双音效果")->trigger();
+    menuItem("S&.程序", "自动延音")->trigger();
+    settle();
+    EXPECT_TRUE(menuItem("S&.程序", "双音效果")->isChecked());
+    EXPECT_TRUE(menuItem("S&.程序", "自动延音")->isChecked());
+    EXPECT_EQ(caption("延音"), u("开启"));
+    tap(xkey::kA);
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(36, 127), noteOnMessage(48, 127)}));
+    menuItem("S&.程序", "双音效果")->trigger();
+    settle();
+    EXPECT_FALSE(menuItem("S&.程序", "双音效果")->isChecked());
+}
+
+// The filter lives while the window is active; leaving it releases what is held, and keys
+// delivered afterwards are not heard.
+TEST_F(MainProgramTest, DeactivationDetachesTheKeyboardAndReleasesHeldKeys) {
+    start();
+    EXPECT_TRUE(program->keyboardInput().isAttached());
+    press(xkey::kA);
+    takeSent();
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    settle();
+    EXPECT_FALSE(program->keyboardInput().isAttached());
+    EXPECT_EQ(takeSent(), (std::vector<std::uint32_t>{noteOffMessage(36, 127)}));
+    EXPECT_FALSE(program->window().keyboardPicture()->isLit(u("按键65")));
+
+    tap(xkey::kS);
+    EXPECT_TRUE(takeSent().empty());
+
+    activateWindow();
+    EXPECT_TRUE(program->keyboardInput().isAttached());
+    tap(xkey::kS);
+    EXPECT_EQ(takeSent().size(), 2u);
+}
+
+TEST_F(MainProgramTest, AttachingTwiceHearsEachKeystrokeOnce) {
+    start();
+    program->keyboardInput().attach();
+    program->keyboardInput().attach();
+    press(xkey::kA);
+    // The note-key handler drops a second key-down of a held key, so count the control keys,
+    // which toggle on every word they see: F12 twice would shift down and back.
+    tap(xkey::kF12);
+    settle();
+    EXPECT_EQ(takeSent(), (std::vector<std::uint32_t>{noteOnMessage(36, 127)}));
+    EXPECT_EQ(caption("八度"), u("减8度"));
+}
+
+// Observed, never consumed: typing reaches the focused control, and Tab still moves the focus.
+TEST_F(MainProgramTest, KeystrokesStillReachTheFocusedControl) {
+    start();
+    named<QTabWidget>("选择夹1")->hide();
+    auto* editor = named<QPlainTextEdit>("曲谱编辑框");
+    editor->setReadOnly(false);
+    editor->setFocus();
+    key(xkey::kA, true, Qt::Key_A, u("a"));
+    key(xkey::kA, false, Qt::Key_A, u("a"));
+    EXPECT_EQ(editor->toPlainText(), u("a"));
+    EXPECT_EQ(takeSent().size(), 2u);
+
+    auto* devices = named<QComboBox>("设备列表");
+    devices->setFocus();
+    key(xkey::kTab, true, Qt::Key_Tab, u("\t"));
+    key(xkey::kTab, false, Qt::Key_Tab, u("\t"));
+    EXPECT_NE(QApplication::focusWidget(), devices);
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(81, 127), noteOffMessage(81, 127)}));
+}
+
+// Auto-play strikes keys on its own thread; the window draws them only on the GUI thread.
+TEST_F(MainProgramTest, KeysLitByAnotherThreadAreDrawnOnTheGuiThread) {
+    start();
+    program->state().keyboard.setLiveDisplay(true);
+    std::thread([this] { program->state().keyboard.soundKey(65); }).join();
+    EXPECT_FALSE(program->window().keyboardPicture()->isLit(u("按键65")));
+    settle();
+    EXPECT_TRUE(program->window().keyboardPicture()->isLit(u("按键65")));
+    EXPECT_TRUE(program->window().pianoStrip()->isLit(36));
+}
+
+TEST_F(MainProgramTest, MousePlaysThePictureAndTheStrip) {
+    start();
+    KeyboardPicture& picture = *program->window().keyboardPicture();
+    const QPoint onA = picture.keyRect(u("按键65")).center();
+    const QPoint onEsc = [&] {
+        for (const PictureKey& key : picture.keys()) {
+            if (key.caption == u("Esc")) {
+                return key.rect.center();
+            }
+        }
+        return QPoint();
+    }();
+    test::sendMouse(&picture, QEvent::MouseButtonPress, onA, Qt::LeftButton, Qt::LeftButton);
+    test::sendMouse(&picture, QEvent::MouseMove, onEsc, Qt::NoButton, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(picture.isLit(u("按键65"))) << "the pressed key sounds wherever the cursor goes";
+    EXPECT_EQ(takeSent(), (std::vector<std::uint32_t>{noteOnMessage(36, 127)}));
+    test::sendMouse(&picture, QEvent::MouseButtonRelease, onEsc, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(takeSent(), (std::vector<std::uint32_t>{noteOffMessage(36, 127)}));
+
+    PianoStripView& strip = *program->window().pianoStrip();
+    const int y = 60; // below the black keys
+    test::dragWithLeftButton(&strip, {QPoint(strip.keyRect(60).center().x(), y),
+                                      QPoint(strip.keyRect(62).center().x(), y),
+                                      QPoint(strip.keyRect(64).center().x(), y)});
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(60, 127), noteOffMessage(60, 127),
+                                          noteOnMessage(62, 127), noteOffMessage(62, 127),
+                                          noteOnMessage(64, 127), noteOffMessage(64, 127)}));
+}
+
+TEST(MouseInput, PictureTargets) {
+    const struct {
+        const char* name;
+        PointerTarget::Kind kind;
+        int value;
+    } cases[] = {{"按键65", PointerTarget::Kind::KeyLabel, 65},
+                 {"按键13", PointerTarget::Kind::KeyLabel, 13},
+                 {"标签68", PointerTarget::Kind::KeyLabel, 13},
+                 {"", PointerTarget::Kind::Nothing, 0},
+                 {"按键", PointerTarget::Kind::Nothing, 0},
+                 {"标签5", PointerTarget::Kind::Nothing, 0}};
+    for (const auto& c : cases) {
+        const PointerTarget target = MouseInput::pictureTarget(u(c.name));
+        EXPECT_EQ(target.kind, c.kind) << c.name;
+        EXPECT_EQ(target.value, c.value) << c.name;
+    }
+}
+
+} // namespace
+} // namespace tastoria

@@ -1,0 +1,163 @@
+#pragma once
+
+// A whole main program on the offscreen platform: its window activated, its MIDI devices
+// recording every message, its data files in a private folder. Header-only: the UI test program
+// globs *_test.cpp files.
+
+#include "app/app_state.h"
+#include "keyboard/keyboard_fixture.h"
+#include "sound/recording_backend.h"
+#include "support/test_support.h"
+#include "text/gbk.h"
+#include "text/profile.h"
+#include "ui/main_program.h"
+#include "ui_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace tastoria::test {
+
+inline QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+namespace xkey {
+constexpr std::uint32_t kTab = 23;
+} // namespace xkey
+
+// What a message box showed before the test closed it.
+struct ShownMessage {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString detailedText;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testApplication(); }
+
+    void TearDown() override {
+        program.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // Makes the program, shows its window and waits for its first activation. A message box
+    // shown meanwhile is closed and kept in message.
+    void start() {
+        ProgramMidiDevices devices;
+        devices.devices = std::make_shared<RecordingDeviceSet>(recording, nullptr);
+        devices.recording = recording;
+        auto state = std::make_unique<AppState>(
+            devices, KeyMapFiles{dir.file("User.ini"), dir.file("dat/vkb.vmi")},
+            std::vector<std::string>{});
+        program = std::make_unique<MainProgram>(std::move(state));
+        closeMessageBoxesInto(message);
+        program->show();
+        activateWindow();
+    }
+
+    // The offscreen platform gives the activation back to no one when a message box closes, as
+    // a desktop would: ask again then.
+    void activateWindow() {
+        bool active = false;
+        for (int attempt = 0; attempt < 3 && !active; ++attempt) {
+            program->window().activateWindow();
+            active = QTest::qWaitForWindowActive(&program->window(), 1000);
+        }
+        ASSERT_TRUE(active);
+        settle();
+    }
+
+    // Runs the GUI thread's posted work (repaints, host changes, notices).
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // A key event as the platform delivers it: at the window, with its X11 keycode as the native
+    // scan code.
+    void key(std::uint32_t keycode, bool press, int qtKey = 0, const QString& text = {},
+             bool autoRepeat = false) {
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier,
+                        keycode, 0, 0, text, autoRepeat);
+        QCoreApplication::sendEvent(program->window().windowHandle(), &event);
+    }
+    void press(std::uint32_t keycode) { key(keycode, true); }
+    void release(std::uint32_t keycode) { key(keycode, false); }
+    void tap(std::uint32_t keycode) {
+        press(keycode);
+        release(keycode);
+    }
+
+    // Puts text into the score box with the characters from .. to selected, as the user would.
+    void setScore(const QString& text, int from = 0, int to = 0) {
+        auto* box = program->window().control<QPlainTextEdit>(u("曲谱编辑框"));
+        box->setPlainText(text);
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        box->setTextCursor(cursor);
+    }
+
+    std::vector<std::uint32_t> takeSent() {
+        std::vector<std::uint32_t> sent = recording->packedMessages();
+        recording->clear();
+        return sent;
+    }
+
+    template <typename T> T* named(const char* name) {
+        T* found = program->window().control<T>(u(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QString caption(const char* label) {
+        auto* widget = named<QLabel>(label);
+        return widget != nullptr ? widget->text() : QString();
+    }
+
+    QAction* menuItem(const char* menu, const char* item) {
+        QAction* action = program->window().menus().action(u(menu), u(item));
+        EXPECT_NE(action, nullptr) << item;
+        return action;
+    }
+
+    // Closes every message box that opens from now on (until the fixture ends), keeping the last.
+    void closeMessageBoxesInto(std::optional<ShownMessage>& shown) {
+        auto* timer = new QTimer(program.get());
+        QObject::connect(timer, &QTimer::timeout, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            shown = ShownMessage{box->windowTitle(), box->text(), box->icon(), box->detailedText()};
+            box->accept();
+        });
+        timer->start(5);
+    }
+
+    void writeUserIni(const char* section, const char* keyName, const std::string& value) {
+        ASSERT_TRUE(writeProfileString(dir.file("User.ini"), gbk(section), gbk(keyName), value));
+    }
+
+    TempDir dir;
+    std::shared_ptr<MidiRecording> recording = std::make_shared<MidiRecording>();
+    std::unique_ptr<MainProgram> program;
+    std::optional<ShownMessage> message;
+};
+
+} // namespace tastoria::test
