@@ -1,7 +1,9 @@
 #include "program_fixture.h"
 #include "score/player_texts.h"
 #include "ui/gbk_qstring.h"
+#include "ui/keyboard_picture.h"
 #include "ui/notice_overlay.h"
+#include "ui/piano_strip_view.h"
 #include "ui/qt_notifier.h"
 
 #include <QComboBox>
@@ -152,6 +154,25 @@ TEST_F(WindowAutoPlayTest, PlaysTheSelectionWithChineseTextBeforeIt) {
     ASSERT_TRUE(waitForSelectionEnd(7));
     EXPECT_EQ(editor->textCursor().selectionStart(), 4);
     playItem->trigger();
+}
+
+// With live display on, each step lights the keys it plays and clears those of the step before;
+// the end of the text clears the last ones.
+TEST_F(WindowAutoPlayTest, LiveDisplayLightsThePlayedKeysStepByStep) {
+    menuItem("S&.程序", "自动演奏实时显示")->trigger();
+    setScore(u("as"));
+    speed->setEditText(u("500"));
+    playItem->trigger();
+    const KeyboardPicture& picture = *program->window().keyboardPicture();
+    const PianoStripView& strip = *program->window().pianoStrip();
+    auto lit = [&](const char* label, int note) {
+        return picture.isLit(u(label)) && strip.isLit(note);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lit("按键65", 36); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return lit("按键83", 67) && !picture.isLit(u("按键65")); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !picture.isLit(u("按键83")) && !strip.isLit(67); }, 5000));
 }
 
 TEST_F(WindowAutoPlayTest, SpeedBoxShowsTheStepTimeThePlayerReads) {
