@@ -230,7 +230,17 @@ void measureAccuracy(int steps, int stepMs) {
     }
     std::printf("%d steps of %d ms:\n", steps, stepMs);
     printFigures("  auto-play note-on lateness", summarise(lateness), lateness.size());
-    std::printf("  drift of the last note: %.1f us\n", lateness.back());
+    // One late wake-up decides the last note's lateness; the medians of the first and the last
+    // hundred notes show whether the timing itself wanders.
+    const std::size_t window = std::min<std::size_t>(100, lateness.size());
+    const double firstMedian =
+        summarise({lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(window)})
+            .median;
+    const double lastMedian =
+        summarise({lateness.end() - static_cast<std::ptrdiff_t>(window), lateness.end()}).median;
+    std::printf("  drift: last note %.1f us late; median of the last %zu notes minus that of the "
+                "first %zu: %.1f us\n",
+                lateness.back(), window, window, lastMedian - firstMedian);
     printFigures("  bare sleeper lateness (floor)", summarise(bare), bare.size());
     std::printf("  stolen by the host meanwhile: %.0f ms over %.1f s (all processors)\n", stolen,
                 wallMs / 1000.0);
