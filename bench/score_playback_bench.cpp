@@ -5,7 +5,8 @@
 // Plays N single notes at the step time through the program's own path (ScorePlayer, the
 // keyboard engine with the built-in key map, MidiOut) into the recording MIDI backend, and prints
 // the lateness of each note-on against its ideal time (the playback's start + k × step: median,
-// 99th percentile, maximum) and the drift, the lateness of the last note.
+// 99th percentile, maximum) and the drift: the lateness of the last note, and the change of the
+// median lateness from the first hundred notes to the last hundred.
 //
 // Beside it, on a grid offset by half a step, a bare thread sleeps to the same kind of absolute
 // deadlines with clock_nanosleep and nothing else: the floor that the machine's scheduler (and,
