@@ -32,14 +32,14 @@ ScoreBoxControls::ScoreBoxControls(MainWindow& window, PlayerHost& host, ScorePl
       m_lockItem(item(window, kBoxMenu, kUnlockCaption)),
       m_clearItem(item(window, kBoxMenu, QStringLiteral("清空"))) {
     const QString& quickSwitch = PlaybackControls::quickSwitchMenu();
-    for (QAction* show :
+    for (QAction* toBox :
          {&item(window, quickSwitch, QStringLiteral("     显示曲谱      ")),
           &item(window, QStringLiteral("曲谱库列表"), QStringLiteral("&S.收起列表"))}) {
-        connect(show, &QAction::triggered, this, &ScoreBoxControls::showScoreBox);
+        connect(toBox, &QAction::triggered, this, &ScoreBoxControls::showScoreBox);
     }
-    for (QAction* hide : {&item(window, quickSwitch, QStringLiteral("      曲谱库      ")),
-                          &item(window, kBoxMenu, QStringLiteral("&F.曲谱列表"))}) {
-        connect(hide, &QAction::triggered, this, &ScoreBoxControls::showLibrary);
+    for (QAction* toLibrary : {&item(window, quickSwitch, QStringLiteral("      曲谱库      ")),
+                               &item(window, kBoxMenu, QStringLiteral("&F.曲谱列表"))}) {
+        connect(toLibrary, &QAction::triggered, this, &ScoreBoxControls::showLibrary);
     }
     connect(&m_lockItem, &QAction::triggered, this, &ScoreBoxControls::toggleLock);
     connect(window.menus().menu(kBoxMenu), &QMenu::aboutToShow, this,
