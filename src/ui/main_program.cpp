@@ -44,6 +44,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state)
       m_keyboardInput(m_state->keyboard),
       m_mouseInput(*m_window.keyboardPicture(), *m_window.pianoStrip(), m_state->keyboard),
       m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
+      m_scoreBoxControls(m_window, m_playerHost, m_player),
       m_stateReport(StateReport::fromEnvironment(m_window)) {
     m_state->baseCaption = toGbk(m_window.baseCaption());
     m_window.pianoStrip()->setKeys(stripKeys());

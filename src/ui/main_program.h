@@ -11,6 +11,7 @@
 #include "ui/playback_controls.h"
 #include "ui/qt_notifier.h"
 #include "ui/qt_player_host.h"
+#include "ui/score_box_controls.h"
 #include "ui/sound_controls.h"
 #include "ui/state_report.h"
 
@@ -73,6 +74,7 @@ private:
     MouseInput m_mouseInput;
     SoundControls m_soundControls;
     PlaybackControls m_playbackControls;
+    ScoreBoxControls m_scoreBoxControls;
     std::unique_ptr<StateReport> m_stateReport;
     bool m_shutDown = false;
 };
