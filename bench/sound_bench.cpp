@@ -127,6 +127,22 @@ void BM_SynthPlaysNoteOn(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthPlaysNoteOn);
 
+// What opening the built-in synth adds to the first activation (and to every device pick that
+// lands on it): making the synth and loading its SoundFont, without the audio driver.
+void BM_OpenBuiltInSynth(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        std::unique_ptr<LiveSynth> synth =
+            LiveSynth::openWithoutAudioOutput(soundFontPath(), error);
+        if (!synth) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(synth.get());
+    }
+}
+BENCHMARK(BM_OpenBuiltInSynth)->Unit(benchmark::kMillisecond);
+
 // One second of audio with sixteen piano notes held, on one core; x_realtime is seconds of audio
 // per second of processor time.
 void BM_OfflineRender16PianoVoices(benchmark::State& state) {
