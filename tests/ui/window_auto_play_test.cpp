@@ -136,8 +136,15 @@ TEST_F(WindowAutoPlayTest, QuickSwitchPlaysTheWholeTextAndEscStops) {
     quickSwitchItem->trigger();
     settle();
     EXPECT_EQ(playItem->text(), u("&P.停止演奏"));
-    ASSERT_TRUE(waitForSelectionEnd(3));
-    EXPECT_EQ(editor->textCursor().selectionStart(), 0) << "the whole text plays";
+    // The switch first collapses the selection where it stood (at 11); the playback's own
+    // selection then grows from the start of the text.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QTextCursor cursor = editor->textCursor();
+            return cursor.selectionStart() == 0 && cursor.selectionEnd() >= 3;
+        },
+        5000))
+        << "the whole text plays";
 
     tap(xkey::kEscape);
     EXPECT_FALSE(program->player().isPlaying());
