@@ -133,6 +133,18 @@ bool SingleInstance::isScoreArgument(const std::string& argument) {
     return argument.size() >= 4 && asciiLower(argument.substr(argument.size() - 4)) == ".vkb";
 }
 
+SingleInstance::Request SingleInstance::requestFor(const std::vector<std::string>& arguments,
+                                                   const std::string& workingDirectory) {
+    if (arguments.empty() || !isScoreArgument(arguments.front())) {
+        return {};
+    }
+    const std::string& path = arguments.front();
+    if (path.front() == '/' || workingDirectory.empty()) {
+        return {true, path};
+    }
+    return {true, workingDirectory + (workingDirectory.back() == '/' ? "" : "/") + path};
+}
+
 bool SingleInstance::tryBecomeFirst() {
     if (m_lockFd < 0) {
         m_lockFd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -193,10 +205,9 @@ bool SingleInstance::sendHandoff(const Request& request) {
     setTimeouts(fd);
     char kind = request.openScore ? kOpenScore : kBringForward;
     auto length = static_cast<std::uint32_t>(request.path.size());
-    unsigned char lengthBytes[4] = {static_cast<unsigned char>(length),
-                                    static_cast<unsigned char>(length >> 8),
-                                    static_cast<unsigned char>(length >> 16),
-                                    static_cast<unsigned char>(length >> 24)};
+    unsigned char lengthBytes[4] = {
+        static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+        static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
     unsigned char ack = 1;
     bool ok = writeAll(fd, &kind, 1) && writeAll(fd, lengthBytes, 4) &&
               writeAll(fd, request.path.data(), request.path.size()) && readAll(fd, &ack, 1);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tastoria {
 
@@ -52,6 +53,13 @@ public:
     // True when the first command-line argument names a score file: it ends in ".vkb" in any
     // letter case.
     static bool isScoreArgument(const std::string& argument);
+
+    // What a later start with these command-line arguments (without the program name) hands
+    // over: the first argument's path when it names a score file, else only a request to bring
+    // the window forward. A relative path is made absolute from workingDirectory, since the
+    // running instance resolves paths from its own.
+    static Request requestFor(const std::vector<std::string>& arguments,
+                              const std::string& workingDirectory);
 
 private:
     void acceptLoop();
