@@ -6,11 +6,13 @@
 #include <condition_variable>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -177,6 +179,59 @@ TEST(SingleInstance, StaleSocketOfACrashedInstanceIsTakenOver) {
     ASSERT_TRUE(next.serve([&](const Request& r) { inbox.push(r); }));
     EXPECT_EQ(secondStart(dir.path(), {true, "/c.vkb"}), 0);
     EXPECT_EQ(inbox.waitFor(1).at(0).path, "/c.vkb");
+}
+
+// Quitting and starting again at once: the new start meets the old instance while it ends. The
+// old one takes no more requests, so the new start waits for its lock and is the first.
+TEST(SingleInstance, AStartMeetingAnEndingInstanceIsFirstOnceItHasEnded) {
+    test::TempDir dir;
+    // The later start is forked before the lock is taken: a forked copy of the lock's file
+    // would hold the lock itself.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) {
+            ::_exit(3);
+        }
+        SingleInstance next("Tastoria 4.0 Deluxe 3", dir.path());
+        ::_exit(next.becomeFirstOrHandOver({true, "/e.vkb"}) ? 2 : 0);
+    }
+    auto ending = std::make_unique<SingleInstance>("Tastoria 4.0 Deluxe 3", dir.path());
+    ASSERT_TRUE(ending->tryBecomeFirst());
+    Inbox inbox;
+    ASSERT_TRUE(ending->serve([&](const Request& r) { inbox.push(r); }));
+    ending->stop();
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ending.reset();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(go[0]);
+    ::close(go[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_TRUE(inbox.waitFor(0).empty());
+}
+
+TEST(SingleInstance, AStartMeetingARunningInstanceHandsOver) {
+    test::TempDir dir;
+    SingleInstance first("Tastoria 4.0 Deluxe 3", dir.path());
+    ASSERT_TRUE(first.becomeFirstOrHandOver({}));
+    Inbox inbox;
+    ASSERT_TRUE(first.serve([&](const Request& r) { inbox.push(r); }));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        SingleInstance next("Tastoria 4.0 Deluxe 3", dir.path());
+        ::_exit(next.becomeFirstOrHandOver({true, "/r.vkb"}) ? 2 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::vector<Request> got = inbox.waitFor(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].path, "/r.vkb");
 }
 
 TEST(SingleInstance, InstancesOfOtherNamesDoNotMeet) {
