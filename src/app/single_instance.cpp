@@ -32,12 +32,21 @@ bool isPrivateFolder(const std::string& dir) {
            (st.st_mode & 077) == 0;
 }
 
+// $XDG_RUNTIME_DIR, else a folder of our own in /tmp, else one in the home folder. A folder that
+// someone else owns or can enter is never used: whoever can place the lock or the socket there
+// could keep the program from starting or receive the paths handed over.
 std::string privateRuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/' && isPrivateFolder(runtime)) {
         return runtime;
     }
     std::string dir = "/tmp/tastoria-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    if (isPrivateFolder(dir)) {
+        return dir;
+    }
+    const char* home = std::getenv("HOME");
+    dir = std::string(home != nullptr && home[0] == '/' ? home : "/") + "/.tastoria-run";
     ::mkdir(dir.c_str(), 0700);
     return dir;
 }

@@ -149,9 +149,9 @@ void MainProgram::shutdown() {
     emit ended(workersStopped);
 }
 
-// A score handed over by a later start of the program.
-void MainProgram::openHandedOverScore(const std::string& path) {
-    (void)path;
-}
+// A score handed over by a later start of the program is to be opened and played as one named on
+// the command line is; that comes with the score-file loader. Until then a hand-off brings the
+// window forward and opens nothing.
+void MainProgram::openHandedOverScore([[maybe_unused]] const std::string& path) {}
 
 } // namespace tastoria

@@ -47,7 +47,10 @@ export TASTORIA_HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
     XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config" TASTORIA_MIDI=record
 mkdir -m 700 "$work/runtime"
 
-main_windows() { xdotool search --name '^Tastoria 4\.0 Deluxe 3$' 2>/dev/null | wc -l; }
+main_windows() { xdotool search --onlyvisible --name '^Tastoria 4\.0 Deluxe 3$' 2>/dev/null | wc -l; }
+# The main window of the first instance now running (a window of an ended one may linger a
+# moment on the server).
+first_window() { xdotool search --all --pid "$program_pid" --name '^Tastoria 4\.0 Deluxe 3$'; }
 first_activation_done() { grep -qxF "first-activation: done" "$work/state.txt"; }
 
 # Starts the first instance and waits for its first activation.
@@ -55,8 +58,8 @@ start_first() {
     rm -f "$work/state.txt"
     TASTORIA_STATE_FILE="$work/state.txt" "$bin/tastoria" >"$work/program.log" 2>&1 &
     program_pid=$!
-    wait_for "the main window" xdotool search --name '^Tastoria 4\.0 Deluxe 3$'
-    xdotool windowfocus --sync "$(xdotool search --name '^Tastoria 4\.0 Deluxe 3$' | head -1)"
+    wait_for "the main window" first_window
+    xdotool windowfocus --sync "$(first_window | head -1)"
     wait_for "the first activation" first_activation_done
 }
 
@@ -76,7 +79,7 @@ later_start "$work/notes.txt"
 later_start
 
 # The close box: no tray here, so it ends the program, which exits with 0.
-"$bin/e2e-xclose" "$(xdotool search --name '^Tastoria 4\.0 Deluxe 3$' | head -1)"
+"$bin/e2e-xclose" "$(first_window | head -1)"
 code=0
 timeout 20 tail --pid="$program_pid" -f /dev/null || fail "the close box did not end the program"
 wait "$program_pid" || code=$?
