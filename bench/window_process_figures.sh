@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Whole-program figures of the main window, one figure a line:
-#   startup_ms_median / startup_ms_max  process start to first activation finished (offscreen,
-#                                       recording MIDI backend), over RUNS starts
+#   startup_ms_first_start              process start to first activation finished (offscreen,
+#                                       recording MIDI backend) on a desktop that has never seen
+#                                       Tastoria: the score-file type is registered on the way
+#   startup_ms_median / startup_ms_max  the same with the type registered, over RUNS starts
+#   (every start with an empty data directory)
 #   idle_cpu_percent_offscreen          CPU time of the idle, active main window over IDLE_S
 #   idle_cpu_percent_xvfb               the same on an X server (Xvfb), the window focused
 # Usage: bench/window_process_figures.sh [BIN_DIR]   (default build/bin)
@@ -25,10 +28,12 @@ trap cleanup EXIT
 
 now_ns() { date +%s%N; }
 
-# Starts tastoria with its state file at $1; prints its pid.
+# Starts tastoria with its state file at $1 and an empty data directory; prints its pid. The
+# desktop folders (file type, desktop entry) are kept from one start to the next.
 launch() {
     rm -rf "$work/home" "$1"
-    TASTORIA_HOME="$work/home" XDG_RUNTIME_DIR="$work" TASTORIA_MIDI=record \
+    TASTORIA_HOME="$work/home" XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$work/xdg-data" \
+        XDG_CONFIG_HOME="$work/xdg-config" TASTORIA_MIDI=record \
         TASTORIA_STATE_FILE="$1" "$bin/tastoria" >/dev/null 2>&1 &
     echo $!
 }
@@ -37,16 +42,32 @@ wait_for_first_activation() {
     until grep -qxF "first-activation: done" "$1" 2>/dev/null; do sleep 0.001; done
 }
 
+# Ends a program started by launch and waits until it is gone: a start while it still ends would
+# find it running.
+stop_program() {
+    kill "$1" 2>/dev/null || true
+    # Gone, or a zombie (its files, and so its instance lock, are released then).
+    while [ -e "/proc/$1" ] && [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" != Z ]; do
+        sleep 0.01
+    done
+}
+
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# Prints the milliseconds from one start to its first activation finished.
+start_once() {
+    local start pid
+    start="$(now_ns)"
+    pid="$(QT_QPA_PLATFORM=offscreen launch "$work/state.txt")"
+    wait_for_first_activation "$work/state.txt"
+    echo $(( ($(now_ns) - start) / 1000000 ))
+    stop_program "$pid"
+}
+echo "startup_ms_first_start $(start_once)"
 
 startups=()
 for _ in $(seq "$runs"); do
-    start="$(now_ns)"
-    pid="$(QT_QPA_PLATFORM=offscreen launch "$work/state.txt")"
-    pids+=("$pid")
-    wait_for_first_activation "$work/state.txt"
-    startups+=($(( ($(now_ns) - start) / 1000000 )))
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    startups+=("$(start_once)")
 done
 sorted=($(printf '%s\n' "${startups[@]}" | sort -n))
 echo "startup_ms_median ${sorted[$(( runs / 2 ))]}"
@@ -66,7 +87,7 @@ pid="$(QT_QPA_PLATFORM=offscreen launch "$work/state.txt")"
 pids+=("$pid")
 wait_for_first_activation "$work/state.txt"
 echo "idle_cpu_percent_offscreen $(idle_percent "$pid")"
-kill "$pid"; wait "$pid" 2>/dev/null || true
+stop_program "$pid"
 
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

@@ -1,13 +1,15 @@
 #include "app/app_state.h"
 
+#include "app/platform_name.h"
+
 namespace tastoria {
 
 AppState::AppState(ProgramMidiDevices devices, KeyMapFiles keyMapFiles,
                    std::vector<std::string> arguments)
-    : userIni(keyMapFiles.userIni), commandLine(std::move(arguments)),
-      midiDevices(std::move(devices)), midi(midiDevices.devices),
-      keyMap(std::move(keyMapFiles), quitting), keyboard(midi, keyMap, quitting),
-      performance(keyboard) {}
+    : userIni(keyMapFiles.userIni), commandLine(std::move(arguments)), platform(platformName()),
+      useWindowTrayIcon(usesWindowTrayIcon(platform)), midiDevices(std::move(devices)),
+      midi(midiDevices.devices), keyMap(std::move(keyMapFiles), quitting),
+      keyboard(midi, keyMap, quitting), performance(keyboard) {}
 
 std::unique_ptr<AppState> AppState::forProgram(std::vector<std::string> arguments) {
     return std::make_unique<AppState>(makeProgramMidiDevices(), KeyMapFiles::inDataDirectory(),

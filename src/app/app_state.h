@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/file_association.h"
+#include "app/handoff_registry.h"
 #include "app/keyboard_performance.h"
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"
@@ -44,16 +46,20 @@ struct AppState {
     std::string baseCaption;
     // The command-line arguments without the program name.
     const std::vector<std::string> commandLine;
-    // Whether the main window's own tray icon stands in for the tray-icon control. The design
-    // does that only on the platforms it names "Vista" and "Win7"; this platform's name is
-    // "未知", so the tray-icon control is always used.
-    const bool useWindowTrayIcon = false;
+    // The platform's name (GBK) and whether the main window's own tray icon stands in for the
+    // tray-icon control "托盘图标" (see platform_name.h): here the control is always used.
+    const std::string platform;
+    const bool useWindowTrayIcon;
 
     ProgramMidiDevices midiDevices;
     MidiOut midi;
     KeyMap keyMap;
     LiveKeyboard keyboard;
     KeyboardPerformance performance;
+    // The score-file type and the local score folder's look in the desktop (user's XDG folders).
+    FileAssociation fileAssociation;
+    // Messages from later starts; GUI thread.
+    HandoffRegistry handoffs;
 
     // Why the last device open failed, in words for the user; empty when it did not fail or the
     // device set gives no reason (recording devices).

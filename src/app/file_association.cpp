@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,7 +53,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 // The value of key in [group] of a desktop-style key file, or "" when absent.
-std::string keyFileValue(const std::string& text, const std::string& group, const std::string& key) {
+std::string keyFileValue(const std::string& text, const std::string& group,
+                         const std::string& key) {
     bool inGroup = false;
     for (const std::string& line : lines(text)) {
         if (!line.empty() && line.front() == '[') {
@@ -118,11 +120,20 @@ std::string xmlEscape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -167,6 +178,23 @@ std::string withDefaultApplication(const std::string& list, const std::string& m
     return text;
 }
 
+// The width of a square PNG image (its size folder in the icon theme), or 0 when the file is not
+// a PNG or not square.
+int squarePngSize(const std::string& path) {
+    std::string head = readFileBytes(path).value_or("").substr(0, 24);
+    if (head.size() < 24 || head.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        return 0;
+    }
+    auto be32 = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(head[at]) << 24 |
+                                static_cast<unsigned char>(head[at + 1]) << 16 |
+                                static_cast<unsigned char>(head[at + 2]) << 8 |
+                                static_cast<unsigned char>(head[at + 3]));
+    };
+    int width = be32(16);
+    return width > 0 && width <= 1024 && width == be32(20) ? width : 0;
+}
+
 } // namespace
 
 FileAssociation::Folders FileAssociation::Folders::fromEnvironment() {
@@ -175,8 +203,8 @@ FileAssociation::Folders FileAssociation::Folders::fromEnvironment() {
     f.dataHome = envOr("XDG_DATA_HOME", home + "/.local/share");
     f.configHome = envOr("XDG_CONFIG_HOME", home + "/.config");
     const char* dirs = std::getenv("XDG_DATA_DIRS");
-    for (const std::string& d :
-         splitText(dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share", ":")) {
+    for (const std::string& d : splitText(
+             dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share", ":")) {
         if (!d.empty()) {
             f.dataDirs.push_back(d);
         }
@@ -190,29 +218,52 @@ std::string programOfExecLine(const std::string& exec) {
     std::size_t quote = exec.find('"');
     if (quote != std::string::npos) {
         std::size_t end = exec.find('"', quote + 1);
-        return exec.substr(quote + 1, end == std::string::npos ? std::string::npos : end - quote - 1);
+        return exec.substr(quote + 1,
+                           end == std::string::npos ? std::string::npos : end - quote - 1);
     }
     return exec.substr(0, exec.find(' '));
 }
 
+// The first MIME type, in the order of the data folders, with a glob "*.<extension>" (compared
+// without regard to case, as globs match unless marked case-sensitive). Each folder's compiled
+// glob list (mime/globs2, "weight:type:glob[:flags]") is what the desktop reads; the user's own
+// type packages are read too, since without update-mime-database nothing compiles them.
 std::string FileAssociation::mimeTypeForExtension(const std::string& extension) const {
     const std::string wanted = "*." + asciiLower(extension);
-    std::vector<std::string> dirs{m_folders.dataHome};
-    dirs.insert(dirs.end(), m_folders.dataDirs.begin(), m_folders.dataDirs.end());
-    for (const std::string& dir : dirs) {
+    auto fromPackages = [&](const std::string& dir) -> std::string {
         for (const std::string& file : filesIn(dir + "/mime/packages", ".xml")) {
             std::string xml = readFileBytes(file).value_or("");
             for (std::size_t at = xml.find("<mime-type"); at != std::string::npos;
                  at = xml.find("<mime-type", at + 1)) {
-                std::size_t end = xml.find("</mime-type>", at);
-                std::string block = xml.substr(at, end == std::string::npos ? end : end - at);
-                for (std::size_t g = block.find("<glob"); g != std::string::npos;
-                     g = block.find("<glob", g + 1)) {
-                    if (asciiLower(attribute(block, g, "pattern")) == wanted) {
-                        return attribute(block, 0, "type");
+                std::size_t end = std::min(xml.find("</mime-type>", at), xml.size());
+                for (std::size_t g = xml.find("<glob", at); g < end; g = xml.find("<glob", g + 1)) {
+                    if (asciiLower(attribute(xml, g, "pattern")) == wanted) {
+                        return attribute(xml, at, "type");
                     }
                 }
             }
+        }
+        return {};
+    };
+    auto fromGlobs = [&](const std::string& dir) -> std::string {
+        for (const std::string& line : lines(readFileBytes(dir + "/mime/globs2").value_or(""))) {
+            std::vector<std::string> fields = splitText(line, ":");
+            if (fields.size() >= 3 && !fields[0].empty() && fields[0][0] != '#' &&
+                asciiLower(fields[2]) == wanted) {
+                return fields[1];
+            }
+        }
+        return {};
+    };
+    if (std::string type = fromPackages(m_folders.dataHome); !type.empty()) {
+        return type;
+    }
+    if (std::string type = fromGlobs(m_folders.dataHome); !type.empty()) {
+        return type;
+    }
+    for (const std::string& dir : m_folders.dataDirs) {
+        if (std::string type = fromGlobs(dir); !type.empty()) {
+            return type;
         }
     }
     return {};
@@ -291,10 +342,14 @@ bool FileAssociation::registerType(std::string programPath, const std::string& e
         return false;
     }
 
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                      "  <mime-type type=\"" + mimeType + "\">\n"
-                      "    <comment>" + xmlEscape(description) + "</comment>\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"" +
+        mimeType +
+        "\">\n"
+        "    <comment>" +
+        xmlEscape(description) + "</comment>\n";
     for (const std::string& extension : splitText(extensions, "|")) {
         xml += "    <glob pattern=\"*." + xmlEscape(extension) + "\"/>\n";
     }
@@ -303,30 +358,57 @@ bool FileAssociation::registerType(std::string programPath, const std::string& e
     std::string entry = "[Desktop Entry]\n"
                         "Type=Application\n"
                         "Name=Tastoria\n"
-                        "Comment=" + description + "\n"
-                        "Exec=\"" + programPath + "\" %f\n"
-                        "Icon=" + iconPath + "\n"
-                        "MimeType=" + mimeType + ";\n"
+                        "Comment=" +
+                        description +
+                        "\n"
+                        "Exec=\"" +
+                        programPath +
+                        "\" %f\n"
+                        "Icon=" +
+                        iconPath +
+                        "\n"
+                        "MimeType=" +
+                        mimeType +
+                        ";\n"
                         "Categories=AudioVideo;Audio;Music;\n"
                         "Terminal=false\n";
 
     const std::string listPath = m_folders.configHome + "/mimeapps.list";
-    std::string list = withDefaultApplication(readFileBytes(listPath).value_or(""), mimeType,
-                                              kDesktopEntryName);
+    std::string list =
+        withDefaultApplication(readFileBytes(listPath).value_or(""), mimeType, kDesktopEntryName);
 
     bool ok = writeFileAtomically(mimeDir + "/packages/tastoria-" + typeName + ".xml", xml) &&
               writeFileAtomically(appDir + "/" + kDesktopEntryName, entry) &&
               writeFileAtomically(listPath, list);
+    // Files of the type show the icon under the type's icon name ("application/x-vkb" →
+    // "application-x-vkb"), looked up in the icon theme.
+    if (int size = squarePngSize(iconPath); size > 0) {
+        std::string iconName = mimeType;
+        std::replace(iconName.begin(), iconName.end(), '/', '-');
+        const std::string iconDir = m_folders.dataHome + "/icons/hicolor/" + std::to_string(size) +
+                                    "x" + std::to_string(size) + "/mimetypes";
+        std::optional<std::string> icon = readFileBytes(iconPath);
+        ok = ok && icon && ensureDirectory(iconDir) &&
+             writeFileAtomically(iconDir + "/" + iconName + ".png", *icon);
+    }
     runIfInstalled("update-mime-database", mimeDir);
     runIfInstalled("update-desktop-database", appDir);
     return ok;
 }
 
+void FileAssociation::setUpAtStart(const std::string& iconPath, const std::string& libraryFolder,
+                                   const std::string& libraryTip) const {
+    if (isRegistered("vkb") != 1) {
+        registerType({}, "vkb", iconPath, "Tastoria(VKB)曲谱文件", {});
+    }
+    markLibraryFolder(libraryFolder, iconPath, libraryTip);
+}
+
 bool FileAssociation::markLibraryFolder(const std::string& folder, const std::string& iconPath,
                                         const std::string& tip) {
     return ensureDirectory(folder) &&
-           writeFileAtomically(folder + "/.directory", "[Desktop Entry]\nIcon=" + iconPath +
-                                                           "\nComment=" + tip + "\n");
+           writeFileAtomically(folder + "/.directory",
+                               "[Desktop Entry]\nIcon=" + iconPath + "\nComment=" + tip + "\n");
 }
 
 } // namespace tastoria

@@ -31,13 +31,20 @@ public:
 
     // Registers a type: MIME type "application/x-<typeName>" with a glob for each extension of
     // the "|"-separated list, a desktop entry "tastoria.desktop" whose Exec runs programPath on
-    // the file, the icon, and the type's default application. An empty programPath means the
-    // running executable; an empty iconPath the program path; an empty typeName the extensions
-    // text. Runs update-mime-database and update-desktop-database when they are installed.
-    // description is UTF-8. False when a file could not be written.
-    bool registerType(std::string programPath, const std::string& extensions,
-                      std::string iconPath, const std::string& description,
-                      std::string typeName) const;
+    // the file, the type's default application, and the icon (a square PNG is also installed in
+    // the user's icon theme as the type's icon, so files of the type show it). An empty programPath
+    // means the running executable; an empty iconPath the program path; an empty typeName the
+    // extensions text. Runs update-mime-database and update-desktop-database when they are
+    // installed. description is UTF-8. False when a file could not be written.
+    bool registerType(std::string programPath, const std::string& extensions, std::string iconPath,
+                      const std::string& description, std::string typeName) const;
+
+    // The program's own start-up: registers the score type "vkb" ("Tastoria(VKB)曲谱文件") for the
+    // running executable unless isRegistered gives 1, then marks the local score folder (made
+    // when missing) with the icon and tip (UTF-8). Failures are not reported: the next start
+    // tries again.
+    void setUpAtStart(const std::string& iconPath, const std::string& libraryFolder,
+                      const std::string& libraryTip) const;
 
     // Gives a folder its icon and tip in file managers: writes "<folder>/.directory". UTF-8.
     static bool markLibraryFolder(const std::string& folder, const std::string& iconPath,

@@ -32,12 +32,21 @@ bool isPrivateFolder(const std::string& dir) {
            (st.st_mode & 077) == 0;
 }
 
+// $XDG_RUNTIME_DIR, else a folder of our own in /tmp, else one in the home folder. A folder that
+// someone else owns or can enter is never used: whoever can place the lock or the socket there
+// could keep the program from starting or receive the paths handed over.
 std::string privateRuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/' && isPrivateFolder(runtime)) {
         return runtime;
     }
     std::string dir = "/tmp/tastoria-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    if (isPrivateFolder(dir)) {
+        return dir;
+    }
+    const char* home = std::getenv("HOME");
+    dir = std::string(home != nullptr && home[0] == '/' ? home : "/") + "/.tastoria-run";
     ::mkdir(dir.c_str(), 0700);
     return dir;
 }
@@ -120,10 +129,6 @@ SingleInstance::SingleInstance(const std::string& name, const std::string& folde
 
 SingleInstance::~SingleInstance() {
     stop();
-    if (m_listenFd >= 0) {
-        ::close(m_listenFd);
-        ::unlink(m_socketPath.c_str());
-    }
     if (m_lockFd >= 0) {
         ::close(m_lockFd); // releases the lock
     }
@@ -133,16 +138,26 @@ bool SingleInstance::isScoreArgument(const std::string& argument) {
     return argument.size() >= 4 && asciiLower(argument.substr(argument.size() - 4)) == ".vkb";
 }
 
-bool SingleInstance::tryBecomeFirst() {
+SingleInstance::Request SingleInstance::requestFor(const std::vector<std::string>& arguments,
+                                                   const std::string& workingDirectory) {
+    if (arguments.empty() || !isScoreArgument(arguments.front())) {
+        return {};
+    }
+    const std::string& path = arguments.front();
+    if (path.front() == '/' || workingDirectory.empty()) {
+        return {true, path};
+    }
+    return {true, workingDirectory + (workingDirectory.back() == '/' ? "" : "/") + path};
+}
+
+bool SingleInstance::tryBecomeFirst(std::chrono::milliseconds wait) {
     if (m_lockFd < 0) {
         m_lockFd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_lockFd < 0) {
             return true; // no place for a lock: run alone rather than not at all
         }
     }
-    // A short grace period for an instance that is just shutting down; a live instance holds the
-    // lock for good, so waiting longer would only delay every hand-off.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
+    auto deadline = std::chrono::steady_clock::now() + wait;
     while (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
@@ -168,40 +183,68 @@ bool SingleInstance::tryBecomeFirst() {
     return true;
 }
 
-bool SingleInstance::sendHandoff(const Request& request) {
+int SingleInstance::connectOnce() const {
     sockaddr_un address{};
-    if (!makeAddress(m_socketPath, address) || request.path.size() > kMaxPathBytes) {
-        return false;
+    if (!makeAddress(m_socketPath, address)) {
+        return -1;
     }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+bool SingleInstance::exchange(int fd, const Request& request) {
+    setTimeouts(fd);
+    char kind = request.openScore ? kOpenScore : kBringForward;
+    auto length = static_cast<std::uint32_t>(request.path.size());
+    unsigned char lengthBytes[4] = {
+        static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+        static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+    unsigned char ack = 1;
+    bool ok = request.path.size() <= kMaxPathBytes && writeAll(fd, &kind, 1) &&
+              writeAll(fd, lengthBytes, 4) &&
+              writeAll(fd, request.path.data(), request.path.size()) && readAll(fd, &ack, 1);
+    ::close(fd);
+    return ok && ack == kAcknowledged;
+}
+
+bool SingleInstance::sendHandoff(const Request& request) {
     // The running instance may be between taking its lock and listening: try for a moment.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    int fd = -1;
-    while (true) {
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            return false;
-        }
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            break;
-        }
-        ::close(fd);
+    int fd = connectOnce();
+    while (fd < 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fd = connectOnce();
     }
-    setTimeouts(fd);
-    char kind = request.openScore ? kOpenScore : kBringForward;
-    auto length = static_cast<std::uint32_t>(request.path.size());
-    unsigned char lengthBytes[4] = {static_cast<unsigned char>(length),
-                                    static_cast<unsigned char>(length >> 8),
-                                    static_cast<unsigned char>(length >> 16),
-                                    static_cast<unsigned char>(length >> 24)};
-    unsigned char ack = 1;
-    bool ok = writeAll(fd, &kind, 1) && writeAll(fd, lengthBytes, 4) &&
-              writeAll(fd, request.path.data(), request.path.size()) && readAll(fd, &ack, 1);
-    ::close(fd);
-    return ok && ack == kAcknowledged;
+    return exchange(fd, request);
+}
+
+bool SingleInstance::becomeFirstOrHandOver(const Request& request) {
+    // A short grace period for an instance that is just ending; a live instance holds the lock
+    // for good, so waiting longer would only delay every hand-off.
+    if (tryBecomeFirst()) {
+        return true;
+    }
+    // The lock is held: by a running instance, which answers on its socket, or by one that is
+    // ending and no longer listens, whose lock comes free in a moment.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (int fd = connectOnce(); fd >= 0) {
+            exchange(fd, request); // an unacknowledged hand-off is not reported
+            return false;
+        }
+        if (tryBecomeFirst(std::chrono::milliseconds(0))) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 bool SingleInstance::serve(RequestHandler handler) {
@@ -214,15 +257,19 @@ bool SingleInstance::serve(RequestHandler handler) {
 }
 
 void SingleInstance::stop() {
-    if (!m_thread.joinable()) {
-        return;
+    if (m_thread.joinable()) {
+        char wake = 0;
+        [[maybe_unused]] ssize_t n = ::write(m_wakePipe[1], &wake, 1);
+        m_thread.join();
+        ::close(m_wakePipe[0]);
+        ::close(m_wakePipe[1]);
+        m_wakePipe[0] = m_wakePipe[1] = -1;
     }
-    char wake = 0;
-    [[maybe_unused]] ssize_t n = ::write(m_wakePipe[1], &wake, 1);
-    m_thread.join();
-    ::close(m_wakePipe[0]);
-    ::close(m_wakePipe[1]);
-    m_wakePipe[0] = m_wakePipe[1] = -1;
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        ::unlink(m_socketPath.c_str()); // ours: only the lock holder binds it
+    }
 }
 
 void SingleInstance::acceptLoop() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tastoria {
 
@@ -34,8 +36,14 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Takes the instance lock; true when this is the first instance (then keep the object alive
-    // for the whole run). Waits up to 25 ms for an instance that is shutting down.
-    bool tryBecomeFirst();
+    // for the whole run). Waits up to wait for an instance that is shutting down.
+    bool tryBecomeFirst(std::chrono::milliseconds wait = std::chrono::milliseconds(25));
+
+    // A start of the program: true when it is the first instance; false when the request went
+    // to the running instance (this start then ends). An instance that is ending takes no more
+    // requests (stop); a start that meets one waits for it to end (up to 3 s) and is the first
+    // then.
+    bool becomeFirstOrHandOver(const Request& request);
 
     // From a later start: sends the request to the running instance and waits (bounded) for its
     // acknowledgement, which it gives before acting on the request. True when acknowledged.
@@ -45,6 +53,8 @@ public:
     // acknowledged, then passed to handler on that thread (the caller marshals it to its GUI
     // thread). stop() or destruction ends the thread.
     bool serve(RequestHandler handler);
+    // No request is taken any more: ends the serving thread and removes the socket, so a later
+    // start does not wait for an answer that will not come. The lock is kept until destruction.
     void stop();
 
     const std::string& socketPath() const { return m_socketPath; }
@@ -53,7 +63,16 @@ public:
     // letter case.
     static bool isScoreArgument(const std::string& argument);
 
+    // What a later start with these command-line arguments (without the program name) hands
+    // over: the first argument's path when it names a score file, else only a request to bring
+    // the window forward. A relative path is made absolute from workingDirectory, since the
+    // running instance resolves paths from its own.
+    static Request requestFor(const std::vector<std::string>& arguments,
+                              const std::string& workingDirectory);
+
 private:
+    int connectOnce() const;
+    static bool exchange(int fd, const Request& request);
     void acceptLoop();
     void handleConnection(int fd);
 

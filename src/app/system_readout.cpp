@@ -2,12 +2,16 @@
 
 #include "text/file_bytes.h"
 #include "text/numbers.h"
+#include "text/split.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <malloc.h>
 #include <sstream>
+#include <unistd.h>
+#include <vector>
 
 namespace tastoria {
 
@@ -68,8 +72,58 @@ int SystemReadout::load() {
     return truncToInt(100 - ratio * 100);
 }
 
-std::string SystemReadout::cpuCaption() { return "CPU:" + std::to_string(load()) + "%"; }
+std::string SystemReadout::cpuCaption() {
+    return "CPU:" + std::to_string(load()) + "%";
+}
 
-void SystemReadout::trimWorkingSet() { ::malloc_trim(0); }
+void SystemReadout::trimWorkingSet() {
+    ::malloc_trim(0);
+}
+
+std::string SystemReadout::systemMonitorProgram() {
+    struct Monitor {
+        const char* desktop; // as XDG_CURRENT_DESKTOP names it
+        const char* program;
+    };
+    static constexpr Monitor monitors[] = {
+        {"GNOME", "gnome-system-monitor"},
+        {"KDE", "plasma-systemmonitor"},
+        {"KDE", "ksysguard"},
+        {"XFCE", "xfce4-taskmanager"},
+        {"MATE", "mate-system-monitor"},
+        {"LXQt", "qps"},
+        {"LXDE", "lxtask"},
+    };
+    const char* pathVariable = std::getenv("PATH");
+    const std::vector<std::string> path =
+        splitText(pathVariable != nullptr ? pathVariable : "", ":");
+    auto installed = [&](const char* program) -> std::string {
+        for (const std::string& dir : path) {
+            std::string candidate = dir + "/" + program;
+            if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+                return candidate;
+            }
+        }
+        return {};
+    };
+    const char* desktopVariable = std::getenv("XDG_CURRENT_DESKTOP");
+    const std::vector<std::string> desktops =
+        splitText(desktopVariable != nullptr ? desktopVariable : "", ":");
+    for (const std::string& desktop : desktops) {
+        for (const Monitor& monitor : monitors) {
+            if (desktop == monitor.desktop) {
+                if (std::string found = installed(monitor.program); !found.empty()) {
+                    return found;
+                }
+            }
+        }
+    }
+    for (const Monitor& monitor : monitors) {
+        if (std::string found = installed(monitor.program); !found.empty()) {
+            return found;
+        }
+    }
+    return {};
+}
 
 } // namespace tastoria

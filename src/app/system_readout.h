@@ -28,6 +28,11 @@ public:
     // Gives unused heap memory back to the system (done every tick).
     static void trimWorkingSet();
 
+    // The desktop's system monitor, started by a double click on the load: the full path of the
+    // first one installed (searched in PATH), the running desktop's own (XDG_CURRENT_DESKTOP)
+    // before the others. Empty when none is installed.
+    static std::string systemMonitorProgram();
+
 private:
     struct Times {
         double idle;

@@ -1,5 +1,7 @@
 #include "ui/main_program.h"
 
+#include "app/bounded_stop.h"
+#include "app/paths.h"
 #include "keyboard/piano_strip.h"
 #include "ui/gbk_qstring.h"
 #include "ui/keyboard_picture.h"
@@ -30,7 +32,7 @@ QAction& menuItem(const MainWindow& window, const QString& menu, const QString& 
 
 } // namespace
 
-MainProgram::MainProgram(std::unique_ptr<AppState> state)
+MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<SingleInstance> instance)
     : m_state(std::move(state)), m_noticeOverlay(new NoticeOverlay(m_window.clientArea())),
       m_notifier(std::make_unique<QtNotifier>(
           m_window.builtControl<QSystemTrayIcon>(QStringLiteral("托盘图标")), *m_noticeOverlay)),
@@ -45,9 +47,21 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state)
       m_mouseInput(*m_window.keyboardPicture(), *m_window.pianoStrip(), m_state->keyboard),
       m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
       m_scoreBoxControls(m_window, m_playerHost, m_player),
-      m_stateReport(StateReport::fromEnvironment(m_window)) {
+      m_stateReport(StateReport::fromEnvironment(m_window)),
+      m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
+      m_readout(m_window), m_handoff(*m_state, m_window, [this](const std::string& path) {
+          openHandedOverScore(path);
+      }) {
+    // The window's creation, in the design's order. The single-instance check has run before
+    // (main): a later start ends there, before anything of it is built.
     m_state->baseCaption = toGbk(m_window.baseCaption());
     m_window.pianoStrip()->setKeys(stripKeys());
+    setUpDesktop();
+    m_tray.show();
+    m_handoff.start(std::move(instance));
+    // The platform is none that gets the window's own tray icon, so the skin is attached: the
+    // default look, set on the application before the window was built. The online counter and
+    // the update check start here when those services are configured.
 
     m_state->keyboard.setObserver(&m_keyboardView);
     m_state->keyMap.setObserver(&m_keyboardView);
@@ -65,6 +79,13 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state)
         connect(&m_keyboardView, &KeyboardView::refreshed, m_stateReport.get(),
                 &StateReport::write);
     }
+}
+
+// The score-file type (registered unless another living program has it) and the look of the
+// local score folder.
+void MainProgram::setUpDesktop() {
+    m_state->fileAssociation.setUpAtStart(resourcesDirectory() + "/icons/tastoria.png",
+                                          dataPath("vkb"), "Tastoria本地曲谱库");
 }
 
 MainProgram::~MainProgram() {
@@ -89,6 +110,7 @@ void MainProgram::firstActivation() {
     if (m_stateReport) {
         m_stateReport->firstActivationDone();
     }
+    m_handoff.setReady();
     emit firstActivationFinished();
 }
 
@@ -101,20 +123,36 @@ void MainProgram::deactivated() {
     m_state->keyboard.releaseOnDeactivation();
 }
 
-// Playback threads are stopped and joined before the device closes, so no note sounds after it;
-// the observers are cleared once nothing can change the keyboard any more.
+// The design's order. The workers are asked to stop and waited for before the device closes, so
+// no note sounds after it; the observers are cleared once nothing can change the keyboard any
+// more. A worker that does not end in time is left to the process's end (see ended()), which
+// then comes at once; the closed device refuses anything it might still send.
 void MainProgram::shutdown() {
     if (m_shutDown) {
         return;
     }
     m_shutDown = true;
+    m_tray.remove();
+    m_window.hide();
     m_state->quitting = true;
+    m_readout.stop();
     m_keyboardInput.detach();
-    m_player.shutdown();
-    m_state->keyboard.setStopAutoPlay({});
-    m_state->keyboard.setObserver(nullptr);
-    m_state->keyMap.setObserver(nullptr);
+    const bool workersStopped = stopWithin(kWorkerStopBound, [this] {
+        m_player.shutdown();
+        m_handoff.stop();
+    });
+    if (workersStopped) {
+        m_state->keyboard.setStopAutoPlay({});
+        m_state->keyboard.setObserver(nullptr);
+        m_state->keyMap.setObserver(nullptr);
+    }
     m_state->midi.close();
+    emit ended(workersStopped);
 }
+
+// A score handed over by a later start of the program is to be opened and played as one named on
+// the command line is; that comes with the score-file loader. Until then a hand-off brings the
+// window forward and opens nothing.
+void MainProgram::openHandedOverScore([[maybe_unused]] const std::string& path) {}
 
 } // namespace tastoria

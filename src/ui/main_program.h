@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "app/single_instance.h"
 #include "score/real_clock.h"
 #include "score/score_player.h"
+#include "ui/instance_handoff.h"
 #include "ui/keyboard_input.h"
 #include "ui/keyboard_view.h"
 #include "ui/main_window.h"
@@ -11,30 +13,42 @@
 #include "ui/playback_controls.h"
 #include "ui/qt_notifier.h"
 #include "ui/qt_player_host.h"
+#include "ui/readout_line.h"
 #include "ui/score_box_controls.h"
+#include "ui/shell_commands.h"
 #include "ui/sound_controls.h"
 #include "ui/state_report.h"
+#include "ui/tray_presence.h"
 
 #include <QObject>
+#include <chrono>
 #include <memory>
 
 namespace tastoria {
 
 // The main program on its window: owns the program state (AppState), the main window and the
 // parts that join them: keyboard and mouse input, the keyboard's drawing, the sound controls,
-// the score player with its window host and notices, and the playback commands.
+// the score player with its window host and notices, the playback commands, the tray presence,
+// the desktop commands, the readout line and the single-instance hand-off.
 //
-// Lifecycle: construction is the window's creation (caption, piano strip); the window's first
-// activation sets up sound and the key map and shows the start-up notice; every activation
-// attaches the keyboard input and every deactivation detaches it and releases the keys still
-// held; shutdown() (also run by the destructor) stops playback and input and closes the MIDI
-// device. Members are declared so that everything that sends or notifies is destroyed before
-// what it reaches: the player before its host and notifier, all of them before the state.
+// Lifecycle: construction is the window's creation (caption, piano strip, score-file type and
+// score folder, tray icon, hand-off); the window's first activation sets up sound and the key
+// map and shows the start-up notice; every activation attaches the keyboard input and every
+// deactivation detaches it and releases the keys still held; shutdown() (also run by the
+// destructor) stops everything and closes the MIDI device. Members are declared so that
+// everything that sends or notifies is destroyed before what it reaches: the player before its
+// host and notifier, all of them before the state.
 class MainProgram : public QObject {
     Q_OBJECT
 
 public:
-    explicit MainProgram(std::unique_ptr<AppState> state);
+    // How long shutdown waits for the workers to end after asking them to stop.
+    static constexpr std::chrono::milliseconds kWorkerStopBound{1000};
+
+    // instance: the single-instance lock this start has won, served from now on for the requests
+    // of later starts; none (tests) serves nothing.
+    explicit MainProgram(std::unique_ptr<AppState> state,
+                         std::unique_ptr<SingleInstance> instance = nullptr);
     ~MainProgram() override;
 
     MainProgram(const MainProgram&) = delete;
@@ -42,8 +56,11 @@ public:
 
     void show();
 
-    // Sets quitting, stops playback, detaches the keyboard input, silences the observers and
-    // closes the MIDI device. Idempotent; nothing sounds afterwards.
+    // The exit commands, the close box without a tray, and the destructor: removes the tray
+    // icon, hides the window, sets quitting, stops the timers, detaches the keyboard input, asks
+    // every worker to stop and waits for them (kWorkerStopBound at most), closes the MIDI
+    // device, then emits ended(). Nothing is saved: every setting was written when it changed.
+    // Idempotent; nothing sounds afterwards.
     void shutdown();
 
     AppState& state() { return *m_state; }
@@ -53,14 +70,24 @@ public:
     KeyboardView& keyboardView() { return m_keyboardView; }
     NoticeOverlay& noticeOverlay() { return *m_noticeOverlay; }
     QtNotifier& notifier() { return *m_notifier; }
+    TrayPresence& tray() { return m_tray; }
+    ShellCommands& shellCommands() { return m_shellCommands; }
+    ReadoutLine& readout() { return m_readout; }
+    InstanceHandoff& handoff() { return m_handoff; }
 
 signals:
     void firstActivationFinished();
+    // Shutdown has finished; the process is to end with exit code 0. workersStopped is false
+    // when a worker did not end in time: the process must then end at once, without destroying
+    // what that worker may still use.
+    void ended(bool workersStopped);
 
 private:
     void firstActivation();
     void activated();
     void deactivated();
+    void setUpDesktop();
+    void openHandedOverScore(const std::string& path);
 
     std::unique_ptr<AppState> m_state;
     MainWindow m_window;
@@ -76,6 +103,10 @@ private:
     PlaybackControls m_playbackControls;
     ScoreBoxControls m_scoreBoxControls;
     std::unique_ptr<StateReport> m_stateReport;
+    TrayPresence m_tray;
+    ShellCommands m_shellCommands;
+    ReadoutLine m_readout;
+    InstanceHandoff m_handoff;
     bool m_shutDown = false;
 };
 

@@ -123,8 +123,12 @@ QFrame* makeDivider(QWidget* parent) {
 
 } // namespace
 
+QString MainWindow::baseCaptionText() {
+    return QStringLiteral("Tastoria") + QStringLiteral(" 4.0 Deluxe 3");
+}
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    m_baseCaption = QStringLiteral("Tastoria") + QStringLiteral(" 4.0 Deluxe 3");
+    m_baseCaption = baseCaptionText();
     setWindowTitle(m_baseCaption);
 
     auto* client = new QWidget(this);

@@ -30,8 +30,9 @@ public:
     ~MainWindow() override;
 
     // "Tastoria" + " 4.0 Deluxe 3": the caption after creation, which the single-instance
-    // hand-off and the updater's command line use.
+    // hand-off and the updater's command line use. The same text before any window exists.
     const QString& baseCaption() const { return m_baseCaption; }
+    static QString baseCaptionText();
 
     QWidget* clientArea() const { return centralWidget(); }
     const MainMenus& menus() const { return *m_menus; }

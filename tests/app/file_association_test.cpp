@@ -1,5 +1,4 @@
 #include "app/file_association.h"
-
 #include "support/test_support.h"
 #include "text/file_bytes.h"
 
@@ -14,17 +13,17 @@ namespace fs = std::filesystem;
 class FileAssociationTest : public ::testing::Test {
 protected:
     test::TempDir dir;
-    FileAssociation::Folders folders{dir.path() + "/data", {dir.path() + "/system"},
-                                     dir.path() + "/config"};
+    FileAssociation::Folders folders{
+        dir.path() + "/data", {dir.path() + "/system"}, dir.path() + "/config"};
     FileAssociation association{folders};
 
-    // Another program's type for *.vkb, opened by its own desktop entry.
+    // Another program's type for *.vkb in the system's compiled glob list, opened by its own
+    // desktop entry.
     void installOtherProgram(const std::string& exec) {
-        fs::create_directories(dir.path() + "/system/mime/packages");
+        fs::create_directories(dir.path() + "/system/mime");
         fs::create_directories(dir.path() + "/system/applications");
-        test::writeFile(dir.path() + "/system/mime/packages/other.xml",
-                        "<mime-info><mime-type type=\"application/x-other\">"
-                        "<glob pattern=\"*.VKB\"/></mime-type></mime-info>");
+        test::writeFile(dir.path() + "/system/mime/globs2",
+                        "# comment\n50:text/plain:*.txt\n50:application/x-other:*.VKB\n");
         test::writeFile(dir.path() + "/system/applications/other.desktop",
                         "[Desktop Entry]\nExec=" + exec + "\nMimeType=application/x-other;\n");
     }
@@ -44,7 +43,8 @@ TEST(ProgramOfExecLine, QuotedOrUpToTheFirstBlank) {
 TEST_F(FileAssociationTest, UnknownTypeIsMinusOneThenRegisteredIsOne) {
     EXPECT_EQ(association.isRegistered("vkb"), -1);
     std::string exe = program("tastoria");
-    ASSERT_TRUE(association.registerType(exe, "vkb", dir.file("qx.png"), "Tastoria(VKB)曲谱文件", ""));
+    ASSERT_TRUE(
+        association.registerType(exe, "vkb", dir.file("qx.png"), "Tastoria(VKB)曲谱文件", ""));
     EXPECT_EQ(association.isRegistered("vkb"), 1);
     std::string entry = test::readFile(dir.path() + "/data/applications/tastoria.desktop");
     EXPECT_NE(entry.find("Exec=\"" + exe + "\" %f\n"), std::string::npos);
@@ -84,9 +84,35 @@ TEST_F(FileAssociationTest, RegistrationKeepsOtherDefaults) {
               "application/x-vkb=tastoria.desktop\nimage/png=viewer.desktop\n");
 }
 
+TEST_F(FileAssociationTest, SquarePngBecomesTheTypesIcon) {
+    const std::string icon = TASTORIA_BIN_DIR "/resources/icons/tastoria.png";
+    ASSERT_TRUE(association.registerType(program("tastoria"), "vkb", icon, "x", ""));
+    EXPECT_EQ(
+        test::readFile(dir.path() + "/data/icons/hicolor/256x256/mimetypes/application-x-vkb.png"),
+        test::readFile(icon));
+}
+
+// Start-up registers only when the type has no living program, and marks the score folder
+// every time.
+TEST_F(FileAssociationTest, StartUpLeavesAnotherLivingProgramAlone) {
+    std::string other = program("other");
+    installOtherProgram(other + " %f");
+    association.setUpAtStart(dir.file("qx.png"), dir.file("vkb"), "Tastoria本地曲谱库");
+    EXPECT_FALSE(fs::exists(dir.path() + "/data/applications/tastoria.desktop"));
+    EXPECT_TRUE(fs::exists(dir.file("vkb/.directory")));
+
+    fs::remove(other);
+    association.setUpAtStart(dir.file("qx.png"), dir.file("vkb"), "Tastoria本地曲谱库");
+    EXPECT_EQ(association.isRegistered("vkb"), 1);
+    std::string entry = test::readFile(dir.path() + "/data/applications/tastoria.desktop");
+    EXPECT_NE(entry.find("Comment=Tastoria(VKB)曲谱文件\n"), std::string::npos);
+    EXPECT_NE(entry.find("Exec=\"" + fs::read_symlink("/proc/self/exe").string() + "\" %f\n"),
+              std::string::npos);
+}
+
 TEST_F(FileAssociationTest, LibraryFolderGetsIconAndTip) {
-    ASSERT_TRUE(FileAssociation::markLibraryFolder(dir.file("vkb"), "/p/ico/qx.png",
-                                                   "Tastoria本地曲谱库"));
+    ASSERT_TRUE(
+        FileAssociation::markLibraryFolder(dir.file("vkb"), "/p/ico/qx.png", "Tastoria本地曲谱库"));
     EXPECT_EQ(test::readFile(dir.file("vkb/.directory")),
               "[Desktop Entry]\nIcon=/p/ico/qx.png\nComment=Tastoria本地曲谱库\n");
 }

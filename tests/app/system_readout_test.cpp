@@ -1,7 +1,7 @@
 #include "app/system_readout.h"
-
 #include "support/test_support.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace tastoria {
@@ -42,6 +42,27 @@ TEST(SystemReadout, RealStatisticsGiveAPercentage) {
     int load = readout.load();
     EXPECT_GE(load, 0);
     EXPECT_LE(load, 100);
+}
+
+TEST(SystemReadout, SystemMonitorOfTheRunningDesktopFirst) {
+    test::TempDir dir;
+    for (const char* name : {"xfce4-taskmanager", "gnome-system-monitor", "plain-file"}) {
+        test::writeFile(dir.file(name), "#!/bin/sh\n");
+    }
+    for (const char* name : {"xfce4-taskmanager", "gnome-system-monitor"}) {
+        std::filesystem::permissions(dir.file(name), std::filesystem::perms::owner_all);
+    }
+    test::ScopedEnv path("PATH", "/nonexistent:" + dir.path());
+    {
+        test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "ubuntu:XFCE");
+        EXPECT_EQ(SystemReadout::systemMonitorProgram(), dir.file("xfce4-taskmanager"));
+    }
+    {
+        test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
+        EXPECT_EQ(SystemReadout::systemMonitorProgram(), dir.file("gnome-system-monitor"));
+    }
+    test::ScopedEnv empty("PATH", dir.file("none"));
+    EXPECT_EQ(SystemReadout::systemMonitorProgram(), "");
 }
 
 } // namespace

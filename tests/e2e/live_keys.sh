@@ -51,7 +51,8 @@ xvfb_pid=$!
 wait_for "the X server" test -s "$work/display"
 export DISPLAY=":$(cat "$work/display")"
 
-TASTORIA_HOME="$work/home" XDG_RUNTIME_DIR="$work" TASTORIA_MIDI=record \
+TASTORIA_HOME="$work/home" XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$work/xdg-data" \
+    XDG_CONFIG_HOME="$work/xdg-config" TASTORIA_MIDI=record \
     TASTORIA_MIDI_LOG="$work/midi.log" TASTORIA_STATE_FILE="$work/state.txt" \
     "$bin/tastoria" >"$work/program.log" 2>&1 &
 program_pid=$!

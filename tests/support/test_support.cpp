@@ -54,8 +54,9 @@ std::string dataFile(const std::string& name) { return std::string(TASTORIA_TEST
 
 namespace {
 
-// Every test program runs with its data directory and runtime folder in a private temporary
-// folder, so no test touches the user's files.
+// Every test program runs with its data directory, runtime folder and desktop folders (where the
+// program registers its score-file type) in a private temporary folder, so no test touches the
+// user's files or the desktop's.
 class PrivateHome : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -65,6 +66,9 @@ public:
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (m_home->path() + "/xdg-data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_home->path() + "/xdg-config").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (m_home->path() + "/xdg-system").c_str(), 1);
     }
     void TearDown() override { m_home.reset(); }
 

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The real program on a real X server without a system tray, as a desktop user meets it: later
+# starts hand over to the running instance and end, one window stays, the close box ends the
+# program (there is no tray to hide in) with exit code 0, and an instance that crashed leaves a
+# socket behind that the next start takes over.
+#   tests/e2e/desktop_shell.sh BIN_DIR
+set -euo pipefail
+
+bin="$(realpath "$1")"
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)"; exit 1; }
+done
+
+work="$(mktemp -d)"
+chmod 700 "$work"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- program output:"; cat "$work/program.log" 2>/dev/null || true
+    exit 1
+}
+
+# Waits up to 30 s for a command to succeed.
+wait_for() {
+    local what="$1"; shift
+    for _ in $(seq 600); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    fail "timed out waiting for $what"
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for "the X server" test -s "$work/display"
+export DISPLAY=":$(cat "$work/display")"
+export TASTORIA_HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+    XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config" TASTORIA_MIDI=record
+mkdir -m 700 "$work/runtime"
+
+main_windows() { xdotool search --onlyvisible --name '^Tastoria 4\.0 Deluxe 3$' 2>/dev/null | wc -l; }
+# The main window of the first instance now running (a window of an ended one may linger a
+# moment on the server).
+first_window() { xdotool search --all --pid "$program_pid" --name '^Tastoria 4\.0 Deluxe 3$'; }
+first_activation_done() { grep -qxF "first-activation: done" "$work/state.txt"; }
+
+# Starts the first instance and waits for its first activation.
+start_first() {
+    rm -f "$work/state.txt"
+    TASTORIA_STATE_FILE="$work/state.txt" "$bin/tastoria" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    wait_for "the main window" first_window
+    xdotool windowfocus --sync "$(first_window | head -1)"
+    wait_for "the first activation" first_activation_done
+}
+
+# A later start must end by itself, with exit code 0, leaving the one window of the first.
+later_start() {
+    local code=0
+    (cd "$work" && timeout 20 "$bin/tastoria" "$@" >>"$work/later.log" 2>&1) || code=$?
+    [ "$code" -eq 0 ] || fail "a later start with '$*' ended with $code"
+    kill -0 "$program_pid" 2>/dev/null || fail "the first instance has gone"
+    [ "$(main_windows)" -eq 1 ] || fail "$(main_windows) main windows after a later start"
+}
+
+start_first
+mkdir -p "$work/my scores"
+later_start "my scores/小星星 2.VKB"
+later_start "$work/notes.txt"
+later_start
+
+# The close box: no tray here, so it ends the program, which exits with 0.
+"$bin/e2e-xclose" "$(first_window | head -1)"
+code=0
+timeout 20 tail --pid="$program_pid" -f /dev/null || fail "the close box did not end the program"
+wait "$program_pid" || code=$?
+program_pid=""
+[ "$code" -eq 0 ] || fail "the program ended with $code after the close box"
+
+# A crash leaves the socket behind; the next start takes it over and serves later starts.
+start_first
+socket="$(ls "$work/runtime"/*.sock)"
+kill -9 "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=""
+[ -S "$socket" ] || fail "the crashed instance left no socket to take over"
+start_first
+later_start "$work/again.vkb"
+
+echo "desktop shell: all checks passed"
