@@ -1,0 +1,284 @@
+#include "score/note_code_form.h"
+
+#include "score/notation_scan.h"
+#include "score/notation_tokens.h"
+#include "text/gbk.h"
+#include "text/numbers.h"
+
+#include <array>
+
+namespace tastoria {
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+// A recognised unit leaves the scan on its last byte when it is made of one-byte characters.
+std::size_t moveOverCharacters(std::string_view window) {
+    std::size_t count = characterCount(window);
+    return count > 0 ? count - 1 : 0;
+}
+
+bool containsTranspositionMarks(std::string_view window) {
+    static const std::string mark = gbk("调");
+    return window.find('*') != std::string_view::npos &&
+           window.find(mark) != std::string_view::npos &&
+           findAtBoundary(window, mark) != std::string_view::npos;
+}
+
+bool isRest(std::string_view window) {
+    return window == " " || window == "-";
+}
+
+// The words the decoder copies as they stand: the key words that decodeNote writes.
+bool isKeyWord(std::string_view window) {
+    static const std::array<std::string, 5> words = {gbk("删"), gbk("换"), gbk("大"), gbk("回"),
+                                                     gbk("空")};
+    if (window.size() != 2) {
+        return false;
+    }
+    for (const std::string& word : words) {
+        if (window == word) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A note code: "@@" somewhere, and among the last four bytes a "$" but no "@". Its note is the
+// number left when every "@@", "$" and "#" is taken out.
+std::optional<int> noteCodeValue(std::string_view window) {
+    if (window.find("@@") == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view tail = window.substr(window.size() > 4 ? window.size() - 4 : 0);
+    if (tail.find('$') == std::string_view::npos || tail.find('@') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string rest;
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        if (window[i] == '@' && i + 1 < window.size() && window[i + 1] == '@') {
+            ++i;
+        } else if (window[i] != '$' && window[i] != '#') {
+            rest += window[i];
+        }
+    }
+    return atoiText(rest);
+}
+
+// Bytes that can take part in some unit; a window with none of them is no unit. Most windows of
+// a long text are told apart by this one table walk.
+std::array<bool, 256> makeUnitBytes() {
+    std::array<bool, 256> bytes{};
+    for (unsigned char c : std::string_view("\r*@$ -")) {
+        bytes[c] = true;
+    }
+    // The first bytes of the two-byte characters of the unit words: 调 乐 八 左 右 删 换 大 回 空.
+    for (const char* word : {"调", "乐", "八", "左", "右", "删", "换", "大", "回", "空"}) {
+        bytes[static_cast<unsigned char>(gbk(word)[0])] = true;
+    }
+    return bytes;
+}
+
+bool mayHoldUnit(std::string_view window) {
+    static const std::array<bool, 256> unitBytes = makeUnitBytes();
+    for (char c : window) {
+        if (unitBytes[static_cast<unsigned char>(c)]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The units of score text, written in note-code form.
+class EncodeActions : public WindowActions {
+public:
+    EncodeActions(const NoteCodeForm& form, std::string& out) : m_form(form), m_out(out) {}
+
+    std::optional<std::size_t> interpret(std::string_view window) override {
+        if (window == kLineBreak) {
+            m_out += kLineBreak;
+            return 1;
+        }
+        if (std::optional<int> key = noteTokenKey(window)) {
+            m_out += m_form.encodeKey(*key);
+            return moveOverCharacters(window);
+        }
+        if (containsTranspositionMarks(window) || containsInstrumentMark(window) ||
+            performanceWord(window) || isRest(window)) {
+            m_out += window;
+            return moveOverCharacters(window);
+        }
+        return std::nullopt;
+    }
+
+private:
+    const NoteCodeForm& m_form;
+    std::string& m_out;
+};
+
+// The units of the note-code form, written as score text.
+class DecodeActions : public WindowActions {
+public:
+    DecodeActions(const NoteCodeForm& form, std::string& out) : m_form(form), m_out(out) {}
+
+    std::optional<std::size_t> interpret(std::string_view window) override {
+        if (!mayHoldUnit(window)) {
+            return std::nullopt;
+        }
+        if (window == kLineBreak) {
+            m_out += kLineBreak;
+            return 1;
+        }
+        if (containsTranspositionMarks(window) || containsInstrumentMark(window) ||
+            performanceWord(window) || isRest(window)) {
+            m_out += window;
+            return moveOverCharacters(window);
+        }
+        if (std::optional<int> note = noteCodeValue(window)) {
+            m_out += m_form.decodeNote(*note);
+            return moveOverCharacters(window);
+        }
+        if (isKeyWord(window)) {
+            m_out += window;
+            return moveOverCharacters(window);
+        }
+        return std::nullopt;
+    }
+
+private:
+    const NoteCodeForm& m_form;
+    std::string& m_out;
+};
+
+// Runs the scan over text with the player's bracket structure. Brackets are written only where
+// they open or close a group: "(" opens a chord that the next ")" or "(" closes, "{" a run that
+// "}" closes (a chord may stand inside it); any other bracket is dropped.
+class BracketStructure {
+public:
+    BracketStructure(std::string_view text, ScanOptions options, WindowActions& actions,
+                     std::string& out, const std::atomic<bool>& quitting)
+        : m_scan(text, std::move(options)), m_actions(actions), m_out(out), m_quitting(quitting) {}
+
+    void run() {
+        while (more()) {
+            std::optional<char> stepByte = m_scan.step(m_actions);
+            if (stepByte == '(') {
+                chord();
+            } else if (stepByte == '{') {
+                fastRun();
+            }
+        }
+    }
+
+private:
+    bool more() const { return !m_scan.atEnd() && !m_quitting.load(std::memory_order_relaxed); }
+
+    void chord() {
+        m_out += '(';
+        while (more()) {
+            std::optional<char> stepByte = m_scan.step(m_actions);
+            if (stepByte == ')' || stepByte == '(') {
+                m_out += *stepByte;
+                return;
+            }
+        }
+    }
+
+    void fastRun() {
+        m_out += '{';
+        while (more()) {
+            std::optional<char> stepByte = m_scan.step(m_actions);
+            if (stepByte == '(') {
+                chord();
+            } else if (stepByte == '}') {
+                m_out += '}';
+                return;
+            }
+        }
+    }
+
+    NotationScan m_scan;
+    WindowActions& m_actions;
+    std::string& m_out;
+    const std::atomic<bool>& m_quitting;
+};
+
+std::string withAsciiBraces(std::string_view text) {
+    static const std::string open = gbk("【");
+    static const std::string close = gbk("】");
+    return replaceAll(replaceAll(text, open, "{"), close, "}");
+}
+
+// The captions that the player would not read as their key.
+std::string playableCaption(const std::string& caption) {
+    static const std::array<std::pair<std::string, std::string>, 6> words = {{
+        {gbk("空格"), gbk("空")},
+        {"Tab", gbk("换")},
+        {"Caps", gbk("大")},
+        {"back", gbk("删")},
+        {"Ent", gbk("回")},
+        {"-", "_"},
+    }};
+    for (const auto& [shown, played] : words) {
+        if (caption == shown) {
+            return played;
+        }
+    }
+    if (caption.size() == 2 && caption[0] == 'F' && caption[1] >= '1' && caption[1] <= '8') {
+        static const std::array<std::string, 8> circled = {gbk("①"), gbk("②"), gbk("③"), gbk("④"),
+                                                           gbk("⑤"), gbk("⑥"), gbk("⑦"), gbk("⑧")};
+        return circled[static_cast<std::size_t>(caption[1] - '1')];
+    }
+    return caption;
+}
+
+// "@@" + the last three characters of "###" + the decimal note + "$".
+std::string noteCode(int note) {
+    std::string padded = "###" + std::to_string(note);
+    return "@@" + padded.substr(padded.size() - 3) + "$";
+}
+
+} // namespace
+
+NoteCodeForm::NoteCodeForm(const std::vector<KeyMapEntry>& keyMap,
+                           const std::atomic<bool>& quitting)
+    : m_quitting(quitting) {
+    // The first key in map order wins both ways.
+    for (const KeyMapEntry& entry : keyMap) {
+        if (m_codesByKey.count(entry.vk) == 0) {
+            m_codesByKey.emplace(entry.vk, entry.note ? noteCode(*entry.note) : std::string());
+        }
+        if (entry.note && m_keysByNote.count(*entry.note) == 0) {
+            m_keysByNote.emplace(*entry.note, playableCaption(entry.caption));
+        }
+    }
+}
+
+std::string NoteCodeForm::encodeKey(int virtualKey) const {
+    auto code = m_codesByKey.find(virtualKey);
+    return code == m_codesByKey.end() ? std::string() : code->second;
+}
+
+std::string NoteCodeForm::decodeNote(int note) const {
+    auto key = m_keysByNote.find(note);
+    return key == m_keysByNote.end() ? std::string() : key->second;
+}
+
+std::string NoteCodeForm::encodeScore(std::string_view text) const {
+    const std::string input = withAsciiBraces(text);
+    std::string out;
+    out.reserve(input.size() * 4);
+    EncodeActions actions(*this, out);
+    BracketStructure(input, ScanOptions::forNoteCodeEncoder(), actions, out, m_quitting).run();
+    return out;
+}
+
+std::string NoteCodeForm::decodeScore(std::string_view codes) const {
+    std::string out;
+    out.reserve(codes.size() / 4);
+    DecodeActions actions(*this, out);
+    BracketStructure(codes, ScanOptions::forNoteCodeDecoder(), actions, out, m_quitting).run();
+    return out;
+}
+
+} // namespace tastoria
