@@ -126,8 +126,41 @@ std::string asciiLower(std::string_view text) {
     return out;
 }
 
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Compares like asciiLower(text) == asciiLower(needle) for a text that starts at a character
+// boundary: within two-byte characters the bytes are compared as they are.
+bool equalIgnoringCase(std::string_view text, std::string_view needle) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = characterLength(text, i);
+        if (length == 1 ? lowerAscii(text[i]) != lowerAscii(needle[i])
+                        : text.compare(i, 2, needle, i, 2) != 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
 std::size_t findIgnoringCase(std::string_view text, std::string_view needle) {
-    return findAtBoundary(asciiLower(text), asciiLower(needle));
+    if (needle.empty()) {
+        return 0;
+    }
+    // Walks the text once and stops at the first hit: the markers looked for usually stand near
+    // the start of long texts.
+    for (std::size_t i = 0; i + needle.size() <= text.size(); i += characterLength(text, i)) {
+        if (lowerAscii(text[i]) == lowerAscii(needle[0]) &&
+            equalIgnoringCase(text.substr(i, needle.size()), needle)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 } // namespace tastoria

@@ -43,6 +43,9 @@ TEST(Gbk, CharacterStartsAndBoundarySearch) {
     EXPECT_EQ(findAtBoundary(text, "|"), 4u);
     EXPECT_EQ(findAtBoundary(text, "||"), 4u);
     EXPECT_EQ(findIgnoringCase("xxMpWoLnT", "MPwolnt"), 2u);
+    // "\xB1M" is one character: the marker after it does not start at a boundary.
+    EXPECT_EQ(findIgnoringCase("\xB1MPwolnt mpwolnt", "MPwolnt"), 9u);
+    EXPECT_EQ(findIgnoringCase("MPwoln", "MPwolnt"), std::string::npos);
     EXPECT_EQ(replaceAll(gbk("【q】【"), gbk("【"), "{"), "{q" + gbk("】") + "{");
 }
 
