@@ -1,5 +1,6 @@
 #include "ui/main_program.h"
 
+#include "app/single_instance.h"
 #include "keyboard/piano_strip.h"
 #include "ui/gbk_qstring.h"
 #include "ui/keyboard_picture.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 
 namespace tastoria {
 namespace {
@@ -44,6 +46,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state)
       m_keyboardInput(m_state->keyboard),
       m_mouseInput(*m_window.keyboardPicture(), *m_window.pianoStrip(), m_state->keyboard),
       m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
+      m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
       m_stateReport(StateReport::fromEnvironment(m_window)) {
     m_state->baseCaption = toGbk(m_window.baseCaption());
     m_window.pianoStrip()->setKeys(stripKeys());
@@ -74,13 +77,16 @@ void MainProgram::show() {
     m_window.show();
 }
 
-// The design's steps in order. Two steps come with later parts of the program: a score named on
-// the command line is opened and played after the key map is applied, and the score library is
-// listed after the window is visible.
+// The design's steps in order. One step comes with a later part of the program: the score
+// library is listed after the window is visible.
 void MainProgram::firstActivation() {
     m_soundControls.setUp();
     // The note names of the transposition are the engine's constant table.
     m_state->keyMap.applyAtFirstActivation();
+    if (!m_state->commandLine.empty() &&
+        SingleInstance::isScoreArgument(m_state->commandLine.front())) {
+        openAndPlayScore(m_state->commandLine.front());
+    }
     // Skin adjustments: the default look has none to apply.
     m_notifier->show(gbk("Tastoria初始化完毕！"), 1);
     m_window.show();
@@ -89,6 +95,14 @@ void MainProgram::firstActivation() {
         m_stateReport->firstActivationDone();
     }
     emit firstActivationFinished();
+}
+
+void MainProgram::openAndPlayScore(const std::string& path) {
+    if (!m_scoreFiles.scoreFile().load(path, true)) {
+        return;
+    }
+    m_player.togglePlay();
+    m_window.builtControl<QTabWidget>(QStringLiteral("选择夹1")).hide();
 }
 
 void MainProgram::activated() {

@@ -11,6 +11,7 @@
 #include "ui/playback_controls.h"
 #include "ui/qt_notifier.h"
 #include "ui/qt_player_host.h"
+#include "ui/score_file_controls.h"
 #include "ui/sound_controls.h"
 #include "ui/state_report.h"
 
@@ -45,6 +46,12 @@ public:
     // closes the MIDI device. Idempotent; nothing sounds afterwards.
     void shutdown();
 
+    // Opens the score file at path (a file-system path), stopping a running auto-play first;
+    // when it loads, starts auto-play and hides the library tabs "选择夹1" so that the score box
+    // shows. A file that does not load gets its message box and plays nothing. For a score
+    // named on the command line and one handed over by a later start.
+    void openAndPlayScore(const std::string& path);
+
     AppState& state() { return *m_state; }
     MainWindow& window() { return m_window; }
     ScorePlayer& player() { return m_player; }
@@ -52,6 +59,7 @@ public:
     KeyboardView& keyboardView() { return m_keyboardView; }
     NoticeOverlay& noticeOverlay() { return *m_noticeOverlay; }
     QtNotifier& notifier() { return *m_notifier; }
+    ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
 
 signals:
     void firstActivationFinished();
@@ -73,6 +81,7 @@ private:
     MouseInput m_mouseInput;
     SoundControls m_soundControls;
     PlaybackControls m_playbackControls;
+    ScoreFileControls m_scoreFiles;
     std::unique_ptr<StateReport> m_stateReport;
     bool m_shutDown = false;
 };
