@@ -47,46 +47,77 @@ bool isKeyWord(std::string_view window) {
 // A note code: "@@" somewhere, and among the last four bytes a "$" but no "@". Its note is the
 // number left when every "@@", "$" and "#" is taken out.
 std::optional<int> noteCodeValue(std::string_view window) {
-    if (window.find("@@") == std::string_view::npos) {
+    bool dollar = false;
+    for (std::size_t i = window.size() > 4 ? window.size() - 4 : 0; i < window.size(); ++i) {
+        if (window[i] == '@') {
+            return std::nullopt;
+        }
+        dollar = dollar || window[i] == '$';
+    }
+    if (!dollar || window.find("@@") == std::string_view::npos) {
         return std::nullopt;
     }
-    std::string_view tail = window.substr(window.size() > 4 ? window.size() - 4 : 0);
-    if (tail.find('$') == std::string_view::npos || tail.find('@') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::string rest;
-    for (std::size_t i = 0; i < window.size(); ++i) {
+    char rest[8];
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < window.size() && length < sizeof rest; ++i) {
         if (window[i] == '@' && i + 1 < window.size() && window[i + 1] == '@') {
             ++i;
         } else if (window[i] != '$' && window[i] != '#') {
-            rest += window[i];
+            rest[length++] = window[i];
         }
     }
-    return atoiText(rest);
+    return atoiText(std::string_view(rest, length));
 }
 
-// Bytes that can take part in some unit; a window with none of them is no unit. Most windows of
-// a long text are told apart by this one table walk.
-std::array<bool, 256> makeUnitBytes() {
-    std::array<bool, 256> bytes{};
-    for (unsigned char c : std::string_view("\r*@$ -")) {
-        bytes[c] = true;
+// What a window holds, as far as the units care; one table walk over its bytes tells most
+// windows apart before any unit is tested.
+enum WindowFeature : unsigned char {
+    kCarriageReturn = 1,
+    kStar = 2,
+    kTranspositionMark = 4, // first byte of 调
+    kInstrumentMark = 8,    // first byte of 乐
+    kAt = 16,
+    kDollar = 32,
+    kRestByte = 64,   // " " or "-"
+    kWordStart = 128, // first byte of 八 左 右 删 换 大 回 空
+};
+
+std::array<unsigned char, 256> makeFeatureTable() {
+    std::array<unsigned char, 256> table{};
+    table['\r'] |= kCarriageReturn;
+    table['*'] |= kStar;
+    table['@'] |= kAt;
+    table['$'] |= kDollar;
+    table[' '] |= kRestByte;
+    table['-'] |= kRestByte;
+    table[static_cast<unsigned char>(gbk("调")[0])] |= kTranspositionMark;
+    table[static_cast<unsigned char>(gbk("乐")[0])] |= kInstrumentMark;
+    for (const char* word : {"八", "左", "右", "删", "换", "大", "回", "空"}) {
+        table[static_cast<unsigned char>(gbk(word)[0])] |= kWordStart;
     }
-    // The first bytes of the two-byte characters of the unit words: 调 乐 八 左 右 删 换 大 回 空.
-    for (const char* word : {"调", "乐", "八", "左", "右", "删", "换", "大", "回", "空"}) {
-        bytes[static_cast<unsigned char>(gbk(word)[0])] = true;
-    }
-    return bytes;
+    return table;
 }
 
-bool mayHoldUnit(std::string_view window) {
-    static const std::array<bool, 256> unitBytes = makeUnitBytes();
+unsigned featuresOf(std::string_view window) {
+    static const std::array<unsigned char, 256> table = makeFeatureTable();
+    unsigned features = 0;
     for (char c : window) {
-        if (unitBytes[static_cast<unsigned char>(c)]) {
-            return true;
-        }
+        features |= table[static_cast<unsigned char>(c)];
     }
-    return false;
+    return features;
+}
+
+bool has(unsigned features, unsigned wanted) {
+    return (features & wanted) == wanted;
+}
+
+// The windows both directions copy as they stand: transposition and instrument words, octave and
+// pedal words, rests.
+bool isCopiedWord(std::string_view window, unsigned features) {
+    return (has(features, kStar | kTranspositionMark) && containsTranspositionMarks(window)) ||
+           (has(features, kInstrumentMark) && containsInstrumentMark(window)) ||
+           (has(features, kWordStart) && performanceWord(window)) ||
+           (has(features, kRestByte) && isRest(window));
 }
 
 // The units of score text, written in note-code form.
@@ -103,8 +134,7 @@ public:
             m_out += m_form.encodeKey(*key);
             return moveOverCharacters(window);
         }
-        if (containsTranspositionMarks(window) || containsInstrumentMark(window) ||
-            performanceWord(window) || isRest(window)) {
+        if (isCopiedWord(window, featuresOf(window))) {
             m_out += window;
             return moveOverCharacters(window);
         }
@@ -122,23 +152,25 @@ public:
     DecodeActions(const NoteCodeForm& form, std::string& out) : m_form(form), m_out(out) {}
 
     std::optional<std::size_t> interpret(std::string_view window) override {
-        if (!mayHoldUnit(window)) {
+        const unsigned features = featuresOf(window);
+        if (features == 0) {
             return std::nullopt;
         }
-        if (window == kLineBreak) {
+        if (has(features, kCarriageReturn) && window == kLineBreak) {
             m_out += kLineBreak;
             return 1;
         }
-        if (containsTranspositionMarks(window) || containsInstrumentMark(window) ||
-            performanceWord(window) || isRest(window)) {
+        if (isCopiedWord(window, features)) {
             m_out += window;
             return moveOverCharacters(window);
         }
-        if (std::optional<int> note = noteCodeValue(window)) {
-            m_out += m_form.decodeNote(*note);
-            return moveOverCharacters(window);
+        if (has(features, kAt | kDollar)) {
+            if (std::optional<int> note = noteCodeValue(window)) {
+                m_out += m_form.decodeNote(*note);
+                return moveOverCharacters(window);
+            }
         }
-        if (isKeyWord(window)) {
+        if (has(features, kWordStart) && isKeyWord(window)) {
             m_out += window;
             return moveOverCharacters(window);
         }
@@ -248,8 +280,16 @@ NoteCodeForm::NoteCodeForm(const std::vector<KeyMapEntry>& keyMap,
         if (m_codesByKey.count(entry.vk) == 0) {
             m_codesByKey.emplace(entry.vk, entry.note ? noteCode(*entry.note) : std::string());
         }
-        if (entry.note && m_keysByNote.count(*entry.note) == 0) {
-            m_keysByNote.emplace(*entry.note, playableCaption(entry.caption));
+        if (!entry.note) {
+            continue;
+        }
+        const int note = *entry.note;
+        if (note >= 0 && note < kMidiNotes) {
+            if (m_keysByMidiNote[static_cast<std::size_t>(note)].empty()) {
+                m_keysByMidiNote[static_cast<std::size_t>(note)] = playableCaption(entry.caption);
+            }
+        } else if (m_keysByOtherNote.count(note) == 0) {
+            m_keysByOtherNote.emplace(note, playableCaption(entry.caption));
         }
     }
 }
@@ -260,8 +300,11 @@ std::string NoteCodeForm::encodeKey(int virtualKey) const {
 }
 
 std::string NoteCodeForm::decodeNote(int note) const {
-    auto key = m_keysByNote.find(note);
-    return key == m_keysByNote.end() ? std::string() : key->second;
+    if (note >= 0 && note < kMidiNotes) {
+        return m_keysByMidiNote[static_cast<std::size_t>(note)];
+    }
+    auto key = m_keysByOtherNote.find(note);
+    return key == m_keysByOtherNote.end() ? std::string() : key->second;
 }
 
 std::string NoteCodeForm::encodeScore(std::string_view text) const {

@@ -2,6 +2,7 @@
 
 #include "keyboard/key_map.h"
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -49,8 +50,13 @@ public:
     std::string decodeNote(int note) const;
 
 private:
+    static constexpr int kMidiNotes = 128;
+
     std::unordered_map<int, std::string> m_codesByKey;
-    std::unordered_map<int, std::string> m_keysByNote;
+    // The key of each note, first in map order: MIDI notes by index (empty for none), any other
+    // note a key may hold in the map beside them.
+    std::array<std::string, kMidiNotes> m_keysByMidiNote;
+    std::unordered_map<int, std::string> m_keysByOtherNote;
     const std::atomic<bool>& m_quitting;
 };
 

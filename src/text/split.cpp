@@ -13,20 +13,14 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
         pieces.emplace_back(text);
         return pieces;
     }
-    // One walk over the character starts: searching afresh from the start of the text for every
-    // piece would make a text with many pieces quadratic.
+    // The searches go forward through the text, each looking back no further than the last
+    // piece: a text with many pieces stays linear.
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i + separator.size() <= text.size()) {
-        if (text.compare(i, separator.size(), separator) != 0) {
-            i += characterLength(text, i);
-            continue;
-        }
-        pieces.emplace_back(text.substr(start, i - start));
-        start = i + separator.size();
-        while (i < start) {
-            i += characterLength(text, i);
-        }
+    std::size_t knownStart = 0;
+    for (std::size_t hit = findAtBoundary(text, separator, 0, knownStart);
+         hit != std::string_view::npos; hit = findAtBoundary(text, separator, start, knownStart)) {
+        pieces.emplace_back(text.substr(start, hit - start));
+        start = hit + separator.size();
     }
     if (start < text.size()) {
         pieces.emplace_back(text.substr(start));
