@@ -2,14 +2,25 @@
 //
 //   score_playback_bench [--steps N] [--step-ms MS] [--stops N] [--busy THREADS]
 //
-// Plays N single notes at the step time into the recording MIDI backend and prints the lateness
-// of each note-on against its ideal time (the playback's start + k × step: median, 99th
-// percentile, maximum) and the drift, the lateness of the last note. Then stops a playback at
-// random moments and prints the time from the stop request to the end of the playback thread.
-// --busy starts that many spinning threads for the whole run, to measure under load.
+// Plays N single notes at the step time through the program's own path (ScorePlayer, the
+// keyboard engine with the built-in key map, MidiOut) into the recording MIDI backend, and prints
+// the lateness of each note-on against its ideal time (the playback's start + k × step: median,
+// 99th percentile, maximum) and the drift: the lateness of the last note, and the change of the
+// median lateness from the first hundred notes to the last hundred.
+//
+// Beside it, on a grid offset by half a step, a bare thread sleeps to the same kind of absolute
+// deadlines with clock_nanosleep and nothing else: the floor that the machine's scheduler (and,
+// on a virtual machine, the host) sets for any timed thread. The time stolen by the host while
+// measuring is read from /proc/stat.
+//
+// Then stops a playback at random moments and prints the time from the stop request to the end
+// of the playback thread. --busy starts that many spinning threads for the whole run, to measure
+// with the other processors loaded.
 
+#include "app/keyboard_performance.h"
 #include "app/notifier.h"
-#include "score/live_performance.h"
+#include "keyboard/key_map.h"
+#include "keyboard/live_keyboard.h"
 #include "score/player_host.h"
 #include "score/real_clock.h"
 #include "score/score_player.h"
@@ -20,68 +31,60 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tastoria {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using std::chrono::duration;
-using Micros = duration<double, std::micro>;
+using Micros = std::chrono::duration<double, std::micro>;
 
-// Every key sounds middle C through MidiOut; release flags as the keyboard engine keeps them.
-class MidiPerformance : public LivePerformance {
+// The keyboard engine of the program on a recording device, its key map files in a folder of
+// its own (the built-in map is used; nothing is written there).
+class Engine {
 public:
-    explicit MidiPerformance(MidiOut& midi) : m_midi(midi) {}
+    Engine() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tastoria-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        m_folder = pattern;
+        m_keyMap = std::make_unique<KeyMap>(
+            KeyMapFiles{m_folder + "/User.ini", m_folder + "/dat/vkb.vmi"}, m_quitting);
+        m_keyboard = std::make_unique<LiveKeyboard>(m_midi, *m_keyMap, m_quitting);
+        m_performance = std::make_unique<KeyboardPerformance>(*m_keyboard);
+        m_midi.open(0);
+    }
+    ~Engine() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
 
-    void soundKey(int) override {
-        std::lock_guard lock(m_mutex);
-        m_midi.noteOn(60, 100);
-        if (m_armed) {
-            releaseLocked();
-        }
-        m_held.push_back(60);
-    }
-    void releaseHeldNotes() override {
-        std::lock_guard lock(m_mutex);
-        releaseLocked();
-    }
-    void setNotesSinceRelease() override { m_sinceRelease = true; }
-    void armReleaseIfPending() override {
-        if (m_sinceRelease) {
-            m_armed = true;
-        }
-    }
-    void toggleOctaveUp() override {}
-    void toggleOctaveDown() override {}
-    void toggleLeftPedal() override {}
-    void toggleRightPedal() override {}
-    void transposeTo(int) override {}
-    bool selectInstrument(int) override { return true; }
-    void clearKeyHighlights() override {}
-    bool liveDisplay() const override { return false; }
-    void setLiveDisplay(bool) override {}
+    LivePerformance& performance() { return *m_performance; }
+    MidiRecording& recording() { return *m_recording; }
 
 private:
-    void releaseLocked() {
-        m_sinceRelease = false;
-        m_armed = false;
-        for (int note : m_held) {
-            m_midi.noteOff(note, 100);
-        }
-        m_held.clear();
-    }
-
-    MidiOut& m_midi;
-    std::mutex m_mutex;
-    std::vector<int> m_held;
-    std::atomic<bool> m_sinceRelease{false};
-    std::atomic<bool> m_armed{false};
+    std::string m_folder;
+    std::atomic<bool> m_quitting{false};
+    std::shared_ptr<MidiRecording> m_recording = std::make_shared<MidiRecording>();
+    MidiOut m_midi{std::make_shared<RecordingDeviceSet>(m_recording, nullptr)};
+    std::unique_ptr<KeyMap> m_keyMap;
+    std::unique_ptr<LiveKeyboard> m_keyboard;
+    std::unique_ptr<KeyboardPerformance> m_performance;
 };
 
 class FixedHost : public PlayerHost {
@@ -127,6 +130,7 @@ struct Figures {
     double median;
     double p99;
     double max;
+    std::size_t overOneMs;
 };
 
 Figures summarise(std::vector<double> values) {
@@ -134,33 +138,90 @@ Figures summarise(std::vector<double> values) {
     auto at = [&](double q) {
         return values[std::min(values.size() - 1, static_cast<std::size_t>(q * values.size()))];
     };
-    return {at(0.5), at(0.99), values.back()};
+    auto over = std::count_if(values.begin(), values.end(), [](double v) { return v > 1'000.0; });
+    return {at(0.5), at(0.99), values.back(), static_cast<std::size_t>(over)};
+}
+
+// Steal time of all processors so far, in milliseconds: time the host ran something else while
+// this machine had work for them.
+double stolenMs() {
+    std::ifstream stat("/proc/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line);
+    std::string name;
+    unsigned long long value = 0;
+    unsigned long long steal = 0;
+    fields >> name;
+    for (int i = 0; i < 8 && fields >> value; ++i) {
+        steal = value; // user nice system idle iowait irq softirq steal
+    }
+    return 1'000.0 * static_cast<double>(steal) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+void printFigures(const char* what, const Figures& f, std::size_t count) {
+    std::printf("%s: median %.1f us, p99 %.1f us, max %.1f us; later than 1 ms: %zu of %zu\n", what,
+                f.median, f.p99, f.max, f.overOneMs, count);
+}
+
+// A thread that only sleeps to absolute deadlines, timed like a playback thread (one
+// microsecond of timer slack), on the grid start + k × step.
+std::vector<double> bareSleeperLateness(Clock::time_point start, int steps, int stepMs) {
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    std::vector<double> lateness;
+    for (int k = 0; k < steps; ++k) {
+        Clock::time_point ideal = start + std::chrono::milliseconds(stepMs) * k;
+        auto sinceEpoch =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(ideal.time_since_epoch());
+        timespec until{static_cast<time_t>(sinceEpoch.count() / 1'000'000'000),
+                       static_cast<long>(sinceEpoch.count() % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+        }
+        lateness.push_back(Micros(Clock::now() - ideal).count());
+    }
+    return lateness;
 }
 
 void measureAccuracy(int steps, int stepMs) {
-    auto recording = std::make_shared<MidiRecording>();
-    MidiOut midi(std::make_shared<RecordingDeviceSet>(recording, nullptr));
-    midi.open(0);
-    MidiPerformance performance(midi);
+    Engine engine;
     FixedHost host(std::string(static_cast<std::size_t>(steps), 'q'), std::to_string(stepMs));
     SilentNotifier notifier;
     StartRecordingClock clock;
-    ScorePlayer player(host, performance, notifier, clock);
+    ScorePlayer player(host, engine.performance(), notifier, clock);
 
     auto noteOns = [&] {
         std::vector<Clock::time_point> times;
-        for (const RecordedMessage& message : recording->messages()) {
+        for (const RecordedMessage& message : engine.recording().messages()) {
             if ((message.packed & 0xF0) == 0x90) {
                 times.push_back(message.time);
             }
         }
         return times;
     };
+
+    const double stolenBefore = stolenMs();
+    const Clock::time_point began = Clock::now();
     player.togglePlay();
+    // Half a step after the playback's grid, so that the two never wake at the same moment.
+    std::vector<double> bare;
+    std::thread sleeper([&] {
+        bare = bareSleeperLateness(Clock::now() + std::chrono::microseconds(stepMs * 500), steps,
+                                   stepMs);
+    });
+    sleeper.join();
     while (noteOns().size() < static_cast<std::size_t>(steps)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     player.shutdown();
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+    const double stolen = stolenMs() - stolenBefore;
 
     std::vector<Clock::time_point> times = noteOns();
     std::vector<double> lateness;
@@ -168,22 +229,30 @@ void measureAccuracy(int steps, int stepMs) {
         Clock::time_point ideal = clock.start() + std::chrono::milliseconds(stepMs) * k;
         lateness.push_back(Micros(times[k] - ideal).count());
     }
-    Figures f = summarise(lateness);
-    std::printf("note-on lateness over %d steps of %d ms: median %.1f us, p99 %.1f us, max %.1f "
-                "us\n",
-                steps, stepMs, f.median, f.p99, f.max);
-    std::printf("drift of the last note: %.1f us\n", lateness.back());
+    std::printf("%d steps of %d ms:\n", steps, stepMs);
+    printFigures("  auto-play note-on lateness", summarise(lateness), lateness.size());
+    // One late wake-up decides the last note's lateness; the medians of the first and the last
+    // hundred notes show whether the timing itself wanders.
+    const std::size_t window = std::min<std::size_t>(100, lateness.size());
+    const double firstMedian =
+        summarise({lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(window)})
+            .median;
+    const double lastMedian =
+        summarise({lateness.end() - static_cast<std::ptrdiff_t>(window), lateness.end()}).median;
+    std::printf("  drift: last note %.1f us late; median of the last %zu notes minus that of the "
+                "first %zu: %.1f us\n",
+                lateness.back(), window, window, lastMedian - firstMedian);
+    printFigures("  bare sleeper lateness (floor)", summarise(bare), bare.size());
+    std::printf("  stolen by the host meanwhile: %.0f ms over %.1f s (all processors)\n", stolen,
+                wallMs / 1000.0);
 }
 
 void measureStopLatency(int stops, int stepMs) {
-    auto recording = std::make_shared<MidiRecording>();
-    MidiOut midi(std::make_shared<RecordingDeviceSet>(recording, nullptr));
-    midi.open(0);
-    MidiPerformance performance(midi);
+    Engine engine;
     FixedHost host(std::string(100'000, 'q'), std::to_string(stepMs));
     SilentNotifier notifier;
     RealClock clock;
-    ScorePlayer player(host, performance, notifier, clock);
+    ScorePlayer player(host, engine.performance(), notifier, clock);
 
     std::mt19937 random(4);
     std::uniform_int_distribution<int> wait(1'000, 3 * stepMs * 1'000);
@@ -195,12 +264,10 @@ void measureStopLatency(int stops, int stepMs) {
         worker.request_stop();
         worker.join();
         latencies.push_back(Micros(Clock::now() - requested).count());
-        performance.releaseHeldNotes();
+        engine.performance().releaseHeldNotes();
     }
-    Figures f = summarise(latencies);
-    std::printf("stop request to the end of the playback thread, %d stops: median %.1f us, p99 "
-                "%.1f us, max %.1f us\n",
-                stops, f.median, f.p99, f.max);
+    printFigures("stop request to the end of the playback thread", summarise(latencies),
+                 latencies.size());
 }
 
 } // namespace
@@ -229,6 +296,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::printf("processors: %u, load average before: %s, busy threads: %d\n",
+                std::thread::hardware_concurrency(), tastoria::loadAverage().c_str(), busy);
     std::atomic<bool> spinning{true};
     std::vector<std::thread> spinners;
     for (int i = 0; i < busy; ++i) {
@@ -239,7 +308,6 @@ int main(int argc, char** argv) {
             }
         });
     }
-    std::printf("busy threads: %d, processors: %u\n", busy, std::thread::hardware_concurrency());
     tastoria::measureAccuracy(steps, stepMs);
     tastoria::measureStopLatency(stops, stepMs);
     spinning = false;

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
-#include <QTabWidget>
 
 namespace tastoria {
 namespace {
@@ -46,6 +45,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state)
       m_keyboardInput(m_state->keyboard),
       m_mouseInput(*m_window.keyboardPicture(), *m_window.pianoStrip(), m_state->keyboard),
       m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
+      m_scoreBoxControls(m_window, m_playerHost, m_player),
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
       m_stateReport(StateReport::fromEnvironment(m_window)) {
     m_state->baseCaption = toGbk(m_window.baseCaption());
@@ -102,7 +102,7 @@ void MainProgram::openAndPlayScore(const std::string& path) {
         return;
     }
     m_player.togglePlay();
-    m_window.builtControl<QTabWidget>(QStringLiteral("选择夹1")).hide();
+    m_scoreBoxControls.showScoreBox();
 }
 
 void MainProgram::activated() {

@@ -11,6 +11,7 @@
 #include "ui/playback_controls.h"
 #include "ui/qt_notifier.h"
 #include "ui/qt_player_host.h"
+#include "ui/score_box_controls.h"
 #include "ui/score_file_controls.h"
 #include "ui/sound_controls.h"
 #include "ui/state_report.h"
@@ -81,6 +82,7 @@ private:
     MouseInput m_mouseInput;
     SoundControls m_soundControls;
     PlaybackControls m_playbackControls;
+    ScoreBoxControls m_scoreBoxControls;
     ScoreFileControls m_scoreFiles;
     std::unique_ptr<StateReport> m_stateReport;
     bool m_shutDown = false;

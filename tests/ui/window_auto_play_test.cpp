@@ -1,14 +1,18 @@
 #include "program_fixture.h"
 #include "score/player_texts.h"
 #include "ui/gbk_qstring.h"
+#include "ui/keyboard_picture.h"
 #include "ui/notice_overlay.h"
+#include "ui/piano_strip_view.h"
 #include "ui/qt_notifier.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <thread>
 
@@ -70,6 +74,62 @@ TEST_F(WindowAutoPlayTest, PlaysFromTheScoreBoxMenuAndStopsWithNoNoteAfter) {
     EXPECT_EQ(quickSwitchItem->text(), u("     自动演奏"));
 }
 
+// Writing a score: the box lies under the library tabs and is locked, because every key typed
+// also plays; the quick switch uncovers it and its own menu unlocks it for typing.
+TEST_F(WindowAutoPlayTest, TheScoreBoxIsUncoveredAndUnlockedForWriting) {
+    auto* library = named<QTabWidget>("选择夹1");
+    QMenu* boxMenu = program->window().menus().menu(u("曲谱框"));
+    QAction* lock = menuItem("曲谱框", "编辑");
+    QAction* clear = menuItem("曲谱框", "清空");
+    ASSERT_TRUE(library->isVisible());
+    menuItem("        快速切换        ", "     显示曲谱      ")->trigger();
+    EXPECT_FALSE(library->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+
+    emit boxMenu->aboutToShow();
+    EXPECT_EQ(lock->text(), u("编辑"));
+    EXPECT_FALSE(clear->isEnabled());
+    lock->trigger();
+    settle();
+    EXPECT_FALSE(editor->isReadOnly());
+    editor->setFocus();
+    QTest::keyClicks(editor, u("(qw)e"));
+    EXPECT_EQ(editor->toPlainText(), u("(qw)e"));
+    emit boxMenu->aboutToShow();
+    EXPECT_EQ(lock->text(), u("锁定"));
+    EXPECT_TRUE(clear->isEnabled());
+
+    lock->trigger();
+    settle();
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(lock->text(), u("编辑"));
+
+    menuItem("曲谱框", "&F.曲谱列表")->trigger();
+    EXPECT_TRUE(library->isVisible());
+    EXPECT_EQ(library->currentIndex(), 0);
+}
+
+// A playback locks the box; unlocking it stops the playback, and the box stays open afterwards.
+TEST_F(WindowAutoPlayTest, UnlockingTheBoxStopsThePlayback) {
+    setScore(u("qwertyuiop asdfghjkl zxcvbnm"));
+    speed->setEditText(u("30"));
+    playItem->trigger();
+    ASSERT_TRUE(waitForSelectionEnd(3));
+    emit program->window().menus().menu(u("曲谱框"))->aboutToShow();
+    QAction* lock = menuItem("曲谱框", "编辑");
+    ASSERT_EQ(lock->text(), u("编辑")) << "the playback locked the box";
+
+    lock->trigger();
+    EXPECT_FALSE(program->player().isPlaying());
+    const std::size_t sentAtStop = recording->size();
+    QTest::qWait(100);
+    settle();
+    EXPECT_EQ(recording->size(), sentAtStop);
+    EXPECT_EQ(playItem->text(), u("&P.自动演奏"));
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_EQ(lock->text(), u("锁定"));
+}
+
 TEST_F(WindowAutoPlayTest, QuickSwitchPlaysTheWholeTextAndEscStops) {
     setScore(u("qwertyuiop asdfghjkl"), 11, 15);
     speed->setEditText(u("30"));
@@ -94,6 +154,25 @@ TEST_F(WindowAutoPlayTest, PlaysTheSelectionWithChineseTextBeforeIt) {
     ASSERT_TRUE(waitForSelectionEnd(7));
     EXPECT_EQ(editor->textCursor().selectionStart(), 4);
     playItem->trigger();
+}
+
+// With live display on, each step lights the keys it plays and clears those of the step before;
+// the end of the text clears the last ones.
+TEST_F(WindowAutoPlayTest, LiveDisplayLightsThePlayedKeysStepByStep) {
+    menuItem("S&.程序", "自动演奏实时显示")->trigger();
+    setScore(u("as"));
+    speed->setEditText(u("500"));
+    playItem->trigger();
+    const KeyboardPicture& picture = *program->window().keyboardPicture();
+    const PianoStripView& strip = *program->window().pianoStrip();
+    auto lit = [&](const char* label, int note) {
+        return picture.isLit(u(label)) && strip.isLit(note);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lit("按键65", 36); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return lit("按键83", 67) && !picture.isLit(u("按键65")); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !picture.isLit(u("按键83")) && !strip.isLit(67); }, 5000));
 }
 
 TEST_F(WindowAutoPlayTest, SpeedBoxShowsTheStepTimeThePlayerReads) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QPlainTextEdit;
+class QTabWidget;
+
+namespace tastoria {
+
+class MainWindow;
+class PlayerHost;
+class ScorePlayer;
+
+// What the user needs to write a score into the score edit box "曲谱编辑框" and play it: the
+// box lies under the library tabs "选择夹1" and is locked, because every key typed also plays.
+//
+// - The quick-switch item "     显示曲谱      " and the list menu's "&S.收起列表" hide the tabs,
+//   uncovering the box; the box menu's "&F.曲谱列表" and the quick-switch item
+//   "      曲谱库      " bring them back on their first tab.
+// - The box menu's item "编辑" / "锁定" unlocks and locks the box; unlocking stops a running
+//   auto-play. Each time the box menu opens, the item reads "编辑" while the box is locked and
+//   "锁定" while it is editable, and "清空" is disabled while it is locked.
+//
+// The box is locked and unlocked through the player's host, so a lock change made here is
+// applied after any change a playback posted before it. GUI thread.
+class ScoreBoxControls : public QObject {
+    Q_OBJECT
+
+public:
+    ScoreBoxControls(MainWindow& window, PlayerHost& host, ScorePlayer& player);
+
+    // Hides the library tabs, so that the score box shows.
+    void showScoreBox();
+    // Shows the library tabs on their first tab ("曲谱库").
+    void showLibrary();
+
+private:
+    void toggleLock();
+    void refreshBoxMenu();
+
+    PlayerHost& m_host;
+    ScorePlayer& m_player;
+    QPlainTextEdit& m_box;
+    QTabWidget& m_library;
+    QAction& m_lockItem;
+    QAction& m_clearItem;
+};
+
+} // namespace tastoria
