@@ -5,6 +5,7 @@
 #include "text/gbk.h"
 #include "text/numbers.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tastoria {
@@ -82,7 +83,9 @@ enum WindowFeature : unsigned char {
     kWordStart = 128, // first byte of 八 左 右 删 换 大 回 空
 };
 
-std::array<unsigned char, 256> makeFeatureTable() {
+// The GBK first bytes of the words: 调 B5 F7, 乐 C0 D6; 八 B0 CB, 左 D7 F3, 右 D3 D2, 删 C9 BE,
+// 换 BB BB, 大 B4 F3, 回 BB D8, 空 BF D5.
+constexpr std::array<unsigned char, 256> makeFeatureTable() {
     std::array<unsigned char, 256> table{};
     table['\r'] |= kCarriageReturn;
     table['*'] |= kStar;
@@ -90,19 +93,20 @@ std::array<unsigned char, 256> makeFeatureTable() {
     table['$'] |= kDollar;
     table[' '] |= kRestByte;
     table['-'] |= kRestByte;
-    table[static_cast<unsigned char>(gbk("调")[0])] |= kTranspositionMark;
-    table[static_cast<unsigned char>(gbk("乐")[0])] |= kInstrumentMark;
-    for (const char* word : {"八", "左", "右", "删", "换", "大", "回", "空"}) {
-        table[static_cast<unsigned char>(gbk(word)[0])] |= kWordStart;
+    table[0xB5] |= kTranspositionMark;
+    table[0xC0] |= kInstrumentMark;
+    for (unsigned char lead : {0xB0, 0xD7, 0xD3, 0xC9, 0xBB, 0xB4, 0xBF}) {
+        table[lead] |= kWordStart;
     }
     return table;
 }
 
+constexpr std::array<unsigned char, 256> kFeatureTable = makeFeatureTable();
+
 unsigned featuresOf(std::string_view window) {
-    static const std::array<unsigned char, 256> table = makeFeatureTable();
     unsigned features = 0;
     for (char c : window) {
-        features |= table[static_cast<unsigned char>(c)];
+        features |= kFeatureTable[static_cast<unsigned char>(c)];
     }
     return features;
 }
@@ -113,6 +117,9 @@ bool has(unsigned features, unsigned wanted) {
 
 // The windows both directions copy as they stand: transposition and instrument words, octave and
 // pedal words, rests.
+constexpr unsigned kAnyWordByte =
+    kStar | kTranspositionMark | kInstrumentMark | kWordStart | kRestByte;
+
 bool isCopiedWord(std::string_view window, unsigned features) {
     return (has(features, kStar | kTranspositionMark) && containsTranspositionMarks(window)) ||
            (has(features, kInstrumentMark) && containsInstrumentMark(window)) ||
@@ -121,7 +128,7 @@ bool isCopiedWord(std::string_view window, unsigned features) {
 }
 
 // The units of score text, written in note-code form.
-class EncodeActions : public WindowActions {
+class EncodeActions final : public WindowActions {
 public:
     EncodeActions(const NoteCodeForm& form, std::string& out) : m_form(form), m_out(out) {}
 
@@ -134,7 +141,8 @@ public:
             m_out += m_form.encodeKey(*key);
             return moveOverCharacters(window);
         }
-        if (isCopiedWord(window, featuresOf(window))) {
+        if (const unsigned features = featuresOf(window);
+            (features & kAnyWordByte) != 0 && isCopiedWord(window, features)) {
             m_out += window;
             return moveOverCharacters(window);
         }
@@ -147,20 +155,30 @@ private:
 };
 
 // The units of the note-code form, written as score text.
-class DecodeActions : public WindowActions {
+class DecodeActions final : public WindowActions {
 public:
     DecodeActions(const NoteCodeForm& form, std::string& out) : m_form(form), m_out(out) {}
 
     std::optional<std::size_t> interpret(std::string_view window) override {
-        const unsigned features = featuresOf(window);
+        const std::size_t move = moveFor(window);
+        return move == kNotAUnit ? std::nullopt : std::optional<std::size_t>(move);
+    }
+
+private:
+    // Returned in a register rather than as an optional: this runs for every window of a long
+    // text, and an optional handed back through memory costs more than the tests themselves.
+    static constexpr std::size_t kNotAUnit = static_cast<std::size_t>(-1);
+
+    std::size_t moveFor(std::string_view window) {
+        const unsigned features = featuresAt(window);
         if (features == 0) {
-            return std::nullopt;
+            return kNotAUnit;
         }
         if (has(features, kCarriageReturn) && window == kLineBreak) {
             m_out += kLineBreak;
             return 1;
         }
-        if (isCopiedWord(window, features)) {
+        if ((features & kAnyWordByte) != 0 && isCopiedWord(window, features)) {
             m_out += window;
             return moveOverCharacters(window);
         }
@@ -174,26 +192,49 @@ public:
             m_out += window;
             return moveOverCharacters(window);
         }
-        return std::nullopt;
+        return kNotAUnit;
     }
 
-private:
+    static constexpr std::size_t kLongestWindow = 6;
+
+    // The windows of one scan position are taken longest first, each a prefix of the one
+    // before: the features of every prefix come from one walk over the longest.
+    unsigned featuresAt(std::string_view window) {
+        if (window.data() != m_position || window.size() > m_walked ||
+            window.size() > kLongestWindow) {
+            m_position = window.data();
+            m_walked = std::min(window.size(), kLongestWindow);
+            unsigned features = 0;
+            for (std::size_t i = 0; i < m_walked; ++i) {
+                features |= kFeatureTable[static_cast<unsigned char>(window[i])];
+                m_prefixFeatures[i] = features;
+            }
+            if (window.size() > kLongestWindow) {
+                return featuresOf(window);
+            }
+        }
+        return m_prefixFeatures[window.size() - 1];
+    }
+
     const NoteCodeForm& m_form;
     std::string& m_out;
+    const char* m_position = nullptr;
+    std::size_t m_walked = 0;
+    std::array<unsigned, kLongestWindow> m_prefixFeatures{};
 };
 
 // Runs the scan over text with the player's bracket structure. Brackets are written only where
 // they open or close a group: "(" opens a chord that the next ")" or "(" closes, "{" a run that
 // "}" closes (a chord may stand inside it); any other bracket is dropped.
-class BracketStructure {
+template <typename Actions> class BracketStructure {
 public:
-    BracketStructure(std::string_view text, ScanOptions options, WindowActions& actions,
-                     std::string& out, const std::atomic<bool>& quitting)
+    BracketStructure(std::string_view text, ScanOptions options, Actions& actions, std::string& out,
+                     const std::atomic<bool>& quitting)
         : m_scan(text, std::move(options)), m_actions(actions), m_out(out), m_quitting(quitting) {}
 
     void run() {
         while (more()) {
-            std::optional<char> stepByte = m_scan.step(m_actions);
+            std::optional<char> stepByte = m_scan.stepWith(m_actions);
             if (stepByte == '(') {
                 chord();
             } else if (stepByte == '{') {
@@ -208,7 +249,7 @@ private:
     void chord() {
         m_out += '(';
         while (more()) {
-            std::optional<char> stepByte = m_scan.step(m_actions);
+            std::optional<char> stepByte = m_scan.stepWith(m_actions);
             if (stepByte == ')' || stepByte == '(') {
                 m_out += *stepByte;
                 return;
@@ -219,7 +260,7 @@ private:
     void fastRun() {
         m_out += '{';
         while (more()) {
-            std::optional<char> stepByte = m_scan.step(m_actions);
+            std::optional<char> stepByte = m_scan.stepWith(m_actions);
             if (stepByte == '(') {
                 chord();
             } else if (stepByte == '}') {
@@ -230,7 +271,7 @@ private:
     }
 
     NotationScan m_scan;
-    WindowActions& m_actions;
+    Actions& m_actions;
     std::string& m_out;
     const std::atomic<bool>& m_quitting;
 };
@@ -299,12 +340,13 @@ std::string NoteCodeForm::encodeKey(int virtualKey) const {
     return code == m_codesByKey.end() ? std::string() : code->second;
 }
 
-std::string NoteCodeForm::decodeNote(int note) const {
+const std::string& NoteCodeForm::decodeNote(int note) const {
+    static const std::string none;
     if (note >= 0 && note < kMidiNotes) {
         return m_keysByMidiNote[static_cast<std::size_t>(note)];
     }
     auto key = m_keysByOtherNote.find(note);
-    return key == m_keysByOtherNote.end() ? std::string() : key->second;
+    return key == m_keysByOtherNote.end() ? none : key->second;
 }
 
 std::string NoteCodeForm::encodeScore(std::string_view text) const {

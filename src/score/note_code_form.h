@@ -47,7 +47,7 @@ public:
     // The key that plays note, first in key-map order, as the player reads it: its caption, with
     // "空格" "Tab" "Caps" "back" "Ent" written "空" "换" "大" "删" "回", "F1" … "F8" written
     // "①" … "⑧" and "-" written "_". Empty when no key plays the note.
-    std::string decodeNote(int note) const;
+    const std::string& decodeNote(int note) const;
 
 private:
     static constexpr int kMidiNotes = 128;
