@@ -2,7 +2,6 @@
 
 #include "text/gbk.h"
 
-
 namespace tastoria {
 
 ScanOptions ScanOptions::forPlayer() {
