@@ -6,8 +6,13 @@
 #include "sound/recording_backend.h"
 #include "sound/sound_font_locator.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
 
 namespace tastoria {
 namespace {
@@ -126,6 +131,79 @@ void BM_SynthPlaysNoteOn(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SynthPlaysNoteOn);
+
+// What opening the built-in synth adds to the first activation (and to every device pick that
+// lands on it): making the synth and loading its SoundFont, without the audio driver.
+void BM_OpenBuiltInSynth(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        std::unique_ptr<LiveSynth> synth =
+            LiveSynth::openWithoutAudioOutput(soundFontPath(), error);
+        if (!synth) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(synth.get());
+    }
+}
+BENCHMARK(BM_OpenBuiltInSynth)->Unit(benchmark::kMillisecond);
+
+double threadCpuSeconds() {
+    timespec used{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// What the live synth's audio thread spends while nothing plays: five seconds of silence, one
+// 128-frame block per period as a sound card asks for it (reverb and chorus still run), on a
+// thread woken at each period's deadline. In percent of one core per second of audio:
+// cpu_percent is all the thread's processor time, render_percent the part spent rendering (the
+// rest is the 345 wake-ups a second themselves). This is what the sound card's thread adds to
+// the idle window; the sound server's own thread comes on top.
+void BM_LiveSynthIdleAtRealTime(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<LiveSynth> synth = LiveSynth::openWithoutAudioOutput(soundFontPath(), error);
+    if (!synth) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const LiveAudioSettings audio;
+    constexpr double kSeconds = 5.0;
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(audio.periodSize / audio.sampleRate));
+    const int blocks = static_cast<int>(kSeconds * audio.sampleRate) / audio.periodSize;
+    double cpuSeconds = 0;
+    double renderSeconds = 0;
+    for (auto _ : state) {
+        std::thread audioThread([&] {
+            std::vector<float> left(static_cast<std::size_t>(audio.periodSize));
+            std::vector<float> right(static_cast<std::size_t>(audio.periodSize));
+            auto renderBlock = [&] {
+                std::fill(left.begin(), left.end(), 0.0f);
+                std::fill(right.begin(), right.end(), 0.0f);
+                synth->renderBlock(audio.periodSize, left.data(), right.data());
+            };
+            double started = threadCpuSeconds();
+            auto deadline = std::chrono::steady_clock::now();
+            for (int b = 0; b < blocks; ++b) {
+                renderBlock();
+                deadline += period;
+                std::this_thread::sleep_until(deadline);
+            }
+            cpuSeconds = threadCpuSeconds() - started;
+            // The same blocks again without waiting: the rendering alone.
+            started = threadCpuSeconds();
+            for (int b = 0; b < blocks; ++b) {
+                renderBlock();
+            }
+            renderSeconds = threadCpuSeconds() - started;
+        });
+        audioThread.join();
+    }
+    state.counters["cpu_percent"] = 100.0 * cpuSeconds / kSeconds;
+    state.counters["render_percent"] = 100.0 * renderSeconds / kSeconds;
+}
+BENCHMARK(BM_LiveSynthIdleAtRealTime)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One second of audio with sixteen piano notes held, on one core; x_realtime is seconds of audio
 // per second of processor time.

@@ -100,8 +100,8 @@ const CommandRegistration registration{{
     kSynopsis,
     "render one note on the built-in synth to a WAV file (a sound check)",
     "  NOTE           MIDI note number, 0 to 127 (60 is middle C)\n"
-    "  --program P    General MIDI program, 0 to 127 (0 grand piano; as the instrument box\n"
-    "                 position minus one); without it program 0 plays\n"
+    "  --program P    General MIDI program, 0 to 127: the instrument box's item number\n"
+    "                 minus one (0 grand piano); without it program 0 plays\n"
     "  --velocity V   1 to 127, default 127\n"
     "  --ms MS        how long the key is held, in milliseconds, default 1000; a second of\n"
     "                 release follows\n"

@@ -3,6 +3,7 @@
 #include "app/paths.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
+#include "text/path_text.h"
 #include "text/profile.h"
 
 #include <string_view>
@@ -235,11 +236,14 @@ bool KeyMap::writeDefaultFile() {
 
 std::string KeyMap::applyAtFirstActivation() {
     ensureDirectory(parentFolder(m_files.defaultDefinitionFile));
-    std::string remembered = readProfileString(m_files.userIni, settingsSection(), kSettingsKey,
-                                               utf8ToGbk(m_files.defaultDefinitionFile));
+    const std::string defaultText = pathToSettingText(m_files.defaultDefinitionFile);
+    std::string remembered =
+        readProfileString(m_files.userIni, settingsSection(), kSettingsKey, defaultText);
     {
         std::lock_guard lock(m_mutex);
-        m_definitionFile = gbkToUtf8(remembered);
+        // Recognised by its text: at the first start the default file is written only below.
+        m_definitionFile = remembered == defaultText ? m_files.defaultDefinitionFile
+                                                     : pathFromSettingText(remembered);
     }
     if (m_quitting.load()) {
         return {};
@@ -263,7 +267,7 @@ void KeyMap::rememberDefinitionFile(const std::string& path) {
         std::lock_guard lock(m_mutex);
         m_definitionFile = path;
     }
-    writeProfileString(m_files.userIni, settingsSection(), kSettingsKey, utf8ToGbk(path));
+    writeProfileString(m_files.userIni, settingsSection(), kSettingsKey, pathToSettingText(path));
 }
 
 DefinitionSource KeyMap::definitionSource() const {

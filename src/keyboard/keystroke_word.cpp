@@ -10,6 +10,7 @@ constexpr int kVkMenu = 18; // Alt
 constexpr int kX11KeycodeOffset = 8;
 
 constexpr std::uint32_t kRepeatCountOne = 0x00000001;
+constexpr std::uint32_t kScanCodeBits = 0x00FF0000;
 constexpr std::uint32_t kExtendedBit = 0x01000000;
 constexpr std::uint32_t kContextBit = 0x20000000;
 constexpr std::uint32_t kPreviousStateBit = 0x40000000;
@@ -110,6 +111,12 @@ std::optional<Keystroke> keystrokeFromNativeScanCode(std::uint32_t nativeScanCod
         word |= kPreviousStateBit;
     }
     return Keystroke{key->vk, static_cast<std::int32_t>(word)};
+}
+
+std::int32_t releaseWordOf(std::int32_t pressWord) {
+    const auto word = static_cast<std::uint32_t>(pressWord);
+    return static_cast<std::int32_t>((word & (kScanCodeBits | kExtendedBit)) | kRepeatCountOne |
+                                     kPreviousStateBit | kTransitionBit);
 }
 
 } // namespace tastoria

@@ -37,4 +37,9 @@ std::optional<PcKey> pcKeyForEvdevCode(int evdevCode);
 std::optional<Keystroke> keystrokeFromNativeScanCode(std::uint32_t nativeScanCode, bool pressed,
                                                      bool autoRepeat, bool altHeld = false);
 
+// The word of the release of the key whose press word is given, Alt not held: the same scan
+// code and extended bit with the previous-state and transition bits (left Shift 0x002A0001 →
+// 0xC02A0001). For releasing keys whose real release will not arrive.
+std::int32_t releaseWordOf(std::int32_t pressWord);
+
 } // namespace tastoria

@@ -3,6 +3,8 @@
 #include "keyboard/key_map.h"
 #include "keyboard/keystroke_word.h"
 
+#include <algorithm>
+
 namespace tastoria {
 
 LiveKeyboard::LiveKeyboard(MidiOut& midi, KeyMap& keyMap, const std::atomic<bool>& quitting)
@@ -27,13 +29,22 @@ bool LiveKeyboard::handleKeyEvent(std::uint32_t nativeScanCode, bool pressed, bo
 }
 
 void LiveKeyboard::handleKeystroke(int vk, std::int32_t lParam) {
-    ControlKeyAction action = locked([&] {
-        m_trigger.handleNoteKey(vk, lParam);
-        return m_controls.handleControlKey(vk, lParam);
-    });
+    ControlKeyAction action = locked([&] { return dispatchKeystroke(vk, lParam); });
     if (action == ControlKeyAction::ReturnToSoftwareDefinition) {
         returnToSoftwareDefinition();
     }
+}
+
+ControlKeyAction LiveKeyboard::dispatchKeystroke(int vk, std::int32_t lParam) {
+    auto held = std::find_if(m_keysDown.begin(), m_keysDown.end(),
+                             [vk](const HeldKey& key) { return key.vk == vk; });
+    if (lParam > 0 && held == m_keysDown.end()) {
+        m_keysDown.push_back({vk, lParam});
+    } else if (lParam <= 0 && held != m_keysDown.end()) {
+        m_keysDown.erase(held);
+    }
+    m_trigger.handleNoteKey(vk, lParam);
+    return m_controls.handleControlKey(vk, lParam);
 }
 
 // Outside the lock: stopping auto-play waits for its worker, which may be waiting for the lock
@@ -49,7 +60,10 @@ void LiveKeyboard::returnToSoftwareDefinition() {
 
 void LiveKeyboard::releaseOnDeactivation() {
     locked([&] {
-        m_trigger.releaseKeysHeldDown();
+        while (!m_keysDown.empty()) {
+            const HeldKey key = m_keysDown.back();
+            dispatchKeystroke(key.vk, releaseWordOf(key.pressWord));
+        }
         m_mouse.update(false, PointerTarget::nothing());
     });
 }

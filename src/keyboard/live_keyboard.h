@@ -63,8 +63,9 @@ public:
     void handleKeystroke(int vk, std::int32_t lParam);
 
     // The window stopped receiving keystrokes and mouse events: every key still held on the
-    // computer keyboard is released as if its key-up had arrived, and the mouse button counts
-    // as released (the mouse-held key and the strip note stop).
+    // computer keyboard is released as if its key-up had arrived, last pressed first (its note
+    // stops, its label goes idle, a held Shift lifts its pedal), and the mouse button counts as
+    // released (the mouse-held key and the strip note stop).
     void releaseOnDeactivation();
 
     // ---- Mouse on the keyboard picture and the piano strip ----
@@ -126,6 +127,14 @@ private:
         ~FlushOnExit() { notifier.flush(); }
     };
 
+    // A key of the computer keyboard pressed and not yet released, with the word of its press.
+    struct HeldKey {
+        int vk;
+        std::int32_t pressWord;
+    };
+
+    // Both handlers for one keystroke, under the lock; also keeps the list of held keys.
+    ControlKeyAction dispatchKeystroke(int vk, std::int32_t lParam);
     void returnToSoftwareDefinition();
 
     KeyMap& m_keyMap;
@@ -135,6 +144,7 @@ private:
     PerformanceControls m_controls;
     NoteTrigger m_trigger;
     MousePlay m_mouse;
+    std::vector<HeldKey> m_keysDown;
     std::function<void()> m_stopAutoPlay;
 };
 

@@ -4,8 +4,6 @@
 #include "keyboard/performance_controls.h"
 #include "sound/midi_out.h"
 
-#include <algorithm>
-
 namespace tastoria {
 namespace {
 
@@ -48,9 +46,6 @@ void NoteTrigger::handleKeyDown(int vk) {
         return;
     }
     m_lastKeyDown = vk;
-    if (std::find(m_keysDown.begin(), m_keysDown.end(), vk) == m_keysDown.end()) {
-        m_keysDown.push_back(vk);
-    }
     std::optional<KeyMapEntry> entry = boundEntry(vk);
     if (!entry) {
         return;
@@ -65,19 +60,10 @@ void NoteTrigger::handleKeyDown(int vk) {
 
 void NoteTrigger::handleKeyUp(int vk) {
     m_lastKeyDown = 0;
-    std::erase(m_keysDown, vk);
     if (std::optional<KeyMapEntry> entry = boundEntry(vk)) {
         setEntryLit(*entry, false);
         playNote(*entry->note, false);
     }
-}
-
-void NoteTrigger::releaseKeysHeldDown() {
-    std::vector<int> keys = m_keysDown;
-    for (int vk : keys) {
-        handleKeyUp(vk);
-    }
-    m_lastKeyDown = 0;
 }
 
 void NoteTrigger::playNote(int note, bool on) {

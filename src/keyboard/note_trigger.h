@@ -32,10 +32,6 @@ public:
     // Any release forgets the last press.
     void handleNoteKey(int vk, std::int32_t lParam);
 
-    // Releases every key of the computer keyboard still held down, as if its key-up had arrived:
-    // for when the window stops receiving keystrokes.
-    void releaseKeysHeldDown();
-
     // Sounds (on) or stops one key's note (before transposition). A note of 0 sounds nothing.
     // With auto sustain on, stopping sends no note-off but still unlights the strip key.
     void playNote(int note, bool on);
@@ -76,7 +72,6 @@ private:
     const std::atomic<bool>& m_quitting;
 
     int m_lastKeyDown = 0;
-    std::vector<int> m_keysDown; // pressed on the computer keyboard, not yet released
     std::vector<int> m_heldNotes;
     std::vector<int> m_heldDualNotes;
     bool m_notesSinceRelease = false;

@@ -385,14 +385,16 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     grid->addWidget(instruments, 1, 0, 1, 3);
 
     grid->addWidget(makeLabel(deck, QStringLiteral("标签11"), QStringLiteral("力度:")), 2, 0);
-    grid->addWidget(makeSlider(deck, QStringLiteral("音量"), 1, 10, 8), 2, 1);
+    QSlider* velocitySlider = makeSlider(deck, QStringLiteral("音量"), 1, 10, 8);
+    grid->addWidget(velocitySlider, 2, 1);
     QLabel* velocity = makeValueLabel(deck, QStringLiteral("标签8"), QStringLiteral("80"),
                                       {QStringLiteral("100")}, deck->font());
     velocity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(velocity, 2, 2);
 
     grid->addWidget(makeLabel(deck, QStringLiteral("标签4"), QStringLiteral("移调:")), 3, 0);
-    grid->addWidget(makeSlider(deck, QStringLiteral("移调"), 1, 12, 4), 3, 1);
+    QSlider* transpositionSlider = makeSlider(deck, QStringLiteral("移调"), 1, 12, 4);
+    grid->addWidget(transpositionSlider, 3, 1);
     QLabel* key = makeValueLabel(deck, QStringLiteral("标签6"), QStringLiteral("C"),
                                  {QStringLiteral("G#"), QStringLiteral("100")}, deck->font());
     key->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -409,6 +411,14 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     grid->addWidget(makeLabel(deck, QStringLiteral("speedCaption"), QStringLiteral("速度:")), 4, 0);
     grid->addWidget(speed, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
+
+    // Every key of the keyboard plays a note, and a list or slider holding the keyboard focus
+    // would follow the notes played (a digit picks an instrument, a letter a device). They are
+    // worked with the mouse and never take the focus; the speed box, which is typed into, does.
+    for (QWidget* control : std::initializer_list<QWidget*>{devices, instruments, velocitySlider,
+                                                            transpositionSlider}) {
+        control->setFocusPolicy(Qt::NoFocus);
+    }
 }
 
 void MainWindow::buildReadoutLine(QWidget* client) {

@@ -91,6 +91,31 @@ keys down:105 up:105 wait:30 down:38 wait:30 up:38
 expect_state "标签6: C#"
 expect_message 007F2590
 
+# The mouse, through real X pointer events. The menu bar sits above the 600 × 458 client area,
+# whose places are the design's: the strip at 3,252, the keyboard picture at 2,323.
+client_top=$(( $(xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p') - 458 ))
+at() { echo "mousemove --window $window $1 $(( client_top + $2 ))"; }
+sent_since() { tail -n +"$(( $1 + 1 ))" "$work/midi.log" | cut -d' ' -f2 | tr '\n' ' '; }
+sent_since_is() { test "$(sent_since "$1")" = "$2"; }
+
+# Dragging along the white keys from C4 to E4 (key i at -12 + 11 i, C4 is i = 24) plays 60,
+# 62 and 64 in turn, each stopping as the next starts; the strip ignores the transposition.
+before="$(wc -l < "$work/midi.log")"
+drag=($(at 261 307) mousedown 1)
+for x in $(seq 263 2 283); do drag+=($(at "$x" 307) sleep 0.02); done
+xdotool "${drag[@]}" mouseup 1
+wait_for "the strip drag C4-E4" sent_since_is "$before" \
+    "007F3C90 007F3C80 007F3E90 007F3E80 007F4090 007F4080 "
+
+# A pressed on the picture sounds (at the transposition: 37) until the button is released,
+# although the cursor has moved onto the Esc label meanwhile.
+before="$(wc -l < "$work/midi.log")"
+xdotool $(at 49 392) mousedown 1 $(at 14 334)
+expect_state "lit-labels: 按键65"
+xdotool mouseup 1
+wait_for "the picture's A" sent_since_is "$before" "007F2590 007F2580 "
+expect_state "lit-labels: "
+
 # Leaving the window releases the key still held down.
 keys down:38
 expect_state "lit-labels: 按键65"

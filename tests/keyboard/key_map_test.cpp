@@ -200,6 +200,31 @@ TEST_F(KeyMapTest, FirstActivationUsesTheRememberedFileFromTheSettings) {
     EXPECT_EQ(readFile(files.defaultDefinitionFile), kDefaultMapText);
 }
 
+// A data directory whose path GBK cannot hold: the remembered file is still found, at the first
+// start and after another file was loaded, so Esc can re-apply it.
+TEST(KeyMapPaths, RememberedFilesInFoldersGbkCannotName) {
+    TempDir dir;
+    std::atomic<bool> quitting{false};
+    const std::string home = dir.file("søren");
+    KeyMapFiles files{home + "/User.ini", home + "/dat/vkb.vmi"};
+    std::filesystem::create_directories(home + "/dat");
+    writeFile(files.defaultDefinitionFile, "[jid]\r\n117=70\r\n");
+    {
+        KeyMap keyMap{files, quitting};
+        keyMap.applyAtFirstActivation();
+        EXPECT_EQ(keyMap.definitionFile(), files.defaultDefinitionFile);
+        EXPECT_EQ(keyMap.findEntry(kVkF6)->note, 70);
+
+        const std::string mine = home + "/mine.vmi";
+        writeFile(mine, "[jid]\r\n65=50\r\n");
+        ASSERT_TRUE(keyMap.loadDefinitionFile(mine).ok);
+    }
+    KeyMap restarted{files, quitting};
+    restarted.applyAtFirstActivation();
+    EXPECT_EQ(restarted.definitionFile(), home + "/mine.vmi");
+    EXPECT_EQ(restarted.findEntry(kVkA)->note, 50);
+}
+
 TEST_F(KeyMapTest, ReturnToSoftwareDefinitionClearsTheScoreSourceAndReapplies) {
     rememberedFile("65=50\r\n");
     keyMap.setScoreDefinition("/scores/a.vkb");

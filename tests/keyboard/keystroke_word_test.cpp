@@ -63,6 +63,23 @@ TEST(KeystrokeWord, GivesNothingForRepeatedReleasesAndUnknownKeys) {
     }
 }
 
+TEST(KeystrokeWord, ReleaseWordOfAPressIsTheWordOfTheRealRelease) {
+    for (std::uint32_t keycode = 8; keycode < 256; ++keycode) {
+        for (bool altHeld : {false, true}) {
+            std::optional<Keystroke> press =
+                keystrokeFromNativeScanCode(keycode, true, false, altHeld);
+            std::optional<Keystroke> repeat =
+                keystrokeFromNativeScanCode(keycode, true, true, altHeld);
+            std::optional<Keystroke> release = keystrokeFromNativeScanCode(keycode, false, false);
+            if (!press) {
+                continue;
+            }
+            EXPECT_EQ(releaseWordOf(press->lParam), release->lParam) << keycode;
+            EXPECT_EQ(releaseWordOf(repeat->lParam), release->lParam) << keycode;
+        }
+    }
+}
+
 TEST(KeystrokeWord, EveryKeyOfTheMapCanBeTyped) {
     for (const DefaultKey& key : kDefaultKeys) {
         bool found = false;

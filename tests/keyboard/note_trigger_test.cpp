@@ -1,4 +1,5 @@
 #include "keyboard_fixture.h"
+#include "text/gbk.h"
 
 #include <thread>
 
@@ -202,21 +203,30 @@ TEST_F(NoteTriggerTest, LiveDisplayLightsUntilClearedAndBlocksTheKeyboard) {
 }
 
 TEST_F(NoteTriggerTest, DeactivationReleasesKeysHeldOnTheKeyboard) {
+    press(xkey::kLeftShift); // the left pedal: 76 halved
     press(xkey::kA);
     press(xkey::kEnter);
     press(xkey::kF6);
+    repeat(xkey::kEnter);
     takeSent();
     keyboard.releaseOnDeactivation();
+    // Last pressed, first released: the notes stop at the velocity they started with, then the
+    // pedal lifts.
     EXPECT_EQ(takeSent(),
-              (std::vector{noteOffMessage(kNoteA, 76), noteOffMessage(kNoteEnter, 76)}));
+              (std::vector{noteOffMessage(kNoteEnter, 38), noteOffMessage(kNoteA, 38)}));
     EXPECT_FALSE(labelLit(kVkA));
     EXPECT_FALSE(labelLit(kVkEnter));
     EXPECT_FALSE(keyboard.lights().isEnterLowerLabelLit());
     EXPECT_EQ(keyboard.noteTriggerState().lastKeyDown, 0);
+    EXPECT_EQ(keyboard.performanceState().baseVelocity, 76);
+    EXPECT_EQ(keyboard.performanceState().pedalCaption, gbk("无操作"));
 
     keyboard.releaseOnDeactivation(); // nothing is held any more
-    press(xkey::kA);                  // back again: A sounds normally
+    EXPECT_TRUE(takeSent().empty());
+    press(xkey::kA);           // back again: A sounds normally
+    release(xkey::kLeftShift); // a release whose press was let go already changes nothing
     EXPECT_EQ(takeSent(), std::vector{noteOnMessage(kNoteA, 76)});
+    EXPECT_EQ(keyboard.performanceState().baseVelocity, 76);
 }
 
 class RecordingObserver : public KeyboardObserver {

@@ -231,6 +231,38 @@ TEST_F(MainProgramTest, KeystrokesStillReachTheFocusedControl) {
               (std::vector<std::uint32_t>{noteOnMessage(81, 127), noteOffMessage(81, 127)}));
 }
 
+// Every key of the keyboard plays, so the sound controls never keep the keyboard: a digit typed
+// on a focused instrument list would pick another instrument, a letter on the device list
+// another device. Tab (itself a note key) walks the focus past them; the speed box, which is
+// typed into, still takes it.
+TEST_F(MainProgramTest, TypingNotesNeverChangesTheSoundControls) {
+    start();
+    named<QTabWidget>("选择夹1")->hide();
+    const QList<QWidget*> soundControls = {named<QWidget>("设备列表"), named<QWidget>("乐器列表"),
+                                           named<QWidget>("音量"), named<QWidget>("移调")};
+    program->window().clientArea()->setFocus();
+    bool reachedSpeedBox = false;
+    for (int i = 0; i < 40; ++i) {
+        key(xkey::kTab, true, Qt::Key_Tab, u("\t"));
+        key(xkey::kTab, false, Qt::Key_Tab, u("\t"));
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_FALSE(soundControls.contains(focused)) << focused->objectName().toStdString();
+        reachedSpeedBox = reachedSpeedBox || focused == named<QWidget>("速度") ||
+                          focused->parentWidget() == named<QWidget>("速度");
+        if (!reachedSpeedBox) {
+            key(xkey::kDigit2, true, Qt::Key_2, u("2"));
+            key(xkey::kDigit2, false, Qt::Key_2, u("2"));
+        }
+    }
+    EXPECT_TRUE(reachedSpeedBox);
+    for (std::uint32_t sent : takeSent()) {
+        EXPECT_TRUE((sent & 0xE0) == 0x80) << std::hex << sent << " is no note";
+    }
+    EXPECT_EQ(named<QComboBox>("乐器列表")->currentIndex(), 0);
+    EXPECT_EQ(named<QSlider>("移调")->value(), 4);
+    EXPECT_EQ(readProfileString(dir.file("User.ini"), gbk("初始化"), gbk("设备"), "none"), "none");
+}
+
 // Auto-play strikes keys on its own thread; the window draws them only on the GUI thread.
 TEST_F(MainProgramTest, KeysLitByAnotherThreadAreDrawnOnTheGuiThread) {
     start();

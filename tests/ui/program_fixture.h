@@ -34,6 +34,7 @@ inline QString u(const char* text) {
 }
 
 namespace xkey {
+constexpr std::uint32_t kDigit2 = 11;
 constexpr std::uint32_t kTab = 23;
 } // namespace xkey
 
