@@ -136,8 +136,14 @@ TEST_F(WindowAutoPlayTest, QuickSwitchPlaysTheWholeTextAndEscStops) {
     quickSwitchItem->trigger();
     settle();
     EXPECT_EQ(playItem->text(), u("&P.停止演奏"));
-    ASSERT_TRUE(waitForSelectionEnd(3));
-    EXPECT_EQ(editor->textCursor().selectionStart(), 0) << "the whole text plays";
+    // The user's selection already ends past 3 until the first played step is shown.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QTextCursor cursor = editor->textCursor();
+            return cursor.selectionStart() == 0 && cursor.selectionEnd() >= 3;
+        },
+        5000))
+        << "the whole text plays";
 
     tap(xkey::kEscape);
     EXPECT_FALSE(program->player().isPlaying());
