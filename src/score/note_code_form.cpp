@@ -160,19 +160,9 @@ public:
     DecodeActions(const NoteCodeForm& form, std::string& out) : m_form(form), m_out(out) {}
 
     std::optional<std::size_t> interpret(std::string_view window) override {
-        const std::size_t move = moveFor(window);
-        return move == kNotAUnit ? std::nullopt : std::optional<std::size_t>(move);
-    }
-
-private:
-    // Returned in a register rather than as an optional: this runs for every window of a long
-    // text, and an optional handed back through memory costs more than the tests themselves.
-    static constexpr std::size_t kNotAUnit = static_cast<std::size_t>(-1);
-
-    std::size_t moveFor(std::string_view window) {
         const unsigned features = featuresAt(window);
         if (features == 0) {
-            return kNotAUnit;
+            return std::nullopt;
         }
         if (has(features, kCarriageReturn) && window == kLineBreak) {
             m_out += kLineBreak;
@@ -192,9 +182,10 @@ private:
             m_out += window;
             return moveOverCharacters(window);
         }
-        return kNotAUnit;
+        return std::nullopt;
     }
 
+private:
     static constexpr std::size_t kLongestWindow = 6;
 
     // The windows of one scan position are taken longest first, each a prefix of the one
