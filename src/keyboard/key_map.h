@@ -68,6 +68,8 @@ public:
 
     void setObserver(KeyboardObserver* observer) { m_notifier.setObserver(observer); }
 
+    const KeyMapFiles& files() const { return m_files; }
+
     // The first entry whose tag's first part is the decimal vk, bound or not; none when no key of
     // the map has that code. vk 13 finds the entry labelled "Ent".
     std::optional<KeyMapEntry> findEntry(int vk) const;

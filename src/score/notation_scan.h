@@ -2,6 +2,7 @@
 
 #include "score/window_actions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -52,16 +53,49 @@ public:
 
     // One scan step, the windows interpreted by actions. Returns the step byte, or nothing when
     // the step took no window (only with onlyAtCharacterStarts) or the scan is already through.
-    std::optional<char> step(WindowActions& actions);
+    std::optional<char> step(WindowActions& actions) { return stepWith(actions); }
+
+    // The same step for actions of a type known here, so that a conversion that interprets
+    // millions of windows has their interpret inlined.
+    template <typename Actions> std::optional<char> stepWith(Actions& actions);
 
 private:
     bool atCharacterStart();
-    void interpretAndMove(std::string_view window, WindowActions& actions);
+    template <typename Actions> void interpretAndMove(std::string_view window, Actions& actions) {
+        if (std::optional<std::size_t> move = actions.interpret(window)) {
+            m_position += std::min(*move, window.size() - 1);
+        }
+    }
 
     std::string_view m_text;
     ScanOptions m_options;
     std::size_t m_position = 0;       // 0-based
     std::size_t m_characterStart = 0; // first character start not before the scan position
 };
+
+template <typename Actions> std::optional<char> NotationScan::stepWith(Actions& actions) {
+    if (atEnd()) {
+        return std::nullopt;
+    }
+    if (m_options.onlyAtCharacterStarts && !atCharacterStart()) {
+        ++m_position;
+        return std::nullopt;
+    }
+    for (std::size_t size : m_options.windowSizes) {
+        if (m_options.onlyAtCharacterStarts && !atCharacterStart()) {
+            break;
+        }
+        if (m_text.size() - m_position >= size) {
+            interpretAndMove(m_text.substr(m_position, size), actions);
+        }
+    }
+    std::optional<char> stepByte;
+    if (!m_options.onlyAtCharacterStarts || atCharacterStart()) {
+        stepByte = m_text[m_position];
+        interpretAndMove(m_text.substr(m_position, 1), actions);
+    }
+    ++m_position;
+    return stepByte;
+}
 
 } // namespace tastoria

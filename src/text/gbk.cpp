@@ -74,17 +74,32 @@ bool isCharacterStart(std::string_view text, std::size_t pos) {
 }
 
 std::size_t findAtBoundary(std::string_view text, std::string_view needle, std::size_t pos) {
+    std::size_t knownStart = 0;
+    return findAtBoundary(text, needle, pos, knownStart);
+}
+
+// A byte after which a character always starts: one of 128 or below is a character by itself or
+// the second byte of one. So before a position, only the bytes above 128 back to the last such
+// byte (or to a known start) decide: they pair up from there, and the position starts a
+// character when there is an even number of them. Occurrences are found by the library's byte
+// search and only then tested, so a search costs little more than the byte search itself.
+std::size_t findAtBoundary(std::string_view text, std::string_view needle, std::size_t pos,
+                           std::size_t& knownStart) {
     if (needle.empty()) {
         return pos <= text.size() ? pos : std::string_view::npos;
     }
-    std::size_t i = 0;
-    while (i < pos && i < text.size()) {
-        i += characterLength(text, i);
-    }
-    for (; i + needle.size() <= text.size(); i += characterLength(text, i)) {
-        if (text.compare(i, needle.size(), needle) == 0) {
-            return i;
+    for (std::size_t hit = text.find(needle, pos); hit != std::string_view::npos;
+         hit = text.find(needle, hit + 1)) {
+        std::size_t runStart = hit;
+        while (runStart > knownStart &&
+               isLeadByte(static_cast<unsigned char>(text[runStart - 1]))) {
+            --runStart;
         }
+        if ((hit - runStart) % 2 == 0) {
+            knownStart = hit;
+            return hit;
+        }
+        knownStart = hit + 1; // hit is the second byte of a character
     }
     return std::string_view::npos;
 }
@@ -126,8 +141,41 @@ std::string asciiLower(std::string_view text) {
     return out;
 }
 
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Compares like asciiLower(text) == asciiLower(needle) for a text that starts at a character
+// boundary: within two-byte characters the bytes are compared as they are.
+bool equalIgnoringCase(std::string_view text, std::string_view needle) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = characterLength(text, i);
+        if (length == 1 ? lowerAscii(text[i]) != lowerAscii(needle[i])
+                        : text.compare(i, 2, needle, i, 2) != 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
 std::size_t findIgnoringCase(std::string_view text, std::string_view needle) {
-    return findAtBoundary(asciiLower(text), asciiLower(needle));
+    if (needle.empty()) {
+        return 0;
+    }
+    // Walks the text once and stops at the first hit: the markers looked for usually stand near
+    // the start of long texts.
+    for (std::size_t i = 0; i + needle.size() <= text.size(); i += characterLength(text, i)) {
+        if (lowerAscii(text[i]) == lowerAscii(needle[0]) &&
+            equalIgnoringCase(text.substr(i, needle.size()), needle)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 } // namespace tastoria

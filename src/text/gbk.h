@@ -41,6 +41,12 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // Position of the first occurrence of needle at a character boundary, from pos on; npos if none.
 std::size_t findAtBoundary(std::string_view text, std::string_view needle, std::size_t pos = 0);
 
+// The same, for a walk forward through one text with many searches: knownStart is a character
+// start at or before pos (0 always is one); the search looks back no further than it, and moves
+// it up to the last position it found to start a character. Linear in the text over the walk.
+std::size_t findAtBoundary(std::string_view text, std::string_view needle, std::size_t pos,
+                           std::size_t& knownStart);
+
 // ASCII-case-insensitive search at character boundaries ("MPwolnt", "||", ".vkb").
 std::size_t findIgnoringCase(std::string_view text, std::string_view needle);
 

@@ -13,18 +13,19 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
         pieces.emplace_back(text);
         return pieces;
     }
+    // The searches go forward through the text, each looking back no further than the last
+    // piece: a text with many pieces stays linear.
     std::size_t start = 0;
-    while (true) {
-        std::size_t hit = findAtBoundary(text, separator, start);
-        if (hit == std::string_view::npos) {
-            if (start < text.size()) {
-                pieces.emplace_back(text.substr(start));
-            }
-            return pieces;
-        }
+    std::size_t knownStart = 0;
+    for (std::size_t hit = findAtBoundary(text, separator, 0, knownStart);
+         hit != std::string_view::npos; hit = findAtBoundary(text, separator, start, knownStart)) {
         pieces.emplace_back(text.substr(start, hit - start));
         start = hit + separator.size();
     }
+    if (start < text.size()) {
+        pieces.emplace_back(text.substr(start));
+    }
+    return pieces;
 }
 
 } // namespace tastoria

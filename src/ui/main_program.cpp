@@ -2,6 +2,7 @@
 
 #include "app/bounded_stop.h"
 #include "app/paths.h"
+#include "app/single_instance.h"
 #include "keyboard/piano_strip.h"
 #include "ui/gbk_qstring.h"
 #include "ui/keyboard_picture.h"
@@ -47,11 +48,11 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_mouseInput(*m_window.keyboardPicture(), *m_window.pianoStrip(), m_state->keyboard),
       m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
       m_scoreBoxControls(m_window, m_playerHost, m_player),
+      m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
-      m_readout(m_window), m_handoff(*m_state, m_window, [this](const std::string& path) {
-          openHandedOverScore(path);
-      }) {
+      m_readout(m_window),
+      m_handoff(*m_state, m_window, [this](const std::string& path) { openAndPlayScore(path); }) {
     // The window's creation, in the design's order. The single-instance check has run before
     // (main): a later start ends there, before anything of it is built.
     m_state->baseCaption = toGbk(m_window.baseCaption());
@@ -96,13 +97,16 @@ void MainProgram::show() {
     m_window.show();
 }
 
-// The design's steps in order. Two steps come with later parts of the program: a score named on
-// the command line is opened and played after the key map is applied, and the score library is
-// listed after the window is visible.
+// The design's steps in order. One step comes with a later part of the program: the score
+// library is listed after the window is visible.
 void MainProgram::firstActivation() {
     m_soundControls.setUp();
     // The note names of the transposition are the engine's constant table.
     m_state->keyMap.applyAtFirstActivation();
+    if (!m_state->commandLine.empty() &&
+        SingleInstance::isScoreArgument(m_state->commandLine.front())) {
+        openAndPlayScore(m_state->commandLine.front());
+    }
     // Skin adjustments: the default look has none to apply.
     m_notifier->show(gbk("Tastoria初始化完毕！"), 1);
     m_window.show();
@@ -112,6 +116,14 @@ void MainProgram::firstActivation() {
     }
     m_handoff.setReady();
     emit firstActivationFinished();
+}
+
+void MainProgram::openAndPlayScore(const std::string& path) {
+    if (!m_scoreFiles.scoreFile().load(path, true)) {
+        return;
+    }
+    m_player.togglePlay();
+    m_scoreBoxControls.showScoreBox();
 }
 
 void MainProgram::activated() {
@@ -149,10 +161,5 @@ void MainProgram::shutdown() {
     m_state->midi.close();
     emit ended(workersStopped);
 }
-
-// A score handed over by a later start of the program is to be opened and played as one named on
-// the command line is; that comes with the score-file loader. Until then a hand-off brings the
-// window forward and opens nothing.
-void MainProgram::openHandedOverScore([[maybe_unused]] const std::string& path) {}
 
 } // namespace tastoria

@@ -15,6 +15,7 @@
 #include "ui/qt_player_host.h"
 #include "ui/readout_line.h"
 #include "ui/score_box_controls.h"
+#include "ui/score_file_controls.h"
 #include "ui/shell_commands.h"
 #include "ui/sound_controls.h"
 #include "ui/state_report.h"
@@ -63,6 +64,12 @@ public:
     // Idempotent; nothing sounds afterwards.
     void shutdown();
 
+    // Opens the score file at path (a file-system path), stopping a running auto-play first;
+    // when it loads, starts auto-play and hides the library tabs "选择夹1" so that the score box
+    // shows. A file that does not load gets its message box and plays nothing. For a score
+    // named on the command line and one handed over by a later start.
+    void openAndPlayScore(const std::string& path);
+
     AppState& state() { return *m_state; }
     MainWindow& window() { return m_window; }
     ScorePlayer& player() { return m_player; }
@@ -74,6 +81,7 @@ public:
     ShellCommands& shellCommands() { return m_shellCommands; }
     ReadoutLine& readout() { return m_readout; }
     InstanceHandoff& handoff() { return m_handoff; }
+    ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
 
 signals:
     void firstActivationFinished();
@@ -87,7 +95,6 @@ private:
     void activated();
     void deactivated();
     void setUpDesktop();
-    void openHandedOverScore(const std::string& path);
 
     std::unique_ptr<AppState> m_state;
     MainWindow m_window;
@@ -102,6 +109,7 @@ private:
     SoundControls m_soundControls;
     PlaybackControls m_playbackControls;
     ScoreBoxControls m_scoreBoxControls;
+    ScoreFileControls m_scoreFiles;
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;

@@ -29,11 +29,12 @@ struct CliResult {
 };
 
 // Runs the built tastoria-cli with the given arguments (quoted for the shell by the caller
-// where needed) in the test's private data directory.
-inline CliResult runCli(const std::string& arguments) {
+// where needed) in the test's private data directory, with input on its standard input.
+inline CliResult runCli(const std::string& arguments, const std::string& input = {}) {
     TempDir temp;
+    writeFile(temp.file("in"), input);
     std::string command = std::string(TASTORIA_BIN_DIR) + "/tastoria-cli " + arguments + " >" +
-                          temp.file("out") + " 2>" + temp.file("err") + " </dev/null";
+                          temp.file("out") + " 2>" + temp.file("err") + " <" + temp.file("in");
     int status = std::system(command.c_str());
     CliResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,6 +1,7 @@
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace tastoria {
 namespace {
@@ -43,7 +44,36 @@ TEST(Gbk, CharacterStartsAndBoundarySearch) {
     EXPECT_EQ(findAtBoundary(text, "|"), 4u);
     EXPECT_EQ(findAtBoundary(text, "||"), 4u);
     EXPECT_EQ(findIgnoringCase("xxMpWoLnT", "MPwolnt"), 2u);
+    // "\xB1M" is one character: the marker after it does not start at a boundary.
+    EXPECT_EQ(findIgnoringCase("\xB1MPwolnt mpwolnt", "MPwolnt"), 9u);
+    EXPECT_EQ(findIgnoringCase("MPwoln", "MPwolnt"), std::string::npos);
     EXPECT_EQ(replaceAll(gbk("【q】【"), gbk("【"), "{"), "{q" + gbk("】") + "{");
+}
+
+// The search tests occurrences after finding them; it must agree with walking the character
+// starts one by one, also in long runs of bytes above 128 and with needles that begin with one.
+TEST(Gbk, BoundarySearchAgreesWithAWalkOverTheCharacters) {
+    auto walked = [](std::string_view text, std::string_view needle, std::size_t pos) {
+        for (std::size_t i = 0; i + needle.size() <= text.size(); i += characterLength(text, i)) {
+            if (i >= pos && text.compare(i, needle.size(), needle) == 0) {
+                return i;
+            }
+        }
+        return std::string_view::npos;
+    };
+    std::mt19937 random(3);
+    const char alphabet[] = {'|', 'm', 'a', '\xB1', '\xC0', '\x7C', '\xD6'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text) {
+            c = alphabet[random() % sizeof alphabet];
+        }
+        for (std::string_view needle : {"|", "||", "\xB1|", "\xC0\xD6", "m|a"}) {
+            const std::size_t pos = text.empty() ? 0 : random() % text.size();
+            EXPECT_EQ(findAtBoundary(text, needle, pos), walked(text, needle, pos))
+                << text << " " << needle << " " << pos;
+        }
+    }
 }
 
 } // namespace

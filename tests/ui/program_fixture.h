@@ -55,15 +55,15 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Makes the program, shows its window and waits for its first activation. A message box
-    // shown meanwhile is closed and kept in message.
-    void start() {
+    // Makes the program with these command-line arguments, shows its window and waits for its
+    // first activation. A message box shown meanwhile is closed and kept in message.
+    void start(std::vector<std::string> arguments = {}) {
         ProgramMidiDevices devices;
         devices.devices = std::make_shared<RecordingDeviceSet>(recording, nullptr);
         devices.recording = recording;
         auto state = std::make_unique<AppState>(
             devices, KeyMapFiles{dir.file("User.ini"), dir.file("dat/vkb.vmi")},
-            std::vector<std::string>{});
+            std::move(arguments));
         program = std::make_unique<MainProgram>(std::move(state));
         closeMessageBoxesInto(message);
         program->show();
