@@ -5,7 +5,8 @@
 #                                       Tastoria: the score-file type is registered on the way
 #   startup_ms_median / startup_ms_max  the same with the type registered, over RUNS starts
 #   (every start with an empty data directory)
-#   idle_cpu_percent_offscreen          CPU time of the idle, active main window over IDLE_S
+#   idle_cpu_percent_offscreen          CPU time of the idle, active main window over IDLE_S,
+#                                       once the start-up notice has gone (all threads)
 #   idle_cpu_percent_xvfb               the same on an X server (Xvfb), the window focused
 # Usage: bench/window_process_figures.sh [BIN_DIR]   (default build/bin)
 # Environment: RUNS (default 10), IDLE_S (default 30).
@@ -14,7 +15,6 @@ cd "$(dirname "$0")/.."
 bin="$(realpath "${1:-build/bin}")"
 runs="${RUNS:-10}"
 idle_s="${IDLE_S:-30}"
-ticks_per_s="$(getconf CLK_TCK)"
 
 work="$(mktemp -d)"
 chmod 700 "$work"
@@ -52,7 +52,9 @@ stop_program() {
     done
 }
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Processor time of every thread of a process in nanoseconds (the scheduler's own count, finer
+# than the 10 ms ticks of /proc/PID/stat).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d\n", sum }'; }
 
 # Prints the milliseconds from one start to its first activation finished.
 start_once() {
@@ -73,14 +75,15 @@ sorted=($(printf '%s\n' "${startups[@]}" | sort -n))
 echo "startup_ms_median ${sorted[$(( runs / 2 ))]}"
 echo "startup_ms_max ${sorted[$(( runs - 1 ))]}"
 
+# Idle means after the start-up notice has faded (it shows for 4.5 s, then fades), with only the
+# one-second clock and load readout left running.
 idle_percent() {
     local pid="$1" before after
-    sleep 1 # let the start settle
-    before="$(cpu_ticks "$pid")"
+    sleep 6
+    before="$(cpu_ns "$pid")"
     sleep "$idle_s"
-    after="$(cpu_ticks "$pid")"
-    awk -v t="$(( after - before ))" -v hz="$ticks_per_s" -v s="$idle_s" \
-        'BEGIN { printf "%.3f\n", 100 * t / hz / s }'
+    after="$(cpu_ns "$pid")"
+    awk -v t="$(( after - before ))" -v s="$idle_s" 'BEGIN { printf "%.3f\n", 100 * t / 1e9 / s }'
 }
 
 pid="$(QT_QPA_PLATFORM=offscreen launch "$work/state.txt")"
