@@ -36,10 +36,20 @@ QUrl ShellCommands::helpPage() {
     return QUrl::fromLocalFile(QString::fromStdString(resourcesDirectory() + "/help/index.html"));
 }
 
+// An address with a scheme is opened as it stands; one without is a page shipped in resources/
+// (with an optional "#section"), so an installation without web pages of its own still opens
+// something useful.
 QUrl ShellCommands::webLink(const char* key) {
-    const std::string address =
-        readProfileString(resourcesDirectory() + "/links.ini", "links", key, "");
-    return QUrl(fromGbk(address), QUrl::StrictMode);
+    const QString address =
+        fromGbk(readProfileString(resourcesDirectory() + "/links.ini", "links", key, ""));
+    const QUrl link(address, QUrl::StrictMode);
+    if (address.isEmpty() || !link.isValid() || !link.scheme().isEmpty()) {
+        return link;
+    }
+    QUrl shipped =
+        QUrl::fromLocalFile(QString::fromStdString(resourcesDirectory() + "/") + link.path());
+    shipped.setFragment(link.fragment());
+    return shipped;
 }
 
 void ShellCommands::openHelp() {

@@ -15,8 +15,9 @@ class MainWindow;
 // "退出程序") and the quick-switch item "     关闭程序", which ends the program like "退出程序".
 //
 // The two web addresses are settings of the installation: keys "guestbook" and "home" of the
-// section "links" in resources/links.ini. An empty or missing address, a missing help page or a
-// desktop that cannot open them gives no message. GUI thread.
+// section "links" in resources/links.ini, a web address or a page shipped in resources/. An
+// empty or missing address, a missing help page or a desktop that cannot open them gives no
+// message. GUI thread.
 class ShellCommands : public QObject {
     Q_OBJECT
 

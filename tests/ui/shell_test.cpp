@@ -191,11 +191,10 @@ TEST_F(ShellTest, HelpAndWebLinksOpenTheirPages) {
     ASSERT_EQ(opened.urls.size(), 3);
     EXPECT_TRUE(QFileInfo(opened.urls[0].toLocalFile()).isFile());
     EXPECT_EQ(opened.urls[0].fileName(), u("index.html"));
-    const std::string links = std::string(TASTORIA_BIN_DIR) + "/resources/links.ini";
-    EXPECT_EQ(opened.urls[1].toString().toStdString(),
-              readProfileString(links, "links", "home", "?"));
-    EXPECT_EQ(opened.urls[2].toString().toStdString(),
-              readProfileString(links, "links", "guestbook", "?"));
+    // The shipped addresses are sections of the help page.
+    EXPECT_EQ(opened.urls[1].adjusted(QUrl::RemoveFragment), opened.urls[0]);
+    EXPECT_EQ(opened.urls[1].fragment(), u("about"));
+    EXPECT_EQ(opened.urls[2].fragment(), u("feedback"));
 }
 
 TEST_F(ShellTest, ReadoutShowsClockAndLoadAndItsDoubleClickStartsTheMonitor) {
