@@ -6,43 +6,10 @@
 #   tests/e2e/desktop_shell.sh BIN_DIR
 set -euo pipefail
 
-bin="$(realpath "$1")"
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)"; exit 1; }
-done
-
-work="$(mktemp -d)"
-chmod 700 "$work"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
+source "$(dirname "$0")/x_session.bash" "$1"
+show_diagnostics() {
     echo "--- program output:"; cat "$work/program.log" 2>/dev/null || true
-    exit 1
 }
-
-# Waits up to 30 s for a command to succeed.
-wait_for() {
-    local what="$1"; shift
-    for _ in $(seq 600); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    fail "timed out waiting for $what"
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "the X server" test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
 export TASTORIA_HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
     XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config" TASTORIA_MIDI=record
 mkdir -m 700 "$work/runtime"
