@@ -50,6 +50,8 @@ public:
     std::size_t position() const { return m_position + 1; }
     bool atEnd() const { return m_position >= m_text.size(); }
     std::string_view text() const { return m_text; }
+    // The text from the scan position on.
+    std::string_view rest() const { return m_text.substr(std::min(m_position, m_text.size())); }
 
     // One scan step, the windows interpreted by actions. Returns the step byte, or nothing when
     // the step took no window (only with onlyAtCharacterStarts) or the scan is already through.
@@ -58,6 +60,11 @@ public:
     // The same step for actions of a type known here, so that a conversion that interprets
     // millions of windows has their interpret inlined.
     template <typename Actions> std::optional<char> stepWith(Actions& actions);
+
+    // Ends a step without taking its windows, for a caller that has worked out what the step at
+    // the scan position does: moves the scan position forward by length bytes, as the windows
+    // and the final move of that step would. The caller does the step's work itself.
+    void stepOver(std::size_t length) { m_position = std::min(m_position + length, m_text.size()); }
 
 private:
     bool atCharacterStart();

@@ -214,18 +214,127 @@ private:
     std::array<unsigned, kLongestWindow> m_prefixFeatures{};
 };
 
-// Runs the scan over text with the player's bracket structure. Brackets are written only where
+// The steps of a scan whose windows the actions interpret one by one.
+template <typename Actions> class ScanSteps {
+public:
+    ScanSteps(std::string_view text, ScanOptions options, Actions& actions)
+        : m_scan(text, std::move(options)), m_actions(actions) {}
+
+    bool atEnd() const { return m_scan.atEnd(); }
+    std::optional<char> step() { return m_scan.stepWith(m_actions); }
+
+private:
+    NotationScan m_scan;
+    Actions& m_actions;
+};
+
+// A note code as encoders write it: "@@", three characters each "#" or a digit, and "$".
+constexpr std::size_t kNoteCodeLength = 6;
+
+// The note of the well-formed code at the start of text: its digits read as a decimal number
+// (none reads as 0), as noteCodeValue reads that window.
+std::optional<int> wellFormedCodeAt(std::string_view text) {
+    if (text.size() < kNoteCodeLength || text[0] != '@' || text[1] != '@' || text[5] != '$') {
+        return std::nullopt;
+    }
+    int note = 0;
+    for (char c : text.substr(2, 3)) {
+        if (c >= '0' && c <= '9') {
+            note = note * 10 + (c - '0');
+        } else if (c != '#') {
+            return std::nullopt;
+        }
+    }
+    return note;
+}
+
+// The decoder's scan steps, with the commonest steps of a score file's note-code field taken
+// in one go: the step at a well-formed note code, and the step at a byte below 128 (a rest, a
+// bracket, a line break) where no code begins. The scan spends up to six windows on each of
+// them. Any other step is left to the scan; the plain scan (NoteCodeForm::decodeScoreStepByStep)
+// stays the reference that tests and fuzzing compare with.
+//
+// Why they come out the same. A note code needs "@@" in the window and, among its last four
+// bytes, a "$" and no "@". In a window of five bytes or fewer the "@@" would reach into the last
+// four, so only a step's first window, of six bytes, can be a note code, and only when it begins
+// with "@@". Transposition and instrument words need the whole of "调" or "乐" within the window;
+// the line break is the window CR LF; the other words are windows of two-byte characters; rests
+// are one-byte windows.
+// - At a well-formed code "@@xyz$" the step's six-byte window is the note code (no earlier unit
+//   can be: it holds no word and no line break): it writes the note's key and moves to the "$".
+//   The windows taken there are shorter and begin with "$", and they reach four bytes beyond the
+//   code: when those hold no first byte of "调" or "乐", none is recognised. The step byte "$" is
+//   no unit and no bracket.
+// - At a byte below 128 where no "@@" begins, when the six bytes from it hold no first byte of
+//   "调" or "乐", no window of two bytes or more is recognised but the line break. The step comes
+//   down to the line break (which moves onto the LF) and the step byte's own window.
+template <typename Actions> class DecodeSteps {
+public:
+    DecodeSteps(std::string_view codes, Actions& actions, const NoteCodeForm& form,
+                std::string& out)
+        : m_scan(codes, ScanOptions::forNoteCodeDecoder()), m_actions(actions), m_form(form),
+          m_out(out) {}
+
+    bool atEnd() const { return m_scan.atEnd(); }
+
+    std::optional<char> step() {
+        const std::string_view rest = m_scan.rest();
+        if (std::optional<int> note = quickCode(rest)) {
+            m_out += m_form.decodeNote(*note);
+            m_scan.stepOver(kNoteCodeLength);
+            return '$';
+        }
+        if (startsQuickByteStep(rest)) {
+            std::size_t stepByte = 0;
+            if (rest.starts_with(kLineBreak)) {
+                m_actions.interpret(kLineBreak);
+                stepByte = 1;
+            }
+            m_actions.interpret(rest.substr(stepByte, 1));
+            m_scan.stepOver(stepByte + 1);
+            return rest[stepByte];
+        }
+        return m_scan.stepWith(m_actions);
+    }
+
+private:
+    static constexpr std::size_t kLongestWindow = 6;
+
+    static bool holdsWordMarks(std::string_view bytes) {
+        return (featuresOf(bytes) & (kTranspositionMark | kInstrumentMark)) != 0;
+    }
+
+    // The note of a code at the start of rest whose step is taken in one go.
+    static std::optional<int> quickCode(std::string_view rest) {
+        std::optional<int> note = wellFormedCodeAt(rest);
+        if (note && holdsWordMarks(rest.substr(kNoteCodeLength, 4))) {
+            return std::nullopt;
+        }
+        return note;
+    }
+
+    static bool startsQuickByteStep(std::string_view rest) {
+        return !rest.empty() && static_cast<unsigned char>(rest[0]) < 0x80 &&
+               !rest.starts_with("@@") && !holdsWordMarks(rest.substr(0, kLongestWindow));
+    }
+
+    NotationScan m_scan;
+    Actions& m_actions;
+    const NoteCodeForm& m_form;
+    std::string& m_out;
+};
+
+// Runs steps over text with the player's bracket structure. Brackets are written only where
 // they open or close a group: "(" opens a chord that the next ")" or "(" closes, "{" a run that
 // "}" closes (a chord may stand inside it); any other bracket is dropped.
-template <typename Actions> class BracketStructure {
+template <typename Steps> class BracketStructure {
 public:
-    BracketStructure(std::string_view text, ScanOptions options, Actions& actions, std::string& out,
-                     const std::atomic<bool>& quitting)
-        : m_scan(text, std::move(options)), m_actions(actions), m_out(out), m_quitting(quitting) {}
+    BracketStructure(Steps& steps, std::string& out, const std::atomic<bool>& quitting)
+        : m_steps(steps), m_out(out), m_quitting(quitting) {}
 
     void run() {
         while (more()) {
-            std::optional<char> stepByte = m_scan.stepWith(m_actions);
+            std::optional<char> stepByte = m_steps.step();
             if (stepByte == '(') {
                 chord();
             } else if (stepByte == '{') {
@@ -235,12 +344,12 @@ public:
     }
 
 private:
-    bool more() const { return !m_scan.atEnd() && !m_quitting.load(std::memory_order_relaxed); }
+    bool more() const { return !m_steps.atEnd() && !m_quitting.load(std::memory_order_relaxed); }
 
     void chord() {
         m_out += '(';
         while (more()) {
-            std::optional<char> stepByte = m_scan.stepWith(m_actions);
+            std::optional<char> stepByte = m_steps.step();
             if (stepByte == ')' || stepByte == '(') {
                 m_out += *stepByte;
                 return;
@@ -251,7 +360,7 @@ private:
     void fastRun() {
         m_out += '{';
         while (more()) {
-            std::optional<char> stepByte = m_scan.stepWith(m_actions);
+            std::optional<char> stepByte = m_steps.step();
             if (stepByte == '(') {
                 chord();
             } else if (stepByte == '}') {
@@ -261,8 +370,7 @@ private:
         }
     }
 
-    NotationScan m_scan;
-    Actions& m_actions;
+    Steps& m_steps;
     std::string& m_out;
     const std::atomic<bool>& m_quitting;
 };
@@ -345,7 +453,8 @@ std::string NoteCodeForm::encodeScore(std::string_view text) const {
     std::string out;
     out.reserve(input.size() * 4);
     EncodeActions actions(*this, out);
-    BracketStructure(input, ScanOptions::forNoteCodeEncoder(), actions, out, m_quitting).run();
+    ScanSteps steps(input, ScanOptions::forNoteCodeEncoder(), actions);
+    BracketStructure(steps, out, m_quitting).run();
     return out;
 }
 
@@ -353,7 +462,17 @@ std::string NoteCodeForm::decodeScore(std::string_view codes) const {
     std::string out;
     out.reserve(codes.size() / 4);
     DecodeActions actions(*this, out);
-    BracketStructure(codes, ScanOptions::forNoteCodeDecoder(), actions, out, m_quitting).run();
+    DecodeSteps steps(codes, actions, *this, out);
+    BracketStructure(steps, out, m_quitting).run();
+    return out;
+}
+
+std::string NoteCodeForm::decodeScoreStepByStep(std::string_view codes) const {
+    std::string out;
+    out.reserve(codes.size() / 4);
+    DecodeActions actions(*this, out);
+    ScanSteps steps(codes, ScanOptions::forNoteCodeDecoder(), actions);
+    BracketStructure(steps, out, m_quitting).run();
     return out;
 }
 

@@ -40,6 +40,10 @@ public:
     // plays it, written so that the player reads it as that key. Notes no key plays vanish.
     std::string decodeScore(std::string_view codes) const;
 
+    // The same result, every step of the scan taken window by window: the reference that
+    // decodeScore's shortcut over well-formed note codes is tested against.
+    std::string decodeScoreStepByStep(std::string_view codes) const;
+
     // The code of the note bound to the first key with this virtual-key code, in key-map order;
     // empty when no key has the code or the key has no note.
     std::string encodeKey(int virtualKey) const;

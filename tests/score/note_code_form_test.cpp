@@ -3,6 +3,7 @@
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace tastoria {
 namespace {
@@ -10,6 +11,8 @@ namespace {
 // Notes of the built-in key map.
 constexpr int Q = 64, W = 74, E = 43, R = 65, S = 67, Caps = 84, Tab = 81, Minus = 37, Space = 83,
               Enter = 88, F1 = 82;
+
+constexpr std::size_t kCodeLength = 6;
 
 std::string code(int note) {
     std::string padded = "###" + std::to_string(note);
@@ -121,6 +124,79 @@ TEST_F(NoteCodeFormTest, DecodingWritesTheKeysOfTheMapInForce) {
 TEST_F(NoteCodeFormTest, RoundTripOfPlainNotation) {
     const std::string text = "(QW)\r\nER T Y-{UI}\r\n";
     EXPECT_EQ(decode(encode(text)), text);
+}
+
+// decodeScore takes the steps at well-formed codes (and at a one-byte unit or line break before
+// one) in one go; whatever surrounds them, it must write what the plain scan writes. The pieces
+// put codes next to everything that reads differently in some window: brackets, line breaks,
+// rests, the control and key words, the first bytes of 调 and 乐 on their own, malformed codes,
+// codes cut short at the end of the text.
+class DecodeShortcutTest : public NoteCodeFormTest {
+protected:
+    static std::vector<std::string> pieces() {
+        std::vector<std::string> list = {
+            code(Q),     code(W),    "@@###$",  "@@0#5$",    "@@999$",    "@@#0#$", // well-formed
+            "@@#64",     "@@#6$",    "@@#-5$",  "@@@#64$",   "@@ 64$",    "@#64$",   "@@#64$$",
+            "@@",        "@",        "$",       "#",         "(",         ")",       "{",
+            "}",         "\r\n",     "\r",      "\n",        " ",         "-",       "*",
+            "q",         "5",        "C",       "C#*",       "Tab",       gbk("调"), gbk("乐"),
+            gbk("调C*"), gbk("5乐"), gbk("八"), gbk("八加"), gbk("八减"), gbk("左"), gbk("右"),
+            gbk("删"),   gbk("换"),  gbk("大"), gbk("回"),   gbk("空"),   gbk("①"),  gbk("【"),
+            "\xB5",      "\xC0",     "\xB5*",   "\x81@"};
+        return list;
+    }
+
+    void expectSameAsScan(const NoteCodeForm& form, const std::string& codes) {
+        ASSERT_EQ(form.decodeScore(codes), form.decodeScoreStepByStep(codes))
+            << ::testing::PrintToString(codes);
+    }
+};
+
+TEST_F(DecodeShortcutTest, AgreesWithTheScanAroundEveryPairOfPieces) {
+    const NoteCodeForm form(builtInMap(), quitting);
+    const std::vector<std::string> list = pieces();
+    const std::string c = code(E);
+    for (const std::string& a : list) {
+        for (const std::string& b : list) {
+            expectSameAsScan(form, a + b);
+            expectSameAsScan(form, c + a + b);
+            expectSameAsScan(form, a + c + b);
+            expectSameAsScan(form, a + b + c + c);
+            // Cut anywhere in the last code.
+            const std::string whole = c + a + c + b + c;
+            for (std::size_t cut = whole.size() - kCodeLength; cut < whole.size(); ++cut) {
+                expectSameAsScan(form, whole.substr(0, cut));
+            }
+        }
+    }
+}
+
+TEST_F(DecodeShortcutTest, AgreesWithTheScanOnRandomTexts) {
+    // Two keys on one note, notes beyond the MIDI range and unbound keys: decodeNote's cases.
+    std::vector<KeyMapEntry> map = builtInMap();
+    map[22].note = 999;
+    map[23].note = 5;
+    map[24].note.reset();
+    const NoteCodeForm builtIn(builtInMap(), quitting);
+    const NoteCodeForm changed(map, quitting);
+    const std::vector<std::string> list = pieces();
+    std::mt19937 random(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string codes;
+        const auto count = random() % 40;
+        for (unsigned i = 0; i < count; ++i) {
+            const auto pick = random() % 4;
+            if (pick == 0) {
+                codes += static_cast<char>(random() % 256); // any byte
+            } else if (pick == 1) {
+                codes += code(static_cast<int>(random() % 130));
+            } else {
+                codes += list[random() % list.size()];
+            }
+        }
+        expectSameAsScan(builtIn, codes);
+        expectSameAsScan(changed, codes);
+    }
 }
 
 TEST_F(NoteCodeFormTest, QuittingEndsTheConversion) {
