@@ -37,27 +37,10 @@ std::vector<Piece> piecesOf(const std::string& text) {
     return pieces;
 }
 
-// The decoded form of every wide piece, in order. One conversion for the whole text when it
-// decodes cleanly, one character each, as valid GBK always does; otherwise piece by piece, so
-// that a bad byte cannot shift the characters after it.
+// The decoded form of every wide piece, in order, each converted on its own so that a bad byte
+// cannot shift the characters after it.
 std::vector<QString> decodeWidePieces(const std::string& text, const std::vector<Piece>& pieces) {
-    std::string joined;
-    std::size_t wideCount = 0;
-    for (const Piece& piece : pieces) {
-        if (piece.kind == Piece::Kind::Wide) {
-            joined.append(text, piece.start, piece.length);
-            ++wideCount;
-        }
-    }
     std::vector<QString> decoded;
-    decoded.reserve(wideCount);
-    const QString all = QString::fromStdString(gbkToUtf8(joined));
-    if (static_cast<std::size_t>(all.size()) == wideCount && !all.contains(kReplacement)) {
-        for (QChar character : all) {
-            decoded.emplace_back(character);
-        }
-        return decoded;
-    }
     for (const Piece& piece : pieces) {
         if (piece.kind == Piece::Kind::Wide) {
             decoded.push_back(QString::fromStdString(
@@ -100,36 +83,94 @@ std::vector<std::string> encodeWideCodePoints(const QList<uint>& codePoints) {
 ScoreBoxText ScoreBoxText::fromGbk(std::string gbkText) {
     ScoreBoxText result;
     result.m_gbk = std::move(gbkText);
-    const std::string& text = result.m_gbk;
+    if (!result.mapWholeCharacters()) {
+        result.mapPieceByPiece();
+    }
+    return result;
+}
+
+ScoreBoxText ScoreBoxText::fromGbkPieceByPiece(std::string gbkText) {
+    ScoreBoxText result;
+    result.m_gbk = std::move(gbkText);
+    result.mapPieceByPiece();
+    return result;
+}
+
+// One pass over the bytes, every two-byte character one widget position; the two-byte
+// characters are then decoded in one conversion. A whole score of notation is mostly ASCII, and
+// this is what makes a large score quick to show.
+bool ScoreBoxText::mapWholeCharacters() {
+    const std::string& text = m_gbk;
+    QString widget(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* const begin = widget.data();
+    QChar* out = begin;
+    m_starts.clear();
+    m_starts.reserve(text.size() + 1);
+    std::string wide;
+    std::vector<qsizetype> widePositions;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        m_starts.push_back(i);
+        if (byte == '\r' || byte == '\n') {
+            *out++ = QLatin1Char('\n');
+            i += byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        } else if (byte < 0x80) {
+            *out++ = QLatin1Char(static_cast<char>(byte));
+            ++i;
+        } else {
+            const std::size_t length = characterLength(text, i);
+            wide.append(text, i, length);
+            widePositions.push_back(out - begin);
+            *out++ = kReplacement;
+            i += length;
+        }
+    }
+    m_starts.push_back(text.size());
+    widget.truncate(out - begin);
+
+    const QString decoded = QString::fromStdString(gbkToUtf8(wide));
+    if (decoded.size() != static_cast<qsizetype>(widePositions.size()) ||
+        decoded.contains(kReplacement)) {
+        return false;
+    }
+    for (std::size_t k = 0; k < widePositions.size(); ++k) {
+        widget[widePositions[k]] = decoded[static_cast<qsizetype>(k)];
+    }
+    m_widget = std::move(widget);
+    return true;
+}
+
+void ScoreBoxText::mapPieceByPiece() {
+    const std::string& text = m_gbk;
     const std::vector<Piece> pieces = piecesOf(text);
     const std::vector<QString> decoded = decodeWidePieces(text, pieces);
 
-    result.m_widget.reserve(static_cast<qsizetype>(pieces.size()));
-    result.m_starts.clear();
-    result.m_starts.reserve(pieces.size() + 1);
+    m_widget.clear();
+    m_widget.reserve(static_cast<qsizetype>(pieces.size()));
+    m_starts.clear();
+    m_starts.reserve(pieces.size() + 1);
     std::size_t nextWide = 0;
     for (const Piece& piece : pieces) {
         switch (piece.kind) {
         case Piece::Kind::LineBreak:
-            result.m_widget += QLatin1Char('\n');
-            result.m_starts.push_back(piece.start);
+            m_widget += QLatin1Char('\n');
+            m_starts.push_back(piece.start);
             break;
         case Piece::Kind::Ascii:
-            result.m_widget += QLatin1Char(text[piece.start]);
-            result.m_starts.push_back(piece.start);
+            m_widget += QLatin1Char(text[piece.start]);
+            m_starts.push_back(piece.start);
             break;
         case Piece::Kind::Wide: {
             const QString& characters = decoded[nextWide++];
             for (qsizetype j = 0; j < characters.size(); ++j) {
-                result.m_widget += characters[j];
-                result.m_starts.push_back(piece.start + std::min<std::size_t>(j, piece.length - 1));
+                m_widget += characters[j];
+                m_starts.push_back(piece.start + std::min<std::size_t>(j, piece.length - 1));
             }
             break;
         }
         }
     }
-    result.m_starts.push_back(text.size());
-    return result;
+    m_starts.push_back(text.size());
 }
 
 ScoreBoxText ScoreBoxText::fromWidget(const QString& widgetText) {

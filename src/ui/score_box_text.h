@@ -25,6 +25,9 @@ public:
     static ScoreBoxText fromGbk(std::string gbkText);
     // The widget's text (line breaks as '\n'); the GBK text is derived from it.
     static ScoreBoxText fromWidget(const QString& widgetText);
+    // The same as fromGbk, every two-byte character decoded on its own: the way fromGbk takes
+    // for text that does not decode cleanly, and the reference it is tested against.
+    static ScoreBoxText fromGbkPieceByPiece(std::string gbkText);
 
     const std::string& gbk() const { return m_gbk; }
     const QString& widgetText() const { return m_widget; }
@@ -37,6 +40,11 @@ public:
     std::size_t byteOffset(int widgetPosition) const;
 
 private:
+    // Derive the widget text and the position map from m_gbk. The first fails (returns false)
+    // when a two-byte character does not decode to exactly one character.
+    bool mapWholeCharacters();
+    void mapPieceByPiece();
+
     std::string m_gbk;
     QString m_widget;
     // The byte offset at which each widget position starts, then the text's byte length.

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 
 namespace tastoria {
@@ -48,6 +49,35 @@ TEST(ScoreBoxText, BadBytesDoNotShiftTheCharactersAfterThem) {
     const int q = static_cast<int>(shown.size()) - 1;
     EXPECT_EQ(text.byteOffset(q), 4u);
     EXPECT_EQ(text.widgetPosition(4), q);
+}
+
+// fromGbk maps whole characters in one pass when the text decodes cleanly; whatever the text, it
+// must give the widget text and the position map that decoding each character alone gives.
+TEST(ScoreBoxText, AgreesWithThePieceByPieceMapping) {
+    const std::string pieces[] = {"q",       " ",      "(",        "\r\n",    "\r",
+                                  "\n",      "\t",     gbk("八"),  gbk("调"), gbk("①"),
+                                  gbk("【"), "\x81\n", "\xFF\xFF", "\x80"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (auto count = random() % 30; count > 0; --count) {
+            text += pieces[random() % std::size(pieces)];
+        }
+        if (random() % 4 == 0) {
+            text += '\xB0'; // half a character at the end
+        }
+        const ScoreBoxText fast = ScoreBoxText::fromGbk(text);
+        const ScoreBoxText reference = ScoreBoxText::fromGbkPieceByPiece(text);
+        ASSERT_EQ(fast.widgetText(), reference.widgetText()) << ::testing::PrintToString(text);
+        for (int position = 0; position <= reference.widgetText().size() + 1; ++position) {
+            ASSERT_EQ(fast.byteOffset(position), reference.byteOffset(position))
+                << ::testing::PrintToString(text) << " at " << position;
+        }
+        for (std::size_t byte = 0; byte <= text.size(); ++byte) {
+            ASSERT_EQ(fast.widgetPosition(byte), reference.widgetPosition(byte));
+            ASSERT_EQ(fast.widgetPosition(byte, true), reference.widgetPosition(byte, true));
+        }
+    }
 }
 
 TEST(ScoreBoxText, WidgetTextBecomesGbkWithCrLf) {
