@@ -34,25 +34,29 @@ public:
     // Combines each byte of data with the next keystream byte by exclusive or.
     void apply(char* data, std::size_t size) {
         // Local copies: the compiler then knows that writing data cannot change them, and keeps
-        // the positions in registers instead of reloading them after every byte.
-        std::array<std::uint8_t, 256> table = m_table;
-        std::uint8_t firstCarried = m_firstCarried;
-        std::uint8_t secondCarried = m_secondCarried;
+        // the positions in registers instead of reloading them after every byte. The table is
+        // held in whole words and the positions in unsigned ints wrapped by a mask: every step
+        // loads what the previous one stored, and byte-sized stores and loads make that chain
+        // longer (a quarter of the time of the stream here).
+        std::array<unsigned, 256> table;
+        std::copy(m_table.begin(), m_table.end(), table.begin());
+        unsigned firstCarried = m_firstCarried;
+        unsigned secondCarried = m_secondCarried;
         for (std::size_t i = 0; i < size; ++i) {
             // Both positions carry one more than they used, so `first` takes only odd values.
-            const auto first = static_cast<std::uint8_t>(firstCarried + 1);
-            firstCarried = static_cast<std::uint8_t>(first + 1);
-            const auto second = static_cast<std::uint8_t>(secondCarried + table[first]);
-            secondCarried = static_cast<std::uint8_t>(second + 1);
-            const std::uint8_t a = table[second];
-            const std::uint8_t b = table[first];
+            const unsigned first = (firstCarried + 1) & 0xFF;
+            firstCarried = (first + 1) & 0xFF;
+            const unsigned second = (secondCarried + table[first]) & 0xFF;
+            secondCarried = (second + 1) & 0xFF;
+            const unsigned a = table[second];
+            const unsigned b = table[first];
             table[first] = a;
             table[second] = b;
-            data[i] = static_cast<char>(data[i] ^ table[static_cast<std::uint8_t>(a + b)]);
+            data[i] = static_cast<char>(data[i] ^ table[(a + b) & 0xFF]);
         }
-        m_table = table;
-        m_firstCarried = firstCarried;
-        m_secondCarried = secondCarried;
+        std::copy(table.begin(), table.end(), m_table.begin());
+        m_firstCarried = static_cast<std::uint8_t>(firstCarried);
+        m_secondCarried = static_cast<std::uint8_t>(secondCarried);
     }
 
 private:
