@@ -88,14 +88,19 @@ bool ScoreFile::load(const std::string& requestedPath, bool stopAutoPlay) {
         m_host.collapseLibrary();
     }
 
-    const ScoreFileReading reading = readScoreFile(readFileBytes(path).value_or(std::string()));
+    // The text for the box is made while the file's checksum is computed; it is shown only when
+    // the file is accepted.
+    std::string shownText;
+    const ScoreFileReading reading = readScoreFile(
+        readFileBytes(path).value_or(std::string()),
+        [&](const ScoreFileContents& unchecked) { shownText = textToShow(unchecked); });
     if (!reading.contents) {
         m_host.showMessage(scoreFileProblemMessage(reading.problem), errorTitle(),
                            ScoreFileHost::MessageIcon::Warning, {});
         return false;
     }
     const ScoreFileContents& score = *reading.contents;
-    showScore(score);
+    showScore(score, std::move(shownText));
     applyScoreKeyMap(path, score);
     if (!score.author().empty()) {
         m_notifier.show(gbk("本曲谱由 ") + score.author() + gbk(" 编辑制作"), kAuthorNoticeIcon);
@@ -110,11 +115,14 @@ bool ScoreFile::load(const std::string& requestedPath, bool stopAutoPlay) {
 
 // The note-code form is decoded with the map in force now, before the score's own map is
 // applied: it gives the keys that play the stored notes on the keyboard as it is.
-void ScoreFile::showScore(const ScoreFileContents& score) {
+std::string ScoreFile::textToShow(const ScoreFileContents& score) const {
     const std::string* encoded = score.encodedScore();
-    m_host.setEditorText(encoded != nullptr
-                             ? NoteCodeForm(m_keyMap.entries(), m_quitting).decodeScore(*encoded)
-                             : score.text());
+    return encoded != nullptr ? NoteCodeForm(m_keyMap.entries(), m_quitting).decodeScore(*encoded)
+                              : score.text();
+}
+
+void ScoreFile::showScore(const ScoreFileContents& score, std::string text) {
+    m_host.setEditorText(std::move(text));
     m_host.setSpeedText(score.speedText());
     m_keyboard.setTranspositionPosition(score.transpositionPosition());
     // An index beyond the instrument list keeps the default, the first instrument.

@@ -72,7 +72,8 @@ public:
     static const std::array<std::string, 4>& categories();
 
 private:
-    void showScore(const ScoreFileContents& score);
+    std::string textToShow(const ScoreFileContents& score) const;
+    void showScore(const ScoreFileContents& score, std::string text);
     void applyScoreKeyMap(const std::string& path, const ScoreFileContents& score);
     void rewriteOlderFile(const std::string& path, const ScoreFileContents& score);
     std::string sideFile(std::string_view checksum) const;

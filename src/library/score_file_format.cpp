@@ -6,6 +6,8 @@
 #include "text/numbers.h"
 #include "text/split.h"
 
+#include <future>
+
 namespace tastoria {
 namespace {
 
@@ -23,6 +25,16 @@ constexpr int kDefaultTransposition = 4;
 
 ScoreFileReading refused(ScoreFileProblem problem) {
     return {std::nullopt, problem};
+}
+
+// The checksum of a large body is computed on a second thread while the reader splits the
+// fields and does its work on them; a small one when it is asked for, where a thread would cost
+// more than it saves. Should no thread start, it is computed when asked for as well.
+std::future<std::string> checksumBeside(std::string_view body) {
+    constexpr std::size_t kWorthAThread = std::size_t{256} << 10;
+    const auto policy = body.size() >= kWorthAThread ? std::launch::async | std::launch::deferred
+                                                     : std::launch::deferred;
+    return std::async(policy, [body] { return ScoreChecksum::compute(body); });
 }
 
 std::string joinBody(const ScoreFileFields& fields) {
@@ -117,30 +129,38 @@ const std::string* ScoreFileContents::keyMapText() const {
     return fields.size() > kKeyMapField ? &fields[kKeyMapField] : nullptr;
 }
 
-ScoreFileReading readScoreFile(std::string_view fileBytes) {
+ScoreFileReading readScoreFile(std::string_view fileBytes, const WhileChecking& whileChecking) {
     const std::string_view text = fileBytes.substr(0, fileBytes.find('\0'));
-    return readScorePayload(ScoreCipher::decipher(text, ScoreCipher::kScorePassword));
+    return readScorePayload(ScoreCipher::decipher(text, ScoreCipher::kScorePassword),
+                            whileChecking);
 }
 
-ScoreFileReading readScorePayload(std::string_view payload) {
+ScoreFileReading readScorePayload(std::string_view payload, const WhileChecking& whileChecking) {
     if (findIgnoringCase(payload, kMagicMark) == std::string_view::npos) {
         return refused(ScoreFileProblem::NotAScoreFile);
     }
     if (findAtBoundary(payload, kScorePartSeparator) == std::string_view::npos) {
         return refused(ScoreFileProblem::NoChecksumPart);
     }
-    std::vector<std::string> parts = splitText(payload, kScorePartSeparator);
+    const std::vector<std::string_view> parts = splitTextViews(payload, kScorePartSeparator);
     // A body too long for a checksum has none, and an empty checksum part does not stand for it.
-    if (parts.size() < 2 || parts[1].empty() || ScoreChecksum::compute(parts[0]) != parts[1]) {
+    if (parts.size() < 2 || parts[1].empty()) {
         return refused(ScoreFileProblem::ChecksumMismatch);
     }
+    std::future<std::string> checksum = checksumBeside(parts[0]);
     ScoreFileContents contents;
     contents.fields = splitText(parts[0], kScoreFieldSeparator);
+    if (contents.fields.size() >= kFewestFields && whileChecking) {
+        whileChecking(contents);
+    }
+    if (checksum.get() != parts[1]) {
+        return refused(ScoreFileProblem::ChecksumMismatch);
+    }
     if (contents.fields.size() < kFewestFields) {
         return refused(ScoreFileProblem::TooFewFields);
     }
-    contents.checksum = std::move(parts[1]);
-    contents.category = parts.size() >= 3 ? std::move(parts[2]) : gbk("无");
+    contents.checksum = parts[1];
+    contents.category = parts.size() >= 3 ? std::string(parts[2]) : gbk("无");
     return {std::move(contents), {}};
 }
 

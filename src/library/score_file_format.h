@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,13 +86,22 @@ struct ScoreFileReading {
     ScoreFileProblem problem = ScoreFileProblem::NotAScoreFile; // when contents is empty
 };
 
+// Work a reader does on the fields of a file while the body's checksum is being computed beside
+// it, so that the two take the time of the longer: a large score is decoded for the window
+// meanwhile. It gets contents holding the body fields (at least three) but no checksum or
+// category yet, on the reading thread; the file may still be refused, and then whatever the work
+// made must be dropped.
+using WhileChecking = std::function<void(const ScoreFileContents& unchecked)>;
+
 // Reads the bytes of a file: the text up to the first zero byte, deciphered, then checked as
 // readScorePayload does. Any bytes are safe to give; an empty file is not a score file.
-ScoreFileReading readScoreFile(std::string_view fileBytes);
+ScoreFileReading readScoreFile(std::string_view fileBytes, const WhileChecking& whileChecking = {});
 
 // The checks of a deciphered payload, in order: the magic anywhere, a "||", the checksum of the
 // text before the first "||" equal (letter case counts) to the part after it, at least three
-// body fields.
-ScoreFileReading readScorePayload(std::string_view payload);
+// body fields. whileChecking runs only for a payload that passes the first two checks and has
+// at least three body fields.
+ScoreFileReading readScorePayload(std::string_view payload,
+                                  const WhileChecking& whileChecking = {});
 
 } // namespace tastoria

@@ -4,13 +4,13 @@
 
 namespace tastoria {
 
-std::vector<std::string> splitText(std::string_view text, std::string_view separator) {
-    std::vector<std::string> pieces;
+std::vector<std::string_view> splitTextViews(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> pieces;
     if (text.empty()) {
         return pieces;
     }
     if (separator.empty()) {
-        pieces.emplace_back(text);
+        pieces.push_back(text);
         return pieces;
     }
     // The searches go forward through the text, each looking back no further than the last
@@ -19,13 +19,18 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
     std::size_t knownStart = 0;
     for (std::size_t hit = findAtBoundary(text, separator, 0, knownStart);
          hit != std::string_view::npos; hit = findAtBoundary(text, separator, start, knownStart)) {
-        pieces.emplace_back(text.substr(start, hit - start));
+        pieces.push_back(text.substr(start, hit - start));
         start = hit + separator.size();
     }
     if (start < text.size()) {
-        pieces.emplace_back(text.substr(start));
+        pieces.push_back(text.substr(start));
     }
     return pieces;
+}
+
+std::vector<std::string> splitText(std::string_view text, std::string_view separator) {
+    const std::vector<std::string_view> views = splitTextViews(text, separator);
+    return {views.begin(), views.end()};
 }
 
 } // namespace tastoria

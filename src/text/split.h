@@ -12,4 +12,7 @@ namespace tastoria {
 // no pieces. "117." gives {"117"}, "112.82" {"112", "82"}, "" {}, ".a" {"", "a"}.
 std::vector<std::string> splitText(std::string_view text, std::string_view separator);
 
+// The same pieces as views into text, which must outlive them.
+std::vector<std::string_view> splitTextViews(std::string_view text, std::string_view separator);
+
 } // namespace tastoria

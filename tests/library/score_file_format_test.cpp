@@ -173,6 +173,40 @@ TEST(ScoreFileFormat, DamagedFilesAreRefused) {
     }
 }
 
+// The checksum of a large body is computed on a second thread while whileChecking works on the
+// fields; small and large files must be judged alike, and the work sees the fields of every
+// file with at least three of them, before the verdict.
+TEST(ScoreFileFormat, WorkOnTheFieldsRunsWhileTheChecksumIsComputed) {
+    for (std::size_t textSize : {std::size_t{10}, std::size_t{1} << 20}) {
+        ScoreFileFields fields = sampleFields();
+        fields.text = std::string(textSize, 'q');
+        const std::string intact = buildScoreFile(fields, "").bytes;
+        std::string damaged = intact;
+        damaged[3 * 40] = damaged[3 * 40] == '0' ? '1' : '0'; // a byte of the text
+        const std::string fewFields = encipher(payloadOf({"MPwolnt", fields.text}));
+
+        const struct {
+            const std::string& bytes;
+            bool accepted;
+            bool worked;
+        } cases[] = {{intact, true, true}, {damaged, false, true}, {fewFields, false, false}};
+        for (const auto& c : cases) {
+            std::size_t workedOnText = 0;
+            const ScoreFileReading reading =
+                readScoreFile(c.bytes, [&](const ScoreFileContents& unchecked) {
+                    EXPECT_TRUE(unchecked.checksum.empty());
+                    workedOnText = unchecked.text().size();
+                });
+            EXPECT_EQ(reading.contents.has_value(), c.accepted) << textSize;
+            EXPECT_EQ(workedOnText, c.worked ? textSize : 0) << textSize;
+            if (!c.accepted) {
+                EXPECT_EQ(reading.problem, c.worked ? ScoreFileProblem::ChecksumMismatch
+                                                    : ScoreFileProblem::TooFewFields);
+            }
+        }
+    }
+}
+
 TEST(ScoreFileFormat, ProblemMessages) {
     EXPECT_EQ(gbkToUtf8(scoreFileProblemMessage(ScoreFileProblem::NotAScoreFile)),
               "此文件不是Tastoria曲谱文件!  ");
