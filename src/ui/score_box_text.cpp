@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <unordered_map>
 
 namespace tastoria {
 namespace {
@@ -37,17 +38,45 @@ std::vector<Piece> piecesOf(const std::string& text) {
     return pieces;
 }
 
-// The decoded form of every wide piece, in order, each converted on its own so that a bad byte
-// cannot shift the characters after it.
+// Each piece decoded on its own, so that a bad byte cannot shift the characters after it. A
+// piece is one or two bytes and a text holds few different bad ones: each is converted once.
+class PieceDecoder {
+public:
+    const QString& decode(std::string_view piece) {
+        auto [entry, added] = m_decoded.try_emplace(std::string(piece));
+        if (added) {
+            entry->second = QString::fromStdString(gbkToUtf8(piece));
+        }
+        return entry->second;
+    }
+
+private:
+    std::unordered_map<std::string, QString> m_decoded;
+};
+
+// The decoded form of every wide piece, in order.
 std::vector<QString> decodeWidePieces(const std::string& text, const std::vector<Piece>& pieces) {
+    PieceDecoder decoder;
     std::vector<QString> decoded;
     for (const Piece& piece : pieces) {
         if (piece.kind == Piece::Kind::Wide) {
-            decoded.push_back(QString::fromStdString(
-                gbkToUtf8(std::string_view(text).substr(piece.start, piece.length))));
+            decoded.push_back(
+                decoder.decode(std::string_view(text).substr(piece.start, piece.length)));
         }
     }
     return decoded;
+}
+
+// A lead byte and a byte that may follow it in GBK. Such pairs can be decoded in one run: each
+// gives one character when it is assigned. Anything else (a lone lead byte, a lead byte before
+// a line break) is decoded on its own.
+bool isGbkPair(std::string_view piece) {
+    if (piece.size() != 2) {
+        return false;
+    }
+    const auto lead = static_cast<unsigned char>(piece[0]);
+    const auto trail = static_cast<unsigned char>(piece[1]);
+    return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
 }
 
 bool isAscii(char32_t codePoint) {
@@ -96,45 +125,61 @@ ScoreBoxText ScoreBoxText::fromGbkPieceByPiece(std::string gbkText) {
     return result;
 }
 
-// One pass over the bytes, every two-byte character one widget position; the two-byte
-// characters are then decoded in one conversion. A whole score of notation is mostly ASCII, and
-// this is what makes a large score quick to show.
+// One pass over the bytes; the two-byte characters are decoded in one conversion afterwards,
+// other wide pieces on their own. A whole score of notation is mostly ASCII, and this is what
+// makes a large score quick to show. Fails when one of the characters does not decode to exactly
+// one widget character.
 bool ScoreBoxText::mapWholeCharacters() {
-    const std::string& text = m_gbk;
+    const std::string_view text = m_gbk;
     QString widget(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     QChar* const begin = widget.data();
     QChar* out = begin;
     m_starts.clear();
     m_starts.reserve(text.size() + 1);
-    std::string wide;
-    std::vector<qsizetype> widePositions;
+    std::string pairs;
+    std::vector<qsizetype> pairPositions;
+    PieceDecoder decoder;
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        m_starts.push_back(i);
         if (byte == '\r' || byte == '\n') {
+            m_starts.push_back(i);
             *out++ = QLatin1Char('\n');
             i += byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
         } else if (byte < 0x80) {
+            m_starts.push_back(i);
             *out++ = QLatin1Char(static_cast<char>(byte));
             ++i;
         } else {
-            const std::size_t length = characterLength(text, i);
-            wide.append(text, i, length);
-            widePositions.push_back(out - begin);
-            *out++ = kReplacement;
-            i += length;
+            const std::string_view piece = text.substr(i, characterLength(text, i));
+            if (isGbkPair(piece)) {
+                m_starts.push_back(i);
+                pairs.append(piece);
+                pairPositions.push_back(out - begin);
+                *out++ = kReplacement;
+            } else {
+                // As many characters as it has bytes at most: the widget text fits its buffer.
+                const QString& alone = decoder.decode(piece);
+                if (alone.size() > static_cast<qsizetype>(piece.size())) {
+                    return false;
+                }
+                for (qsizetype j = 0; j < alone.size(); ++j) {
+                    m_starts.push_back(i + std::min<std::size_t>(j, piece.size() - 1));
+                    *out++ = alone[j];
+                }
+            }
+            i += piece.size();
         }
     }
     m_starts.push_back(text.size());
     widget.truncate(out - begin);
 
-    const QString decoded = QString::fromStdString(gbkToUtf8(wide));
-    if (decoded.size() != static_cast<qsizetype>(widePositions.size()) ||
+    const QString decoded = QString::fromStdString(gbkToUtf8(pairs));
+    if (decoded.size() != static_cast<qsizetype>(pairPositions.size()) ||
         decoded.contains(kReplacement)) {
         return false;
     }
-    for (std::size_t k = 0; k < widePositions.size(); ++k) {
-        widget[widePositions[k]] = decoded[static_cast<qsizetype>(k)];
+    for (std::size_t k = 0; k < pairPositions.size(); ++k) {
+        widget[pairPositions[k]] = decoded[static_cast<qsizetype>(k)];
     }
     m_widget = std::move(widget);
     return true;
