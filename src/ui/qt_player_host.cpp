@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 
 namespace tastoria {
@@ -36,7 +37,19 @@ void QtPlayerHost::setEditorText(std::string text) {
         m_selection = {};
         shown = m_text.widgetText();
     }
-    post([this, shown] { m_editor.setPlainText(shown); });
+    post([this, shown] { replaceEditorText(shown); });
+}
+
+// What the editor's setPlainText does (the text replaced, the undo history cleared, unmodified,
+// the cursor at the start and in view), less its final pass that gives every character the
+// character format the cursor had: the box holds plain text, all of it in the default format
+// already, and for a score of many lines that pass is a sixth of the whole. The cursor moves
+// twice on the way; its signal is not taken while a posted change is applied.
+void QtPlayerHost::replaceEditorText(const QString& text) {
+    QTextDocument& document = *m_editor.document();
+    document.setPlainText(text);
+    document.setModified(false);
+    m_editor.setTextCursor(QTextCursor(&document));
 }
 
 EditorSelection QtPlayerHost::editorSelection() const {

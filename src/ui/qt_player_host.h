@@ -39,6 +39,7 @@ public:
 
 private:
     void post(std::function<void()> change);
+    void replaceEditorText(const QString& text);
     void takeTextFromEditor();
     void takeSelectionFromEditor();
     void takeSpeedFromBox(const QString& text);
