@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tastoria {
@@ -149,6 +155,99 @@ private:
     const unsigned char* m_end;
 };
 
+// Takes values read from an enciphered text off the keystream and adds them to the plain text.
+// False once the plain text has ended, before its first zero byte.
+bool addPlain(Keystream& keystream, char* values, std::size_t count, std::string& plain) {
+    keystream.apply(values, count);
+    const std::string_view chunk(values, count);
+    const std::size_t zero = chunk.find('\0');
+    plain.append(chunk.substr(0, zero));
+    return zero == std::string_view::npos;
+}
+
+// Reads the pieces of a large enciphered text on a second thread, a stretch ahead of the
+// keystream that takes them on the calling thread. The keystream goes one byte after another
+// and cannot be split; reading the pieces is about a third of the work, and this way it takes
+// none of the caller's time. The reader does exactly what it would do on the caller's thread,
+// in the same order; it stops early when told to.
+class PiecesReadAhead {
+public:
+    explicit PiecesReadAhead(std::string_view enciphered)
+        : m_pieces(enciphered), m_capacity(enciphered.size() / 2 + 1),
+          m_values(new char[m_capacity]), m_thread([this] { readAll(); }) {}
+
+    ~PiecesReadAhead() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_thread.join();
+    }
+
+    PiecesReadAhead(const PiecesReadAhead&) = delete;
+    PiecesReadAhead& operator=(const PiecesReadAhead&) = delete;
+
+    // The values from index `from` on, once some are read; none when the text is used up.
+    std::span<char> readyFrom(std::size_t from) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ready > from || m_finished; });
+        return {m_values.get() + from, m_ready - from};
+    }
+
+private:
+    // A lone last character is a piece by itself: a text of n characters has at most
+    // (n + 1) / 2 pieces, so the values never outgrow m_capacity.
+    void readAll() {
+        constexpr std::size_t kStretch = std::size_t{64} << 10;
+        std::size_t ready = 0;
+        bool finished = false;
+        while (!finished) {
+            const std::size_t count =
+                m_pieces.read(m_values.get() + ready, std::min(kStretch, m_capacity - ready));
+            ready += count;
+            std::lock_guard lock(m_mutex);
+            m_ready = ready;
+            m_finished = finished = count == 0 || m_stop;
+            m_changed.notify_one();
+        }
+    }
+
+    PieceReader m_pieces;
+    const std::size_t m_capacity;
+    const std::unique_ptr<char[]> m_values;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_ready = 0; // guarded by m_mutex
+    bool m_finished = false; // guarded by m_mutex
+    bool m_stop = false;     // guarded by m_mutex
+    std::thread m_thread;    // last: it starts once everything else is made
+};
+
+// Below this many characters a second thread costs more than it saves.
+constexpr std::size_t kWorthAThread = std::size_t{1} << 20;
+
+void decipherInOneThread(std::string_view enciphered, Keystream& keystream, std::string& plain) {
+    PieceReader pieces(enciphered);
+    std::array<char, kChunkSize> values;
+    while (const std::size_t count = pieces.read(values.data(), values.size())) {
+        if (!addPlain(keystream, values.data(), count, plain)) {
+            break;
+        }
+    }
+}
+
+void decipherReadingAhead(std::string_view enciphered, Keystream& keystream, std::string& plain) {
+    PiecesReadAhead pieces(enciphered);
+    std::size_t taken = 0;
+    for (std::span<char> values = pieces.readyFrom(0); !values.empty();
+         values = pieces.readyFrom(taken)) {
+        if (!addPlain(keystream, values.data(), values.size(), plain)) {
+            break;
+        }
+        taken += values.size();
+    }
+}
+
 } // namespace
 
 std::string ScoreCipher::encipher(std::string_view text, std::string_view password) {
@@ -174,18 +273,17 @@ std::string ScoreCipher::encipher(std::string_view text, std::string_view passwo
 
 std::string ScoreCipher::decipher(std::string_view enciphered, std::string_view password) {
     Keystream keystream(password);
-    PieceReader pieces(enciphered);
     std::string plain;
     plain.reserve(enciphered.size() / 3 + 1);
-    std::array<char, kChunkSize> bytes;
-    while (const std::size_t count = pieces.read(bytes.data(), bytes.size())) {
-        keystream.apply(bytes.data(), count);
-        const std::string_view chunk(bytes.data(), count);
-        const std::size_t zero = chunk.find('\0');
-        plain.append(chunk.substr(0, zero));
-        if (zero != std::string_view::npos) {
-            break; // the text ends before its first zero byte
-        }
+    if (enciphered.size() < kWorthAThread) {
+        decipherInOneThread(enciphered, keystream, plain);
+        return plain;
+    }
+    try {
+        decipherReadingAhead(enciphered, keystream, plain);
+    } catch (const std::system_error&) {
+        // No second thread to be had: nothing was taken from the keystream yet.
+        decipherInOneThread(enciphered, keystream, plain);
     }
     return plain;
 }

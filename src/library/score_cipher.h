@@ -15,7 +15,8 @@ namespace tastoria {
 // score file unreadable.
 //
 // Stateless: the tables are rebuilt in every call, so any number of threads may call at once
-// and the same arguments always give the same result.
+// and the same arguments always give the same result. Deciphering a large text reads its
+// characters on a second thread of its own while the keystream is taken off on the caller's.
 class ScoreCipher {
 public:
     // The password of the score file format.

@@ -122,6 +122,30 @@ TEST(ScoreCipher, DecipherReadsWhatTheWriterMightHaveWritten) {
     }
 }
 
+// From a megabyte of enciphered text on, the pieces are read on a second thread ahead of the
+// keystream: the reading rules and the end at a zero byte must hold there as well.
+TEST(ScoreCipher, LargeTextsDecipherByTheSameRules) {
+    std::mt19937 random(19);
+    std::string text = randomBytes(random, std::size_t{1} << 20, false);
+    const std::string enciphered = ScoreCipher::encipher(text, kPassword);
+    std::string noCommas;
+    std::string moreCommas;
+    for (char c : enciphered) {
+        if (c != ',') {
+            noCommas += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        moreCommas += c == ',' ? ",,," : std::string(1, c);
+    }
+    for (const std::string& form : {enciphered, noCommas, moreCommas}) {
+        EXPECT_EQ(ScoreCipher::decipher(form, kPassword), text) << form.size();
+    }
+    text[700000] = '\0';
+    EXPECT_EQ(ScoreCipher::decipher(ScoreCipher::encipher(text, kPassword), kPassword),
+              text.substr(0, 700000));
+    const std::string junk = randomBytes(random, std::size_t{3} << 19, true);
+    EXPECT_LE(ScoreCipher::decipher(junk, kPassword).size(), (junk.size() + 1) / 2);
+}
+
 TEST(ScoreCipher, DecipherIsSafeOnArbitraryBytes) {
     std::mt19937 random(17);
     for (int round = 0; round < 200; ++round) {
