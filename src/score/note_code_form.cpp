@@ -267,7 +267,8 @@ std::optional<int> wellFormedCodeAt(std::string_view text) {
 //   no unit and no bracket.
 // - At a byte below 128 where no "@@" begins, when the six bytes from it hold no first byte of
 //   "调" or "乐", no window of two bytes or more is recognised but the line break. The step comes
-//   down to the line break (which moves onto the LF) and the step byte's own window.
+//   down to the line break (which moves onto the LF, a byte that is no unit) or else the step
+//   byte's own window, which is a unit only as a rest.
 template <typename Actions> class DecodeSteps {
 public:
     DecodeSteps(std::string_view codes, Actions& actions, const NoteCodeForm& form,
@@ -285,14 +286,16 @@ public:
             return '$';
         }
         if (startsQuickByteStep(rest)) {
-            std::size_t stepByte = 0;
             if (rest.starts_with(kLineBreak)) {
-                m_actions.interpret(kLineBreak);
-                stepByte = 1;
+                m_out += kLineBreak;
+                m_scan.stepOver(kLineBreak.size());
+                return '\n';
             }
-            m_actions.interpret(rest.substr(stepByte, 1));
-            m_scan.stepOver(stepByte + 1);
-            return rest[stepByte];
+            if (isRest(rest.substr(0, 1))) {
+                m_out += rest[0];
+            }
+            m_scan.stepOver(1);
+            return rest[0];
         }
         return m_scan.stepWith(m_actions);
     }
