@@ -1,7 +1,8 @@
 // Score cipher throughput, counted in plain bytes for both directions (the enciphered text is
 // three times as long). The goal is at least 200 MB/s each way. Sizes: a large score (64 KiB),
 // the 1 MiB score of the load target, and 16 MiB, where the 48 MiB enciphered result is fresh
-// memory in every round and first-touch page faults weigh in.
+// memory in every round and first-touch page faults weigh in. From 1 MiB of enciphered text on,
+// deciphering reads it on a second thread: its figures are wall-clock time.
 #include "library/score_cipher.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +57,11 @@ void decipher(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(encipher)->Unit(benchmark::kMillisecond)->Arg(64 << 10)->Arg(1 << 20)->Arg(16 << 20);
-BENCHMARK(decipher)->Unit(benchmark::kMillisecond)->Arg(64 << 10)->Arg(1 << 20)->Arg(16 << 20);
+BENCHMARK(decipher)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Arg(16 << 20);
 
 BENCHMARK_MAIN();

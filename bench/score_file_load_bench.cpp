@@ -2,7 +2,9 @@
 // box holds the text (here a host that keeps it), with everything the load does on the way:
 // reading the file, deciphering, the checks and the checksum, the split, decoding the note-code
 // form, the key map from the side file and the program change. The goal is under 50 ms. The
-// parts are measured alone as well, on the same file, to show where the time goes.
+// parts are measured alone as well, on the same file, to show where the time goes. A load uses
+// a second thread (the cipher's reading ahead, the checksum beside the decoding), so the figures
+// are wall-clock time.
 #include "app/notifier.h"
 #include "keyboard/default_key_map.h"
 #include "keyboard/key_map.h"
@@ -171,9 +173,9 @@ void BM_DecodeNoteCodes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(codes.size()));
 }
 
-BENCHMARK(BM_LoadScoreFileToTheBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScoreFileToTheBox)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecipherAndCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecipherAndCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeNoteCodes)->Unit(benchmark::kMillisecond);
 
 } // namespace

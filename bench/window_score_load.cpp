@@ -105,7 +105,10 @@ void BM_WindowLoadScoreFileToTheBox(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
-BENCHMARK(BM_WindowLoadScoreFileToTheBox)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WindowLoadScoreFileToTheBox)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 } // namespace
 } // namespace tastoria
