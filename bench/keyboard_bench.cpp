@@ -4,6 +4,7 @@
 #include "keyboard/live_keyboard.h"
 #include "sound/midi_out.h"
 #include "sound/recording_backend.h"
+#include "support/temp_folder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,27 +25,17 @@ constexpr int kPresses = 10000;
 class BenchKeyboard {
 public:
     BenchKeyboard()
-        : m_folder(makeFolder()),
-          m_keyMap(KeyMapFiles{m_folder + "/User.ini", m_folder + "/dat/vkb.vmi"}, m_quitting),
+        : m_keyMap(KeyMapFiles{m_folder.path() + "/User.ini", m_folder.path() + "/dat/vkb.vmi"},
+                   m_quitting),
           m_keyboard(m_midi, m_keyMap, m_quitting) {
         m_midi.open(0);
-    }
-    ~BenchKeyboard() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     LiveKeyboard& keyboard() { return m_keyboard; }
     MidiRecording& recording() { return *m_recording; }
 
 private:
-    static std::string makeFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tastoria-bench-XXXXXX").string();
-        return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string(".");
-    }
-
-    std::string m_folder;
+    bench::TempFolder m_folder;
     std::atomic<bool> m_quitting{false};
     std::shared_ptr<MidiRecording> m_recording = std::make_shared<MidiRecording>();
     MidiOut m_midi{std::make_shared<RecordingDeviceSet>(m_recording, nullptr)};

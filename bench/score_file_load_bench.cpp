@@ -15,6 +15,8 @@
 #include "score/note_code_form.h"
 #include "sound/midi_out.h"
 #include "sound/recording_backend.h"
+#include "support/score_sample.h"
+#include "support/temp_folder.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 
@@ -26,36 +28,6 @@ namespace tastoria {
 namespace {
 
 constexpr std::size_t kScoreTextSize = std::size_t{1} << 20;
-
-// Key-name notation as scores are written: notes, rests, chords, runs, line breaks and now and
-// then a control word.
-std::string scoreText() {
-    static const std::string text = [] {
-        const std::string words[] = {gbk("八"), gbk("左"), gbk("右"), gbk(" 3乐"), gbk("调D*")};
-        const std::string notes = "qwertyuiopasdfghjklzxcvbnm1234567890";
-        std::mt19937 random(7);
-        std::string out;
-        while (out.size() < kScoreTextSize) {
-            const auto pick = random() % 100;
-            if (pick < 70) {
-                out += notes[random() % notes.size()];
-            } else if (pick < 82) {
-                out += pick % 2 == 0 ? ' ' : '-';
-            } else if (pick < 88) {
-                out += "(" + std::string(1, notes[random() % 26]) + notes[random() % 26] + ")";
-            } else if (pick < 92) {
-                out += "{" + std::string(1, notes[random() % 26]) + notes[random() % 26] + "}";
-            } else if (pick < 98) {
-                out += "\r\n";
-            } else {
-                out += words[random() % 5];
-            }
-        }
-        out.resize(kScoreTextSize);
-        return out;
-    }();
-    return text;
-}
 
 class SilentNotifier : public Notifier {
 public:
@@ -82,12 +54,6 @@ public:
     std::string text;
 };
 
-std::string makeFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tastoria-bench-XXXXXX").string();
-    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string(".");
-}
-
 // The engine of the program around one score file of 1 MB of score text, made once.
 class BenchProgram {
 public:
@@ -95,27 +61,25 @@ public:
         m_midi.open(0);
         m_keyMap.applyAtFirstActivation();
         // A complete file, as a save of a loaded score writes it: it is not rewritten on load.
+        const std::string text = bench::scoreSample(kScoreTextSize);
         ScoreFileFields fields{gbk("作者"),
-                               scoreText(),
+                               text,
                                "150",
                                "4",
                                "3",
-                               NoteCodeForm(entries, m_quitting).encodeScore(scoreText()),
+                               NoteCodeForm(entries, m_quitting).encodeScore(text),
                                std::string(kDefaultMapText)};
-        path = m_folder + "/score.vkb";
+        path = m_folder.path() + "/score.vkb";
         writeFileAtomically(path, buildScoreFile(fields, gbk("普通单音")).bytes);
-    }
-    ~BenchProgram() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
 private:
-    std::string m_folder = makeFolder();
+    bench::TempFolder m_folder;
     std::atomic<bool> m_quitting{false};
     MidiOut m_midi{
         std::make_shared<RecordingDeviceSet>(std::make_shared<MidiRecording>(), nullptr)};
-    KeyMap m_keyMap{KeyMapFiles{m_folder + "/User.ini", m_folder + "/dat/vkb.vmi"}, m_quitting};
+    KeyMap m_keyMap{KeyMapFiles{m_folder.path() + "/User.ini", m_folder.path() + "/dat/vkb.vmi"},
+                    m_quitting};
     LiveKeyboard m_keyboard{m_midi, m_keyMap, m_quitting};
 
 public:

@@ -5,6 +5,7 @@
 // note-on and is not counted. Run with QT_QPA_PLATFORM=offscreen (set here when unset).
 #include "app/app_state.h"
 #include "sound/recording_backend.h"
+#include "support/window_program.h"
 #include "ui/interface_look.h"
 #include "ui/main_program.h"
 
@@ -26,12 +27,6 @@ namespace {
 constexpr std::uint32_t kXKeycodeA = 38;
 constexpr int kPresses = 10000;
 
-std::string makeFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tastoria-bench-XXXXXX").string();
-    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string(".");
-}
-
 double percentile(const std::vector<double>& sorted, double fraction) {
     return sorted[static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1))];
 }
@@ -43,21 +38,13 @@ void sendKey(QWindow* window, bool press) {
 }
 
 void BM_WindowKeyPressToNoteOn(benchmark::State& state) {
-    const std::string folder = makeFolder();
-    auto recording = std::make_shared<MidiRecording>();
-    ProgramMidiDevices devices;
-    devices.devices = std::make_shared<RecordingDeviceSet>(recording, nullptr);
-    devices.recording = recording;
-    MainProgram program(std::make_unique<AppState>(
-        devices, KeyMapFiles{folder + "/User.ini", folder + "/dat/vkb.vmi"},
-        std::vector<std::string>{}));
-    program.show();
-    program.window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&program.window())) {
+    bench::WindowProgram program;
+    if (!program.active()) {
         state.SkipWithError("the main window did not become active");
         return;
     }
-    QWindow* window = program.window().windowHandle();
+    QWindow* window = program.program().window().windowHandle();
+    MidiRecording* recording = &program.recording();
 
     std::vector<double> micros;
     micros.reserve(kPresses);
@@ -82,9 +69,6 @@ void BM_WindowKeyPressToNoteOn(benchmark::State& state) {
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
     state.counters["max_us"] = micros.back();
-    program.shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_WindowKeyPressToNoteOn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -92,13 +76,5 @@ BENCHMARK(BM_WindowKeyPressToNoteOn)->Iterations(1)->Unit(benchmark::kMillisecon
 } // namespace tastoria
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    tastoria::applyInterfaceLook(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tastoria::bench::runWindowBenchmarks(argc, argv);
 }

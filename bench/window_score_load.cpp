@@ -7,6 +7,8 @@
 #include "library/score_file_format.h"
 #include "score/note_code_form.h"
 #include "sound/recording_backend.h"
+#include "support/score_sample.h"
+#include "support/window_program.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 #include "ui/interface_look.h"
@@ -25,57 +27,16 @@ namespace {
 
 constexpr std::size_t kScoreTextSize = std::size_t{1} << 20;
 
-std::string makeFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tastoria-bench-XXXXXX").string();
-    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string(".");
-}
-
-// The same kind of notation as score_file_load_bench: notes, rests, chords, runs, line breaks
-// and now and then a control word.
-std::string scoreText() {
-    const std::string words[] = {gbk("八"), gbk("左"), gbk("右"), gbk(" 3乐"), gbk("调D*")};
-    const std::string notes = "qwertyuiopasdfghjklzxcvbnm1234567890";
-    std::mt19937 random(7);
-    std::string out;
-    while (out.size() < kScoreTextSize) {
-        const auto pick = random() % 100;
-        if (pick < 70) {
-            out += notes[random() % notes.size()];
-        } else if (pick < 82) {
-            out += pick % 2 == 0 ? ' ' : '-';
-        } else if (pick < 88) {
-            out += "(" + std::string(1, notes[random() % 26]) + notes[random() % 26] + ")";
-        } else if (pick < 92) {
-            out += "{" + std::string(1, notes[random() % 26]) + notes[random() % 26] + "}";
-        } else if (pick < 98) {
-            out += "\r\n";
-        } else {
-            out += words[random() % 5];
-        }
-    }
-    out.resize(kScoreTextSize);
-    return out;
-}
-
 void BM_WindowLoadScoreFileToTheBox(benchmark::State& state) {
-    const std::string folder = makeFolder();
-    auto recording = std::make_shared<MidiRecording>();
-    ProgramMidiDevices devices;
-    devices.devices = std::make_shared<RecordingDeviceSet>(recording, nullptr);
-    devices.recording = recording;
-    MainProgram program(std::make_unique<AppState>(
-        devices, KeyMapFiles{folder + "/User.ini", folder + "/dat/vkb.vmi"},
-        std::vector<std::string>{}));
-    program.show();
-    program.window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&program.window())) {
+    bench::WindowProgram window;
+    if (!window.active()) {
         state.SkipWithError("the main window did not become active");
         return;
     }
+    MainProgram& program = window.program();
 
     const std::atomic<bool> quitting{false};
-    const std::string text = scoreText();
+    const std::string text = bench::scoreSample(kScoreTextSize);
     ScoreFileFields fields{
         gbk("作者"),
         text,
@@ -84,7 +45,7 @@ void BM_WindowLoadScoreFileToTheBox(benchmark::State& state) {
         "3",
         NoteCodeForm(program.state().keyMap.entries(), quitting).encodeScore(text),
         std::string(kDefaultMapText)};
-    const std::string path = folder + "/score.vkb";
+    const std::string path = window.folder() + "/score.vkb";
     writeFileAtomically(path, buildScoreFile(fields, gbk("普通单音")).bytes);
 
     auto* box = program.window().findChild<QPlainTextEdit*>(QStringLiteral("曲谱编辑框"));
@@ -101,9 +62,6 @@ void BM_WindowLoadScoreFileToTheBox(benchmark::State& state) {
             QCoreApplication::processEvents();
         }
     }
-    program.shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_WindowLoadScoreFileToTheBox)
     ->Unit(benchmark::kMillisecond)
@@ -114,13 +72,5 @@ BENCHMARK(BM_WindowLoadScoreFileToTheBox)
 } // namespace tastoria
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    tastoria::applyInterfaceLook(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tastoria::bench::runWindowBenchmarks(argc, argv);
 }
