@@ -4,14 +4,12 @@
 #include "keyboard/live_keyboard.h"
 #include "sound/midi_out.h"
 #include "sound/recording_backend.h"
-#include "support/temp_folder.h"
+#include "text/private_folder.h"
 
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -25,7 +23,7 @@ constexpr int kPresses = 10000;
 class BenchKeyboard {
 public:
     BenchKeyboard()
-        : m_keyMap(KeyMapFiles{m_folder.path() + "/User.ini", m_folder.path() + "/dat/vkb.vmi"},
+        : m_keyMap(KeyMapFiles{m_folder.file("User.ini"), m_folder.file("dat/vkb.vmi")},
                    m_quitting),
           m_keyboard(m_midi, m_keyMap, m_quitting) {
         m_midi.open(0);
@@ -35,7 +33,7 @@ public:
     MidiRecording& recording() { return *m_recording; }
 
 private:
-    bench::TempFolder m_folder;
+    PrivateFolder m_folder;
     std::atomic<bool> m_quitting{false};
     std::shared_ptr<MidiRecording> m_recording = std::make_shared<MidiRecording>();
     MidiOut m_midi{std::make_shared<RecordingDeviceSet>(m_recording, nullptr)};

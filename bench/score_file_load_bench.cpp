@@ -16,9 +16,9 @@
 #include "sound/midi_out.h"
 #include "sound/recording_backend.h"
 #include "support/score_sample.h"
-#include "support/temp_folder.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
+#include "text/private_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -69,16 +69,16 @@ public:
                                "3",
                                NoteCodeForm(entries, m_quitting).encodeScore(text),
                                std::string(kDefaultMapText)};
-        path = m_folder.path() + "/score.vkb";
+        path = m_folder.file("score.vkb");
         writeFileAtomically(path, buildScoreFile(fields, gbk("普通单音")).bytes);
     }
 
 private:
-    bench::TempFolder m_folder;
+    PrivateFolder m_folder;
     std::atomic<bool> m_quitting{false};
     MidiOut m_midi{
         std::make_shared<RecordingDeviceSet>(std::make_shared<MidiRecording>(), nullptr)};
-    KeyMap m_keyMap{KeyMapFiles{m_folder.path() + "/User.ini", m_folder.path() + "/dat/vkb.vmi"},
+    KeyMap m_keyMap{KeyMapFiles{m_folder.file("User.ini"), m_folder.file("dat/vkb.vmi")},
                     m_quitting};
     LiveKeyboard m_keyboard{m_midi, m_keyMap, m_quitting};
 

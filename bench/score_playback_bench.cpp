@@ -26,6 +26,7 @@
 #include "score/score_player.h"
 #include "sound/midi_out.h"
 #include "sound/recording_backend.h"
+#include "text/private_folder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -56,29 +56,22 @@ using Micros = std::chrono::duration<double, std::micro>;
 class Engine {
 public:
     Engine() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tastoria-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+        if (!m_folder.made()) {
             std::perror("mkdtemp");
             std::exit(1);
         }
-        m_folder = pattern;
         m_keyMap = std::make_unique<KeyMap>(
-            KeyMapFiles{m_folder + "/User.ini", m_folder + "/dat/vkb.vmi"}, m_quitting);
+            KeyMapFiles{m_folder.file("User.ini"), m_folder.file("dat/vkb.vmi")}, m_quitting);
         m_keyboard = std::make_unique<LiveKeyboard>(m_midi, *m_keyMap, m_quitting);
         m_performance = std::make_unique<KeyboardPerformance>(*m_keyboard);
         m_midi.open(0);
-    }
-    ~Engine() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     LivePerformance& performance() { return *m_performance; }
     MidiRecording& recording() { return *m_recording; }
 
 private:
-    std::string m_folder;
+    PrivateFolder m_folder;
     std::atomic<bool> m_quitting{false};
     std::shared_ptr<MidiRecording> m_recording = std::make_shared<MidiRecording>();
     MidiOut m_midi{std::make_shared<RecordingDeviceSet>(m_recording, nullptr)};

@@ -19,7 +19,6 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <filesystem>
 #include <random>
 
 namespace tastoria {

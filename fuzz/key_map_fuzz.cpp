@@ -1,26 +1,23 @@
 // Definition files reach the program inside downloaded score files: whatever their bytes, loading
 // one must leave every bound key on a note the device can play, and saving must work after it.
 #include "keyboard/key_map.h"
+#include "text/private_folder.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
 
+// Made once for the run and removed at its end (the fuzzer ends the process through exit()).
 const std::string& folder() {
-    static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tastoria-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return pattern;
-    }();
-    return path;
+    static const tastoria::PrivateFolder made;
+    if (!made.made()) {
+        std::abort();
+    }
+    return made.path();
 }
 
 } // namespace

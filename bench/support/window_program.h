@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "sound/recording_backend.h"
-#include "temp_folder.h"
+#include "text/private_folder.h"
 #include "ui/interface_look.h"
 #include "ui/main_program.h"
 
@@ -23,7 +23,7 @@ public:
         : m_recording(std::make_shared<MidiRecording>()),
           m_program(std::make_unique<AppState>(
               devices(m_recording),
-              KeyMapFiles{m_folder.path() + "/User.ini", m_folder.path() + "/dat/vkb.vmi"},
+              KeyMapFiles{m_folder.file("User.ini"), m_folder.file("dat/vkb.vmi")},
               std::vector<std::string>{})) {
         m_program.show();
         m_program.window().activateWindow();
@@ -45,7 +45,7 @@ private:
         return devices;
     }
 
-    TempFolder m_folder;
+    PrivateFolder m_folder;
     std::shared_ptr<MidiRecording> m_recording;
     MainProgram m_program;
     bool m_active = false;

@@ -11,12 +11,11 @@
 #include "sound/timed_recording.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
+#include "text/private_folder.h"
 
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 
 namespace tastoria::cli {
 namespace {
@@ -47,33 +46,6 @@ private:
 class SilentNotifier : public Notifier {
 public:
     void show(std::string_view, int) override {}
-};
-
-// A folder of our own under the system's temporary folder, removed with its contents at the end.
-class PrivateFolder {
-public:
-    PrivateFolder() {
-        std::error_code failed;
-        std::filesystem::path base = std::filesystem::temp_directory_path(failed);
-        std::string pattern = (failed ? std::string("/tmp") : base.string()) + "/tastoria-XXXXXX";
-        if (char* made = mkdtemp(pattern.data())) {
-            m_path = made;
-        }
-    }
-    ~PrivateFolder() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-    bool made() const { return !m_path.empty(); }
-    std::string file(std::string_view name) const { return m_path + "/" + std::string(name); }
-
-private:
-    std::string m_path;
 };
 
 bool applyKeyMapFile(KeyMap& keyMap, const std::string& path, std::string& error) {
