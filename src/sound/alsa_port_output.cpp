@@ -63,7 +63,18 @@ std::string cutAtCharacterBoundary(const std::string& gbkText, std::size_t maxBy
 
 AlsaPortOutput::AlsaPortOutput(std::unique_ptr<RtMidiOut> out) : m_out(std::move(out)) {}
 
-AlsaPortOutput::~AlsaPortOutput() = default;
+// An outside instrument keeps sounding whatever it was told last: a note still held when the
+// program ends or another device is picked would ring on there for ever. So closing the port
+// first tells every channel "all notes off" (controller 123), as a sequencer does when it stops.
+AlsaPortOutput::~AlsaPortOutput() {
+    if (!m_out || !m_out->isPortOpen()) {
+        return;
+    }
+    for (unsigned char channel = 0; channel < 16; ++channel) {
+        const unsigned char allNotesOff[3] = {static_cast<unsigned char>(0xB0 | channel), 123, 0};
+        m_out->sendMessage(allNotesOff, sizeof allNotesOff);
+    }
+}
 
 std::vector<std::string> AlsaPortOutput::listPorts() {
     std::unique_ptr<RtMidiOut> out = connectToSequencer();

@@ -15,6 +15,7 @@ namespace tastoria {
 // is missing (no /dev/snd/seq) there are simply no ports.
 class AlsaPortOutput : public MidiBackend {
 public:
+    // Sends "all notes off" on every channel before the port closes, so nothing rings on.
     ~AlsaPortOutput() override;
 
     // RtMidi's full names of the ports we can play to ("client:port client-id:port-id"), in the
