@@ -4,7 +4,7 @@
 #include "keyboard/live_keyboard.h"
 #include "sound/midi_out.h"
 #include "sound/recording_backend.h"
-#include "text/private_folder.h"
+#include "support/recording_keyboard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,28 +19,6 @@ namespace {
 constexpr std::uint32_t kXKeycodeA = 38;
 constexpr int kPresses = 10000;
 
-// A live keyboard on a recording device; its key-map files in a private temporary folder.
-class BenchKeyboard {
-public:
-    BenchKeyboard()
-        : m_keyMap(KeyMapFiles{m_folder.file("User.ini"), m_folder.file("dat/vkb.vmi")},
-                   m_quitting),
-          m_keyboard(m_midi, m_keyMap, m_quitting) {
-        m_midi.open(0);
-    }
-
-    LiveKeyboard& keyboard() { return m_keyboard; }
-    MidiRecording& recording() { return *m_recording; }
-
-private:
-    PrivateFolder m_folder;
-    std::atomic<bool> m_quitting{false};
-    std::shared_ptr<MidiRecording> m_recording = std::make_shared<MidiRecording>();
-    MidiOut m_midi{std::make_shared<RecordingDeviceSet>(m_recording, nullptr)};
-    KeyMap m_keyMap;
-    LiveKeyboard m_keyboard;
-};
-
 double percentile(std::vector<double>& sorted, double fraction) {
     std::size_t index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
     return sorted[index];
@@ -49,7 +27,7 @@ double percentile(std::vector<double>& sorted, double fraction) {
 // 10,000 press + release pairs of A; the latency of each press is measured from the call to the
 // time stamp the recording backend gave its note-on.
 void BM_KeyPressToNoteOn(benchmark::State& state) {
-    BenchKeyboard bench;
+    bench::RecordingKeyboard bench;
     std::vector<double> micros;
     micros.reserve(kPresses);
     for (auto _ : state) {
@@ -77,7 +55,7 @@ BENCHMARK(BM_KeyPressToNoteOn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Throughput of one press + release pair through the whole engine path.
 void BM_PressReleasePair(benchmark::State& state) {
-    BenchKeyboard bench;
+    bench::RecordingKeyboard bench;
     for (auto _ : state) {
         bench.keyboard().handleKeyEvent(kXKeycodeA, true, false);
         bench.keyboard().handleKeyEvent(kXKeycodeA, false, false);
@@ -92,7 +70,7 @@ BENCHMARK(BM_PressReleasePair);
 
 // Auto-play's key strike with a release of the previous step.
 void BM_SoundKeyWithRelease(benchmark::State& state) {
-    BenchKeyboard bench;
+    bench::RecordingKeyboard bench;
     for (auto _ : state) {
         bench.keyboard().setNotesSinceRelease();
         bench.keyboard().armPendingRelease();

@@ -26,7 +26,7 @@
 #include "score/score_player.h"
 #include "sound/midi_out.h"
 #include "sound/recording_backend.h"
-#include "text/private_folder.h"
+#include "support/recording_keyboard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -51,33 +51,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Micros = std::chrono::duration<double, std::micro>;
 
-// The keyboard engine of the program on a recording device, its key map files in a folder of
-// its own (the built-in map is used; nothing is written there).
+// The keyboard engine of the program on a recording device, played as a score plays it.
 class Engine {
 public:
-    Engine() {
-        if (!m_folder.made()) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        m_keyMap = std::make_unique<KeyMap>(
-            KeyMapFiles{m_folder.file("User.ini"), m_folder.file("dat/vkb.vmi")}, m_quitting);
-        m_keyboard = std::make_unique<LiveKeyboard>(m_midi, *m_keyMap, m_quitting);
-        m_performance = std::make_unique<KeyboardPerformance>(*m_keyboard);
-        m_midi.open(0);
-    }
-
-    LivePerformance& performance() { return *m_performance; }
-    MidiRecording& recording() { return *m_recording; }
+    LivePerformance& performance() { return m_performance; }
+    MidiRecording& recording() { return m_keyboard.recording(); }
 
 private:
-    PrivateFolder m_folder;
-    std::atomic<bool> m_quitting{false};
-    std::shared_ptr<MidiRecording> m_recording = std::make_shared<MidiRecording>();
-    MidiOut m_midi{std::make_shared<RecordingDeviceSet>(m_recording, nullptr)};
-    std::unique_ptr<KeyMap> m_keyMap;
-    std::unique_ptr<LiveKeyboard> m_keyboard;
-    std::unique_ptr<KeyboardPerformance> m_performance;
+    bench::RecordingKeyboard m_keyboard;
+    KeyboardPerformance m_performance{m_keyboard.keyboard()};
 };
 
 class FixedHost : public PlayerHost {
