@@ -5,21 +5,14 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <stdexcept>
 
 namespace tastoria::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tastoria-test-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    if (!m_folder.made()) {
+        throw std::runtime_error("cannot make a temporary folder");
     }
-    m_path = made;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name) {
@@ -50,7 +43,9 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-std::string dataFile(const std::string& name) { return std::string(TASTORIA_TEST_DATA) + "/" + name; }
+std::string dataFile(const std::string& name) {
+    return std::string(TASTORIA_TEST_DATA) + "/" + name;
+}
 
 namespace {
 

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "text/private_folder.h"
+
 #include <string>
 
 namespace tastoria::test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// The program's private temporary folder, for a test: one that cannot be made throws instead of
+// leaving the test to write elsewhere.
 class TempDir {
 public:
     TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& path() const { return m_folder.path(); }
+    std::string file(const std::string& name) const { return m_folder.file(name); }
 
 private:
-    std::string m_path;
+    PrivateFolder m_folder;
 };
 
 // Sets an environment variable for the lifetime of the object, then restores it.
