@@ -160,7 +160,9 @@ ScoreFileReading readScorePayload(std::string_view payload, const WhileChecking&
         return refused(ScoreFileProblem::TooFewFields);
     }
     contents.checksum = parts[1];
-    contents.category = parts.size() >= 3 ? std::string(parts[2]) : gbk("无");
+    // An empty category part followed by further parts is no category either.
+    contents.category =
+        parts.size() >= 3 && !parts[2].empty() ? std::string(parts[2]) : gbk("无");
     return {std::move(contents), {}};
 }
 

@@ -63,6 +63,13 @@ TEST(ScoreFileFormat, OlderFilesAndMissingPartsReadWithTheirDefaults) {
     EXPECT_FALSE(saved.contents->isComplete());
     EXPECT_EQ(saved.contents->category, gbk("无"));
 
+    // An empty category with more parts after it is no category either.
+    const std::string body = "MPwolnt|4.0 Deluxe 3m&#&m" + gbk("小明") + "m&#&mq";
+    const std::string withTail = body + "||" + ScoreChecksum::compute(body) + "||||tail";
+    const ScoreFileReading tail = readScorePayload(withTail);
+    ASSERT_TRUE(tail.contents);
+    EXPECT_EQ(tail.contents->category, gbk("无"));
+
     const ScoreFileReading old =
         readScoreFile(encipher(payloadOf({"MPwolnt|4.0 Deluxe 3", "", gbk("乐谱")})));
     ASSERT_TRUE(old.contents);
