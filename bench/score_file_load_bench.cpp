@@ -5,7 +5,7 @@
 // parts are measured alone as well, on the same file, to show where the time goes. A load uses
 // a second thread (the cipher's reading ahead, the checksum beside the decoding), so the figures
 // are wall-clock time.
-#include "app/notifier.h"
+#include "base/notifier.h"
 #include "keyboard/default_key_map.h"
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"

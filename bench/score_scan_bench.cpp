@@ -1,7 +1,7 @@
 // Speed of the notation scan: MB of score text per second, on virtual time, through the bare
 // scan and through a whole playback (player actions, host and performance calls, timing).
 
-#include "app/notifier.h"
+#include "base/notifier.h"
 #include "score/live_performance.h"
 #include "score/notation_scan.h"
 #include "score/player_host.h"

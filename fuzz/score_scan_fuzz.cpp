@@ -1,7 +1,7 @@
 // Score text comes from files and servers: play any bytes on virtual time, with the player's
 // scan and with the note-code form's plain scan, and check the scan's own promises.
 
-#include "app/notifier.h"
+#include "base/notifier.h"
 #include "score/live_performance.h"
 #include "score/notation_scan.h"
 #include "score/player_host.h"

@@ -1,6 +1,6 @@
 #include "app/file_association.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 #include "text/split.h"

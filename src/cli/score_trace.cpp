@@ -1,7 +1,7 @@
 #include "cli/score_trace.h"
 
 #include "app/keyboard_performance.h"
-#include "app/notifier.h"
+#include "base/notifier.h"
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"
 #include "score/player_host.h"

@@ -1,6 +1,6 @@
 #include "keyboard/key_map.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 #include "text/path_text.h"

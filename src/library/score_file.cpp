@@ -1,6 +1,6 @@
 #include "library/score_file.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "keyboard/default_key_map.h"
 #include "score/note_code_form.h"
 #include "text/file_bytes.h"

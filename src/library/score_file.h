@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/notifier.h"
+#include "base/notifier.h"
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"
 #include "library/score_file_format.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/notifier.h"
+#include "base/notifier.h"
 #include "score/live_performance.h"
 #include "score/notation_scan.h"
 #include "score/play_captions.h"

@@ -1,6 +1,6 @@
 #include "sound/sound_font_locator.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "sound/sound_library_log.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"

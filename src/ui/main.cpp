@@ -1,6 +1,6 @@
 #include "app/app_state.h"
-#include "app/paths.h"
 #include "app/single_instance.h"
+#include "base/paths.h"
 #include "ui/gbk_qstring.h"
 #include "ui/interface_look.h"
 #include "ui/main_program.h"

@@ -1,8 +1,8 @@
 #include "ui/main_program.h"
 
 #include "app/bounded_stop.h"
-#include "app/paths.h"
 #include "app/single_instance.h"
+#include "base/paths.h"
 #include "keyboard/piano_strip.h"
 #include "ui/gbk_qstring.h"
 #include "ui/keyboard_picture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/notifier.h"
+#include "base/notifier.h"
 
 #include <QObject>
 

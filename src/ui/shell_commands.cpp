@@ -1,6 +1,6 @@
 #include "ui/shell_commands.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "text/file_bytes.h"
 #include "text/profile.h"
 #include "ui/gbk_qstring.h"

@@ -1,6 +1,6 @@
 #include "ui/tray_presence.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "ui/main_window.h"
 
 #include <QCloseEvent>

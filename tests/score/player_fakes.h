@@ -3,7 +3,7 @@
 // Recording fakes of everything ScorePlayer talks to, and a virtual clock that a test can stop
 // at a chosen time. Header-only: the test programs glob *_test.cpp files.
 
-#include "app/notifier.h"
+#include "base/notifier.h"
 #include "score/live_performance.h"
 #include "score/player_host.h"
 #include "score/wait_clock.h"

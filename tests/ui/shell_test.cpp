@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "base/paths.h"
 #include "program_fixture.h"
 #include "ui/readout_line.h"
 #include "ui/shell_commands.h"
