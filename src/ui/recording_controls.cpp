@@ -23,7 +23,9 @@ RecordingControls::RecordingControls(MainWindow& window, const ProgramMidiDevice
             [this] { open(1); });
 }
 
+// The window goes first: it refers to the recorder and the playback.
 RecordingControls::~RecordingControls() {
+    delete m_recordingWindow;
     stop();
 }
 
