@@ -6,19 +6,15 @@
 #include "sound/audio_recorder.h"
 #include "sound/live_synth.h"
 #include "sound/sound_font_locator.h"
+#include "support/thread_cpu_clock.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
 
 namespace tastoria {
 namespace {
 
-double threadCpuSeconds() {
-    timespec used{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
-}
+using bench::threadCpuSeconds;
 
 void BM_AudioPeriodWithAndWithoutRecording(benchmark::State& state) {
     std::string error;

@@ -130,6 +130,22 @@ TEST(AudioRecorderWithoutSynthTest, DoesNotStartWhenNoBuiltInSynthPlays) {
     EXPECT_FALSE(recorder.saveWav(temp.file("never.wav"))) << "nothing was recorded";
 }
 
+// Picking an outside device closes the built-in synth: the recording keeps what it heard, and
+// no new one starts until a built-in synth plays again.
+TEST_F(AudioRecorderTest, KeepsWhatItHeardWhenTheSynthCloses) {
+    holdOrganNote(60);
+    ASSERT_TRUE(recorder.start());
+    playPeriods(200);
+    synth.reset();
+    EXPECT_FALSE(tap->hasSource());
+    recorder.stop();
+    EXPECT_NEAR(static_cast<double>(recorder.recording().frameCount()), 200 * kPeriod / 2.0,
+                kPeriod / 2.0);
+    EXPECT_FALSE(recorder.start());
+    EXPECT_NEAR(static_cast<double>(recorder.recording().frameCount()), 200 * kPeriod / 2.0,
+                kPeriod / 2.0);
+}
+
 // The part after a pause fades into the part before it: the recording is as long as the two
 // parts less the fade, and the join makes no step larger than the note itself makes, although
 // the note's phase at the continue has nothing to do with its phase at the pause.
