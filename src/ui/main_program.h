@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "score/real_clock.h"
 #include "score/score_player.h"
+#include "ui/cleanup_command.h"
 #include "ui/instance_handoff.h"
 #include "ui/keyboard_input.h"
 #include "ui/keyboard_view.h"
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;
+    CleanupCommand m_cleanupCommand{m_window};
     ReadoutLine m_readout;
     InstanceHandoff m_handoff;
     bool m_shutDown = false;
