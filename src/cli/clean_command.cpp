@@ -14,33 +14,41 @@
 namespace tastoria::cli {
 namespace {
 
-// One check box of the cleanup window as an option; set applies it to the options.
+// One check box of the cleanup window as an option, which turns the box the other way from its
+// default; "屏蔽字体属性" (no box of its own in the options) sets the six font boxes.
 struct CleanFlag {
     std::string_view name;
     std::string_view caption; // UTF-8
     std::string_view meaning;
-    void (*set)(CleanupOptions&);
+    bool CleanupOptions::*box;
 };
 
 const CleanFlag kFlags[] = {
-    {"--no-images", "屏蔽图片", "no [img] lines", [](CleanupOptions& o) { o.dropImages = true; }},
-    {"--no-links", "屏蔽超链接", "links lose their [url=...] codes",
-     [](CleanupOptions& o) { o.dropLinks = true; }},
+    {"--no-images", "屏蔽图片", "no [img] lines", &CleanupOptions::dropImages},
+    {"--no-links", "屏蔽超链接", "links lose their [url=...] codes", &CleanupOptions::dropLinks},
     {"--no-objects", "屏蔽对象", "no [wmv], [swf], [rm] lines of media objects",
-     [](CleanupOptions& o) { o.dropObjects = true; }},
+     &CleanupOptions::dropObjects},
     {"--no-text", "屏蔽文字", "only the codes of links, images and objects stay",
-     [](CleanupOptions& o) { o.dropText = true; }},
-    {"--no-font-attributes", "屏蔽字体属性", "the six options below at once",
-     [](CleanupOptions& o) { o.setDropFontAttributes(true); }},
+     &CleanupOptions::dropText},
+    {"--no-font-attributes", "屏蔽字体属性", "the six options below at once", nullptr},
     {"--keep-interference", "屏蔽干扰码 off", "keep hidden and zero-size text",
-     [](CleanupOptions& o) { o.dropInterference = false; }},
-    {"--no-colors", "屏蔽字颜色", "no [color=...]", [](CleanupOptions& o) { o.dropColors = true; }},
-    {"--no-sizes", "屏蔽字体尺寸", "no [size=...]", [](CleanupOptions& o) { o.dropSizes = true; }},
-    {"--no-faces", "屏蔽字体类型", "no [font=...]", [](CleanupOptions& o) { o.dropFaces = true; }},
-    {"--no-bold", "屏蔽粗体", "no [b]", [](CleanupOptions& o) { o.dropBold = true; }},
-    {"--no-italic", "屏蔽斜体", "no [i]", [](CleanupOptions& o) { o.dropItalic = true; }},
-    {"--no-underline", "屏蔽下划线", "no [u]", [](CleanupOptions& o) { o.dropUnderline = true; }},
+     &CleanupOptions::dropInterference},
+    {"--no-colors", "屏蔽字颜色", "no [color=...]", &CleanupOptions::dropColors},
+    {"--no-sizes", "屏蔽字体尺寸", "no [size=...]", &CleanupOptions::dropSizes},
+    {"--no-faces", "屏蔽字体类型", "no [font=...]", &CleanupOptions::dropFaces},
+    {"--no-bold", "屏蔽粗体", "no [b]", &CleanupOptions::dropBold},
+    {"--no-italic", "屏蔽斜体", "no [i]", &CleanupOptions::dropItalic},
+    {"--no-underline", "屏蔽下划线", "no [u]", &CleanupOptions::dropUnderline},
 };
+
+void apply(const CleanFlag& flag, CleanupOptions& options) {
+    if (flag.box == nullptr) {
+        options.setDropFontAttributes(true);
+    } else {
+        options.*flag.box = !(CleanupOptions{}.*flag.box);
+    }
+}
+
 constexpr std::string_view kUtf8Flag = "--utf8";
 
 std::vector<std::string_view> flagNames() {
@@ -84,7 +92,7 @@ int runClean(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CleanupOptions options;
     for (const CleanFlag& flag : kFlags) {
         if (arguments->hasFlag(flag.name)) {
-            flag.set(options);
+            apply(flag, options);
         }
     }
     const std::optional<std::string> page = readPage(arguments->positionals());

@@ -99,9 +99,13 @@ std::string markedLine(std::string_view line) {
 
 } // namespace
 
-std::string removeEmptyLines(std::string_view text) { return replaceBlankRuns(text, "\n"); }
+std::string removeEmptyLines(std::string_view text) {
+    return replaceBlankRuns(text, "\n");
+}
 
-std::string keepOneEmptyLine(std::string_view text) { return replaceBlankRuns(text, "\n\n"); }
+std::string keepOneEmptyLine(std::string_view text) {
+    return replaceBlankRuns(text, "\n\n");
+}
 
 std::string addEmptyLines(std::string_view text) {
     std::string out;

@@ -1,5 +1,7 @@
 #include "score/page_cleanup.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <gumbo.h>
 #include <memory>
 #include <vector>
@@ -17,16 +19,51 @@ void CleanupOptions::setDropFontAttributes(bool drop) {
 
 namespace {
 
-using GumboOutputPtr = std::unique_ptr<GumboOutput, void (*)(GumboOutput*)>;
+// The memory of one parse. Gumbo allocates and frees many small blocks (and grows its buffers by
+// copying); taking them from large chunks and releasing the chunks together when the page is
+// done costs a fraction of the general allocator's bookkeeping, which otherwise dominates the
+// cleanup's time.
+class ParseArena {
+public:
+    static void* allocate(void* arena, size_t size) {
+        return static_cast<ParseArena*>(arena)->take(size);
+    }
+    static void release(void*, void*) {}
 
-GumboOutputPtr parseHtml(std::string_view html) {
+private:
+    static constexpr std::size_t kChunkSize = 1 << 20;
+    static constexpr std::size_t kAlignment = alignof(std::max_align_t);
+
+    void* take(std::size_t size) {
+        size = (size + kAlignment - 1) / kAlignment * kAlignment;
+        if (m_chunks.empty() || m_used + size > m_chunkSize) {
+            m_chunkSize = std::max(kChunkSize, size);
+            m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_chunkSize));
+            m_used = 0;
+        }
+        void* block = m_chunks.back().get() + m_used;
+        m_used += size;
+        return block;
+    }
+
+    std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+    std::size_t m_chunkSize = 0;
+    std::size_t m_used = 0;
+};
+
+// The parsed page lives in the arena: it is gone with it, so it is never destroyed on its own.
+const GumboOutput& parseHtml(std::string_view html, ParseArena& arena) {
     GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &ParseArena::allocate;
+    options.deallocator = &ParseArena::release;
+    options.userdata = &arena;
     options.max_errors = 0; // the errors of a sloppy page are of no use here; keep none
-    return {gumbo_parse_with_options(&options, html.data(), html.size()),
-            [](GumboOutput* output) { gumbo_destroy_output(&kGumboDefaultOptions, output); }};
+    return *gumbo_parse_with_options(&options, html.data(), html.size());
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool isAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -481,8 +518,9 @@ std::string withSingleLineBreaks(std::string_view text) {
 } // namespace
 
 std::string cleanPage(std::string_view html, const CleanupOptions& options) {
-    const GumboOutputPtr page = parseHtml(html);
-    return withSingleLineBreaks(PageWriter(options).write(*page->document));
+    ParseArena arena;
+    const GumboOutput& page = parseHtml(html, arena);
+    return withSingleLineBreaks(PageWriter(options).write(*page.document));
 }
 
 } // namespace tastoria

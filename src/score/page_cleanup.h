@@ -8,10 +8,10 @@ namespace tastoria {
 // What the cleanup of a copied forum page keeps and drops; one flag per check box of the cleanup
 // window, named after its caption. The defaults are the window's defaults.
 struct CleanupOptions {
-    bool dropImages = false;      // "屏蔽图片": no [img] lines
-    bool dropLinks = false;       // "屏蔽超链接": links lose their [url=...] codes
-    bool dropObjects = false;     // "屏蔽对象": no [wmv], [swf], [rm] lines
-    bool dropText = false;        // "屏蔽文字": only the codes of links, images and objects stay
+    bool dropImages = false;  // "屏蔽图片": no [img] lines
+    bool dropLinks = false;   // "屏蔽超链接": links lose their [url=...] codes
+    bool dropObjects = false; // "屏蔽对象": no [wmv], [swf], [rm] lines
+    bool dropText = false;    // "屏蔽文字": only the codes of links, images and objects stay
     bool dropInterference = true; // "屏蔽干扰码": hidden and zero-size text is removed
     bool dropColors = false;      // "屏蔽字颜色": no [color=...]
     bool dropSizes = false;       // "屏蔽字体尺寸": no [size=...]

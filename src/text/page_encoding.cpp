@@ -28,7 +28,9 @@ const ByteOrderMark* byteOrderMark(std::string_view bytes) {
     return nullptr;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lowered(std::string_view text) {
     std::string out(text);
@@ -107,8 +109,8 @@ std::string charsetOfLabel(const std::string& label) {
                         "csgb2312", "csiso58gb231280", "iso-ir-58", "cp936", "windows-936"})) {
         return "GB18030";
     }
-    if (isOneOf(label, {"iso-8859-1", "latin1", "l1", "ascii", "us-ascii", "windows-1252",
-                        "cp1252"})) {
+    if (isOneOf(label,
+                {"iso-8859-1", "latin1", "l1", "ascii", "us-ascii", "windows-1252", "cp1252"})) {
         return "WINDOWS-1252";
     }
     std::string upper = label;

@@ -27,17 +27,18 @@ struct BoxDef {
     bool checked;
 };
 constexpr BoxDef kBoxes[] = {
-    {"屏蔽图片", false},     {"屏蔽超链接", false},   {"屏蔽对象", false},
-    {"屏蔽文字", false},     {"启用图片过滤", false}, {"屏蔽字体属性", false},
-    {"屏蔽干扰码", true},    {"屏蔽字颜色", false},   {"屏蔽字体尺寸", false},
-    {"屏蔽字体类型", false}, {"屏蔽粗体", false},     {"屏蔽斜体", false},
+    {"屏蔽图片", false},     {"屏蔽超链接", false},   {"屏蔽对象", false},  {"屏蔽文字", false},
+    {"启用图片过滤", false}, {"屏蔽字体属性", false}, {"屏蔽干扰码", true}, {"屏蔽字颜色", false},
+    {"屏蔽字体尺寸", false}, {"屏蔽字体类型", false}, {"屏蔽粗体", false},  {"屏蔽斜体", false},
     {"屏蔽下划线", false},   {"使用正则语法", true},
 };
 constexpr const char* kFontAttributeBoxes[] = {"屏蔽字颜色", "屏蔽字体尺寸", "屏蔽字体类型",
                                                "屏蔽粗体",   "屏蔽斜体",     "屏蔽下划线"};
 constexpr int kBoxColumns = 4;
 
-QString caption(const char* utf8) { return QString::fromUtf8(utf8); }
+QString caption(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // What "$&", "$1" … "$99" and "$$" in a replacement stand for in one match, as a page's script
 // reads them; any other "$" is itself.
@@ -94,9 +95,13 @@ CleanupWindow::CleanupWindow(QWidget* parent) : QDialog(parent) {
     resize(ClientWidth, ClientHeight);
 }
 
-QString CleanupWindow::title() { return QStringLiteral("Tastoria软件曲谱去乱码专用工具"); }
+QString CleanupWindow::title() {
+    return QStringLiteral("Tastoria软件曲谱去乱码专用工具");
+}
 
-QString CleanupWindow::noHtmlAlert() { return QStringLiteral("剪贴版不存在超文本数据！"); }
+QString CleanupWindow::noHtmlAlert() {
+    return QStringLiteral("剪贴版不存在超文本数据！");
+}
 
 QWidget* CleanupWindow::buildButtons() {
     auto* rows = new QWidget(this);
@@ -183,7 +188,9 @@ void CleanupWindow::addButton(QLayout* layout, const QString& text, std::functio
 }
 
 CleanupOptions CleanupWindow::options() const {
-    auto checked = [this](const char* text) { return m_boxes.at(caption(text))->isChecked(); };
+    auto checked = [this](const char* text) {
+        return m_boxes.at(caption(text))->isChecked();
+    };
     CleanupOptions options;
     options.dropImages = checked("屏蔽图片");
     options.dropLinks = checked("屏蔽超链接");
@@ -261,11 +268,10 @@ void CleanupWindow::restoreDefaults() {
 }
 
 std::optional<QString> CleanupWindow::replaced(const QString& text, const QString& find,
-                                               const QString& replacement,
-                                               bool asRegularExpression, QString* error) {
-    const QRegularExpression pattern(
-        asRegularExpression ? find : QRegularExpression::escape(find),
-        QRegularExpression::CaseInsensitiveOption);
+                                               const QString& replacement, bool asRegularExpression,
+                                               QString* error) {
+    const QRegularExpression pattern(asRegularExpression ? find : QRegularExpression::escape(find),
+                                     QRegularExpression::CaseInsensitiveOption);
     if (!pattern.isValid()) {
         if (error != nullptr) {
             *error = pattern.errorString();

@@ -25,9 +25,10 @@ TEST(CleanCommand, PrintsTheNoteLinesAsScoreTextOrUtf8) {
 }
 
 TEST(CleanCommand, ReadsAGbkPageAndAppliesTheOptions) {
-    const std::string page = "<meta http-equiv=Content-Type content=\"text/html; charset=gb2312\">" +
-                             gbk("<a href=\"http://x/\">小星星</a><b>qw</b><font color=red>er</font>"
-                                 "<span style=\"display:none\">乱码</span>");
+    const std::string page =
+        "<meta http-equiv=Content-Type content=\"text/html; charset=gb2312\">" +
+        gbk("<a href=\"http://x/\">小星星</a><b>qw</b><font color=red>er</font>"
+            "<span style=\"display:none\">乱码</span>");
     EXPECT_EQ(runCli("clean --utf8", page).out,
               "[url=http://x/]小星星[/url][b]qw[/b][color=red]er[/color]");
     EXPECT_EQ(runCli("clean --utf8 --no-links --no-font-attributes --keep-interference", page).out,
@@ -37,9 +38,9 @@ TEST(CleanCommand, ReadsAGbkPageAndAppliesTheOptions) {
 TEST(CleanCommand, HelpListsTheCheckBoxesAndBadWordsAreRefused) {
     CliResult help = runCli("clean --help");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* caption : {"屏蔽图片", "屏蔽超链接", "屏蔽对象", "屏蔽文字", "屏蔽字体属性",
-                                "屏蔽干扰码", "屏蔽字颜色", "屏蔽字体尺寸", "屏蔽字体类型",
-                                "屏蔽粗体", "屏蔽斜体", "屏蔽下划线"}) {
+    for (const char* caption :
+         {"屏蔽图片", "屏蔽超链接", "屏蔽对象", "屏蔽文字", "屏蔽字体属性", "屏蔽干扰码",
+          "屏蔽字颜色", "屏蔽字体尺寸", "屏蔽字体类型", "屏蔽粗体", "屏蔽斜体", "屏蔽下划线"}) {
         EXPECT_THAT(help.out, HasSubstr(caption));
     }
     EXPECT_EQ(runCli("clean --no-such-option").exitCode, 2);

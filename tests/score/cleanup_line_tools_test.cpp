@@ -15,7 +15,9 @@ TEST(CleanupLineTools, EmptyLinesRemovedOrKeptOne) {
         {"qw  \n \t\n\n  er\n", "qw\ner\n", "qw\n\ner\n"},
         {"qw\r\n\r\ner", "qw\ner", "qw\n\ner"},
         {"qw\n  er", "qw\n  er", "qw\n  er"}, // one line break is no empty line
-        {"qw\n\xE3\x80\x80\n\xC2\xA0" "er", "qw\ner", "qw\n\ner"},
+        {"qw\n\xE3\x80\x80\n\xC2\xA0"
+         "er",
+         "qw\ner", "qw\n\ner"},
         {"a b\n", "a b\n", "a b\n"},
         {"", "", ""},
     };

@@ -23,15 +23,14 @@ TEST(PageCleanup, ForumCopyCleansToTheNoteLines) {
 }
 
 TEST(PageCleanup, ForumCopyKeepsTheInterferenceWhenAsked) {
-    EXPECT_EQ(cleanPage(forumCopy(), {.dropInterference = false}),
-              "\n【小星星】 作者：琴友\n"
-              "k3Xqqqtt yyt\n"
-              "8fZ0rree wwq\n"
-              "x9ttrr eew\n"
-              "xxnestedyyttrr eew\n"
-              "[b]jam[/b]qqtt yyt\n"
-              "[size=0px]Q7[/size]rree wwq\n"
-              "deep[i]er[/i](qe) - {tyu}\n");
+    EXPECT_EQ(cleanPage(forumCopy(), {.dropInterference = false}), "\n【小星星】 作者：琴友\n"
+                                                                   "k3Xqqqtt yyt\n"
+                                                                   "8fZ0rree wwq\n"
+                                                                   "x9ttrr eew\n"
+                                                                   "xxnestedyyttrr eew\n"
+                                                                   "[b]jam[/b]qqtt yyt\n"
+                                                                   "[size=0px]Q7[/size]rree wwq\n"
+                                                                   "deep[i]er[/i](qe) - {tyu}\n");
 }
 
 struct Case {
@@ -64,50 +63,72 @@ const std::string flashObject =
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageCleanupRules,
     testing::Values(
-        Case{"LinkBecomesUrlCode", R"(<a href="http://x/y?a=1&amp;b=2" onclick='go()'>歌</a>)",
-             {}, "[url=http://x/y?a=1&b=2]歌[/url]"},
+        Case{"LinkBecomesUrlCode",
+             R"(<a href="http://x/y?a=1&amp;b=2" onclick='go()'>歌</a>)",
+             {},
+             "[url=http://x/y?a=1&b=2]歌[/url]"},
         Case{"LinkDropped", R"(<a href="http://x/y">歌</a>)", {.dropLinks = true}, "歌"},
         Case{"AnchorWithoutAddressIsText", R"(<a name="top">歌</a>)", {}, "歌"},
         Case{"LinkAroundItsOwnImageIsTheImageLine",
-             R"(a<a href="http://x/i.png"> <img src="http://x/i.png"> </a>b)", {},
+             R"(a<a href="http://x/i.png"> <img src="http://x/i.png"> </a>b)",
+             {},
              "a\n[img]http://x/i.png[/img]\nb"},
-        Case{"LinkAroundAnotherImageKeepsBoth", R"(<a href="http://x/"><img src="http://x/i.png"></a>)",
-             {}, "[url=http://x/]\n[img]http://x/i.png[/img]\n[/url]"},
+        Case{"LinkAroundAnotherImageKeepsBoth",
+             R"(<a href="http://x/"><img src="http://x/i.png"></a>)",
+             {},
+             "[url=http://x/]\n[img]http://x/i.png[/img]\n[/url]"},
         Case{"ImageDropped", R"(a<img src="http://x/i.png">b)", {.dropImages = true}, "ab"},
-        Case{"FontCodesOutermostColour", R"(<font face="宋体" size="4" color="red">qw</font>)", {},
+        Case{"FontCodesOutermostColour",
+             R"(<font face="宋体" size="4" color="red">qw</font>)",
+             {},
              "[color=red][size=4][font=宋体]qw[/font][/size][/color]"},
-        Case{"ColourAloneDropped", R"(<font color="red" size="4">qw</font>)",
-             {.dropColors = true}, "[size=4]qw[/size]"},
-        Case{"BoldItalicUnderline", "<b>1</b><strong>2</strong><i>3</i><u>4</u>", {},
+        Case{"ColourAloneDropped",
+             R"(<font color="red" size="4">qw</font>)",
+             {.dropColors = true},
+             "[size=4]qw[/size]"},
+        Case{"BoldItalicUnderline",
+             "<b>1</b><strong>2</strong><i>3</i><u>4</u>",
+             {},
              "[b]1[/b][b]2[/b][i]3[/i][u]4[/u]"},
         Case{"FontAttributesDroppedAtOnce",
              R"(<font color="red" size="4" face="x"><b>1</b><i>2</i><u>3</u></font>)",
              fontAttributesDropped(), "123"},
         Case{"WindowsMediaObject", "a" + wmvObject + "b", {}, "a\n[wmv]mms://m/a.wmv[/wmv]\nb"},
         Case{"FlashObjectOnceNotTwice", flashObject, {}, "\n[swf]http://f/p.swf[/swf]\n"},
-        Case{"FlashEmbed", R"(<embed src="http://f/q.swf" type="application/x-shockwave-flash">)",
-             {}, "\n[swf]http://f/q.swf[/swf]\n"},
+        Case{"FlashEmbed",
+             R"(<embed src="http://f/q.swf" type="application/x-shockwave-flash">)",
+             {},
+             "\n[swf]http://f/q.swf[/swf]\n"},
         Case{"RealPlayerObject",
              R"(<object classid="clsid:CFCDAA03-8BE4-11cf-B84B-0020AFBBCCFA">)"
              R"(<param name="src" value="rtsp://r/a.rm"></object>)",
-             {}, "\n[rm]rtsp://r/a.rm[/rm]\n"},
+             {},
+             "\n[rm]rtsp://r/a.rm[/rm]\n"},
         Case{"ObjectsDropped", "a" + wmvObject + flashObject + "b", {.dropObjects = true}, "ab"},
         Case{"TextDroppedKeepsLinksImagesAndLines",
              R"(x<a href="u">t</a> <b>y</b><br><font color="red">z</font><img src="i">)",
-             {.dropText = true}, "[url=u][/url]\n[img]i[/img]\n"},
+             {.dropText = true},
+             "[url=u][/url]\n[img]i[/img]\n"},
         Case{"EntitiesDecoded", "&nbsp;&amp;&quot;&lt;&gt;&#20048;", {}, " &\"<>乐"},
-        Case{"BreaksParagraphsAndBlocks", "a<br>b<p>c</p>d<div>e</div><ul><li>f</li></ul>g", {},
+        Case{"BreaksParagraphsAndBlocks",
+             "a<br>b<p>c</p>d<div>e</div><ul><li>f</li></ul>g",
+             {},
              "a\nb\nc\nd\ne\nf\ng"},
         Case{"RunsOfLineBreaksJoinedAndCrRemoved", "a\r\n\r\n\n b<br><br/><br>c", {}, "a\n b\nc"},
         Case{"ScriptsStylesAndCommentsRemoved",
-             "<style>b{x:y}</style>a<SCRIPT>alert('x<b>')</SCRIPT><!-- c -->b", {}, "ab"},
+             "<style>b{x:y}</style>a<SCRIPT>alert('x<b>')</SCRIPT><!-- c -->b",
+             {},
+             "ab"},
         Case{"TenPixelsIsNoInterference", R"(<font style="font-size:10px">qw</font>)", {}, "qw"},
-        Case{"HalfAPointIsNoInterference", R"(<span style="font-size:0.5pt">qw</span>)", {},
+        Case{"HalfAPointIsNoInterference", R"(<span style="font-size:0.5pt">qw</span>)", {}, "qw"},
+        Case{"HiddenDivIsInterferenceToo",
+             R"(q<div hidden>x</div><p style="display:none">y</p>w)",
+             {},
              "qw"},
-        Case{"HiddenDivIsInterferenceToo", R"(q<div hidden>x</div><p style="display:none">y</p>w)",
-             {}, "qw"},
         Case{"UnclosedHiddenSpanEndsWithItsParent",
-             R"(<p>q<span style="display:none">x</p><p>w</p>)", {}, "\nq\nw\n"}),
+             R"(<p>q<span style="display:none">x</p><p>w</p>)",
+             {},
+             "\nq\nw\n"}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 TEST(PageCleanup, DeeplyNestedPageNeedsNoDeepStack) {
@@ -122,8 +143,8 @@ TEST(PageCleanup, DeeplyNestedPageNeedsNoDeepStack) {
 TEST(PageCleanup, SetDropFontAttributesSetsAndClearsTheSix) {
     CleanupOptions options;
     options.setDropFontAttributes(true);
-    EXPECT_TRUE(options.dropColors && options.dropSizes && options.dropFaces &&
-                options.dropBold && options.dropItalic && options.dropUnderline);
+    EXPECT_TRUE(options.dropColors && options.dropSizes && options.dropFaces && options.dropBold &&
+                options.dropItalic && options.dropUnderline);
     options.setDropFontAttributes(false);
     EXPECT_EQ(options, CleanupOptions{});
 }
