@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextBrowser>
 
 namespace tastoria {
 namespace {
@@ -84,6 +85,10 @@ TEST_F(CleanupWindowTest, ConvertsTheClipboardWithTheCheckBoxes) {
     setClipboard(u("<a href='http://x/'><b>qw</b></a>"));
     click("转换(覆盖)");
     EXPECT_EQ(text(), u("[url=http://x/][b]qw[/b][/url]"));
+    click("预览曲谱 ");
+    auto* preview = window.findChild<QTextBrowser*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->toPlainText(), u("qw")) << "the preview shows the page as copied";
     box("屏蔽超链接")->click();
     box("屏蔽字体属性")->click();
     EXPECT_TRUE(box("屏蔽粗体")->isChecked() && box("屏蔽下划线")->isChecked());
