@@ -1,5 +1,7 @@
 #include "score/page_cleanup.h"
 
+#include "text/gbk.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <gumbo.h>
@@ -137,10 +139,28 @@ std::string codeValue(const char* value) {
     return out;
 }
 
+// True when one of the element's classes is "jammer", the class forum software gives its
+// interference text and hides by its style sheet (which a copy does not carry).
+bool isJammer(const GumboElement& element) {
+    const char* classes = attribute(element, "class");
+    if (classes == nullptr) {
+        return false;
+    }
+    const std::string lowered = " " + asciiLower(classes) + " ";
+    for (std::size_t at = lowered.find("jammer"); at != std::string::npos;
+         at = lowered.find("jammer", at + 1)) {
+        if (isAsciiSpace(lowered[at - 1]) && isAsciiSpace(lowered[at + 6])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // True when the page does not show the element: its style hides it or sets a zero font size,
-// it carries the hidden attribute, or it is a font element with a zero size in px or pt.
+// it carries the hidden attribute or the jammer class, or it is a font element with a zero size
+// in px or pt.
 bool isHidden(const GumboElement& element) {
-    if (attribute(element, "hidden") != nullptr) {
+    if (attribute(element, "hidden") != nullptr || isJammer(element)) {
         return true;
     }
     if (const char* style = attribute(element, "style")) {

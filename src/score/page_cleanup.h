@@ -31,7 +31,8 @@ struct CleanupOptions {
 //
 // Forum pages hide interference characters in the text so that a plain copy picks them up.
 // With dropInterference, every element whose style hides it (display:none) or sets a zero font
-// size, and every font element with a zero size in px or pt, is removed with all it contains,
+// size, that has the hidden attribute or the class "jammer" (forums hide that class by their style
+// sheets), and every font element with a zero size in px or pt, is removed with all it contains,
 // however it is nested, spaced or lettered. Scripts, styles and other content a page never
 // shows as text are always removed. Links, font colours, sizes and faces, bold, italic and
 // underline, images and media objects become the forum's bracket codes ("[url=address]text[/url]",

@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
              "ab"},
         Case{"TenPixelsIsNoInterference", R"(<font style="font-size:10px">qw</font>)", {}, "qw"},
         Case{"HalfAPointIsNoInterference", R"(<span style="font-size:0.5pt">qw</span>)", {}, "qw"},
+        Case{
+            "JammerClassIsInterference",
+            R"(q<font class="Jammer">x</font><span class="a jammer b">y</span><b class="jammers">w</b>)",
+            {},
+            "q[b]w[/b]"},
         Case{"HiddenDivIsInterferenceToo",
              R"(q<div hidden>x</div><p style="display:none">y</p>w)",
              {},
