@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "score/real_clock.h"
 #include "score/score_player.h"
+#include "ui/cleanup_command.h"
 #include "ui/instance_handoff.h"
 #include "ui/keyboard_input.h"
 #include "ui/keyboard_view.h"
@@ -115,6 +116,7 @@ private:
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;
+    CleanupCommand m_cleanupCommand{m_window};
     ReadoutLine m_readout;
     RecordingControls m_recording;
     InstanceHandoff m_handoff;
