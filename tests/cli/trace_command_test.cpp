@@ -108,6 +108,16 @@ TEST(TraceCommand, WholeStreamsWithReleasesProgramChangesAndTheTail) {
          "--dual --velocity 4",
          {on(0, Q, 101), on(0, Q + 12, 91), on(150, W, 101), on(150, W + 12, 91), off(150, Q, 101),
           off(150, Q + 12, 91), off(10300, W, 101), off(10300, W + 12, 91)}},
+        // A pitch held from the step before stops just before it is struck again, so the new
+        // note sounds its whole step; other pitches still overlap for one step.
+        {"qqw", "", {on(0, Q), off(150, Q), on(150, Q), on(300, W), off(10450, Q), off(10450, W)}},
+        {"(qw)q", "", {on(0, Q), on(0, W), off(150, Q), on(150, Q), off(150, W), off(10300, Q)}},
+        {"qq",
+         "--dual",
+         {on(0, Q), on(0, Q + 12), off(150, Q), off(150, Q + 12), on(150, Q), on(150, Q + 12),
+          off(10300, Q), off(10300, Q + 12)}},
+        // Under auto sustain a ringing pitch is struck afresh, not stacked.
+        {"qq", "--sustain", {on(0, Q), off(150, Q), on(150, Q)}},
         {"o", "--velocity 1", {on(0, O, 25), off(10150, O, 25)}},
         {"o", "--velocity 5", {on(0, O, 127), off(10150, O, 127)}},
         // The default position 8 gives 203, which the device receives as 127.
