@@ -133,6 +133,28 @@ TEST(TraceCommand, WholeStreamsWithReleasesProgramChangesAndTheTail) {
     }
 }
 
+TEST(TraceCommand, ReadsScoreTextsSavedAsUtf8AsTheSameScore) {
+    const std::string kBom = "\xEF\xBB\xBF";
+    for (const std::string score : {"八加qw调D*(er)\r\n歌词：小星星 5乐t", "q【we】八减r", "qwe"}) {
+        SCOPED_TRACE(score);
+        TempDir temp;
+        test::writeFile(temp.file("gbk.txt"), gbk(score));
+        test::writeFile(temp.file("utf8.txt"), score);
+        test::writeFile(temp.file("bom.txt"), kBom + score);
+        CliResult asGbk = runCli("trace " + temp.file("gbk.txt"));
+        ASSERT_EQ(asGbk.exitCode, 0) << asGbk.err;
+        EXPECT_FALSE(asGbk.lines().empty());
+        EXPECT_EQ(runCli("trace " + temp.file("utf8.txt")).out, asGbk.out);
+        EXPECT_EQ(runCli("trace " + temp.file("bom.txt")).out, asGbk.out);
+    }
+    // A GBK text that is well-formed UTF-8 by chance ("删" is C9 BE, a Latin letter in UTF-8)
+    // stays GBK.
+    TempDir temp;
+    test::writeFile(temp.file("gbk.txt"), gbk("删删q"));
+    EXPECT_THAT(noteOns(runCli("trace " + temp.file("gbk.txt")).lines()),
+                ElementsAreArray({on(600, Q)})); // two steps each, as "删q"
+}
+
 bool isEmptyFolder(const std::string& path) {
     return std::filesystem::is_empty(path);
 }
