@@ -28,6 +28,7 @@
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -491,13 +492,25 @@ void MainWindow::changeEvent(QEvent* event) {
         return;
     }
     if (isActiveWindow()) {
-        if (!m_everActivated) {
-            m_everActivated = true;
-            emit firstActivated();
-        }
+        reportFirstActivation();
         emit activated();
     } else {
         emit deactivated();
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_everActivated) {
+        // Queued: a desktop that activates the window does so meanwhile, and the order stays.
+        QTimer::singleShot(0, this, &MainWindow::reportFirstActivation);
+    }
+}
+
+void MainWindow::reportFirstActivation() {
+    if (!m_everActivated) {
+        m_everActivated = true;
+        emit firstActivated();
     }
 }
 
