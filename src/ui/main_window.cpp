@@ -4,6 +4,7 @@
 #include "ui/keyboard_picture.h"
 #include "ui/link_label.h"
 #include "ui/piano_strip_view.h"
+#include "ui/score_box_lock.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -161,8 +162,7 @@ void MainWindow::buildUpperArea(QWidget* client) {
     auto* scoreBox = new QPlainTextEdit(client);
     scoreBox->setObjectName(QStringLiteral("曲谱编辑框"));
     scoreBox->setGeometry(upperArea);
-    scoreBox->setReadOnly(true);
-    scoreBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setScoreBoxLocked(*scoreBox, true);
     scoreBox->setFont(interfaceFont(10.5));
     popUpOnRightClick(scoreBox, QStringLiteral("曲谱框"));
 
