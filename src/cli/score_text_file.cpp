@@ -10,7 +10,9 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Length of the UTF-8 sequence at pos, 0 when it is not a well-formed one.
 std::size_t utf8SequenceLength(std::string_view bytes, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto byte = [&](std::size_t i) {
+        return static_cast<unsigned char>(bytes[i]);
+    };
     unsigned char lead = byte(pos);
     if (lead < 0x80) {
         return 1;
@@ -43,7 +45,9 @@ std::size_t utf8SequenceLength(std::string_view bytes, std::size_t pos) {
 }
 
 char32_t utf8CodePoint(std::string_view bytes, std::size_t pos, std::size_t length) {
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(bytes[pos + i]) & 0xFF; };
+    const auto byte = [&](std::size_t i) {
+        return static_cast<char32_t>(bytes[pos + i]) & 0xFF;
+    };
     if (length == 1) {
         return byte(0);
     }

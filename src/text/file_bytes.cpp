@@ -79,29 +79,19 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 bool AtomicFileWriter::append(std::string_view bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (ok() && left > 0) {
-        ssize_t n = ::write(m_fd, data, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            m_ok = false;
-            break;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return ok();
+    return writeBytes(bytes, std::nullopt);
 }
 
 bool AtomicFileWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
+    return writeBytes(bytes, static_cast<long long>(offset));
+}
+
+bool AtomicFileWriter::writeBytes(std::string_view bytes, std::optional<long long> at) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
-    auto at = static_cast<off_t>(offset);
     while (ok() && left > 0) {
-        ssize_t n = ::pwrite(m_fd, data, left, at);
+        ssize_t n =
+            at ? ::pwrite(m_fd, data, left, static_cast<off_t>(*at)) : ::write(m_fd, data, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -110,8 +100,10 @@ bool AtomicFileWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
             break;
         }
         data += n;
-        at += n;
         left -= static_cast<std::size_t>(n);
+        if (at) {
+            *at += n;
+        }
     }
     return ok();
 }

@@ -39,6 +39,9 @@ public:
     bool commit();
 
 private:
+    // Appends bytes, or writes them at offset at when given.
+    bool writeBytes(std::string_view bytes, std::optional<long long> at);
+
     std::string m_target;
     std::string m_temp;
     int m_fd = -1;

@@ -151,14 +151,21 @@ TEST_F(NoteTriggerTest, ArmedReleaseStopsARepeatedPitchBeforeItsNoteOn) {
         std::vector<std::uint32_t> last; // the messages of the last step
         std::vector<int> held;
     } cases[] = {
-        {"alone", false, {{kVkQ}, {kVkQ}},
-         {noteOffMessage(kNoteQ, 76), noteOnMessage(kNoteQ, 76)}, {kNoteQ}},
+        {"alone",
+         false,
+         {{kVkQ}, {kVkQ}},
+         {noteOffMessage(kNoteQ, 76), noteOnMessage(kNoteQ, 76)},
+         {kNoteQ}},
         // Other pitches still overlap the new note for one step.
-        {"in a chord", false, {{kVkQ, kVkW}, {kVkQ, kVkA}},
+        {"in a chord",
+         false,
+         {{kVkQ, kVkW}, {kVkQ, kVkA}},
          {noteOffMessage(kNoteQ, 76), noteOnMessage(kNoteQ, 76), noteOffMessage(kNoteW, 76),
           noteOnMessage(kNoteA, 76)},
          {kNoteQ, kNoteA}},
-        {"with dual tone", true, {{kVkQ}, {kVkQ}},
+        {"with dual tone",
+         true,
+         {{kVkQ}, {kVkQ}},
          {noteOffMessage(kNoteQ, 76), noteOffMessage(kNoteQ + 12, 66), noteOnMessage(kNoteQ, 76),
           noteOnMessage(kNoteQ + 12, 66)},
          {kNoteQ}},
@@ -215,27 +222,27 @@ TEST_F(NoteTriggerTest, AutoSustainRestrikesRingingPitchesAndReleasesThemWhenSwi
     keyboard.armPendingRelease();
     keyboard.soundKey(kVkQ);
     keyboard.releaseHeldNotes(); // does nothing while sustain is on
-    EXPECT_EQ(takeSent(),
-              (std::vector{noteOnMessage(kNoteA, 76), noteOnMessage(kNoteA + 12, 66),
-                           noteOffMessage(kNoteA, 76), noteOffMessage(kNoteA + 12, 66),
-                           noteOnMessage(kNoteA, 76), noteOnMessage(kNoteA + 12, 66),
-                           noteOnMessage(kNoteS, 76), noteOnMessage(kNoteS + 12, 66),
-                           noteOnMessage(kNoteQ, 76), noteOnMessage(kNoteQ + 12, 66),
-                           noteOffMessage(kNoteQ, 76), noteOffMessage(kNoteQ + 12, 66),
-                           noteOnMessage(kNoteQ, 76), noteOnMessage(kNoteQ + 12, 66)}));
+    EXPECT_EQ(takeSent(), (std::vector{noteOnMessage(kNoteA, 76), noteOnMessage(kNoteA + 12, 66),
+                                       noteOffMessage(kNoteA, 76), noteOffMessage(kNoteA + 12, 66),
+                                       noteOnMessage(kNoteA, 76), noteOnMessage(kNoteA + 12, 66),
+                                       noteOnMessage(kNoteS, 76), noteOnMessage(kNoteS + 12, 66),
+                                       noteOnMessage(kNoteQ, 76), noteOnMessage(kNoteQ + 12, 66),
+                                       noteOffMessage(kNoteQ, 76), noteOffMessage(kNoteQ + 12, 66),
+                                       noteOnMessage(kNoteQ, 76), noteOnMessage(kNoteQ + 12, 66)}));
     EXPECT_EQ(keyboard.noteTriggerState().heldNotes, std::vector{kNoteQ});
 
     press(xkey::kF9); // off: one note-off per pitch kept ringing; S is still held down
-    EXPECT_EQ(takeSent(), (std::vector{noteOffMessage(kNoteQ, 76), noteOffMessage(kNoteA, 76),
-                                       noteOffMessage(kNoteQ + 12, 66),
-                                       noteOffMessage(kNoteA + 12, 66)}));
+    EXPECT_EQ(takeSent(),
+              (std::vector{noteOffMessage(kNoteQ, 76), noteOffMessage(kNoteA, 76),
+                           noteOffMessage(kNoteQ + 12, 66), noteOffMessage(kNoteA + 12, 66)}));
     NoteTriggerState state = keyboard.noteTriggerState();
     EXPECT_TRUE(state.heldNotes.empty());
     EXPECT_TRUE(state.heldDualNotes.empty());
     EXPECT_FALSE(state.notesSinceRelease);
     release(xkey::kF9);
     release(xkey::kS); // the held key stops as usual
-    EXPECT_EQ(takeSent(), (std::vector{noteOffMessage(kNoteS, 76), noteOffMessage(kNoteS + 12, 66)}));
+    EXPECT_EQ(takeSent(),
+              (std::vector{noteOffMessage(kNoteS, 76), noteOffMessage(kNoteS + 12, 66)}));
 
     keyboard.toggleAutoSustain();
     keyboard.toggleAutoSustain(); // nothing rang: nothing to stop
