@@ -14,8 +14,11 @@
 #include "ui/qt_notifier.h"
 #include "ui/qt_player_host.h"
 #include "ui/readout_line.h"
+#include "ui/key_map_editor.h"
 #include "ui/score_box_controls.h"
+#include "ui/score_box_editing.h"
 #include "ui/score_file_controls.h"
+#include "ui/score_reference.h"
 #include "ui/shell_commands.h"
 #include "ui/sound_controls.h"
 #include "ui/state_report.h"
@@ -82,6 +85,8 @@ public:
     ReadoutLine& readout() { return m_readout; }
     InstanceHandoff& handoff() { return m_handoff; }
     ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
+    ScoreReference& scoreReference() { return m_scoreReference; }
+    KeyMapEditor& keyMapEditor() { return m_keyMapEditor; }
 
 signals:
     void firstActivationFinished();
@@ -95,6 +100,7 @@ private:
     void activated();
     void deactivated();
     void setUpDesktop();
+    KeyMapEditingServices keyMapEditingServices();
 
     std::unique_ptr<AppState> m_state;
     MainWindow m_window;
@@ -110,6 +116,9 @@ private:
     PlaybackControls m_playbackControls;
     ScoreBoxControls m_scoreBoxControls;
     ScoreFileControls m_scoreFiles;
+    ScoreBoxEditing m_scoreBoxEditing;
+    ScoreReference m_scoreReference;
+    KeyMapEditor m_keyMapEditor;
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;
