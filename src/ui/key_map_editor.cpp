@@ -27,7 +27,8 @@ std::optional<EditedLabel> editedLabel(const QString& name) {
 
 KeyMapEditor::KeyMapEditor(MainWindow& window, KeyMapEditingServices services, QString dataFolder)
     : m_window(window), m_editing(std::move(services)), m_dataFolder(std::move(dataFolder)) {
-    QAction* opener = window.menus().action(QStringLiteral("V&.功能"), QStringLiteral("&D.按键定义"));
+    QAction* opener =
+        window.menus().action(QStringLiteral("V&.功能"), QStringLiteral("&D.按键定义"));
     Q_ASSERT(opener != nullptr);
     connect(opener, &QAction::triggered, this, [this] { open(); });
     connect(window.keyboardPicture(), &KeyboardPicture::doubleClicked, this,

@@ -4,7 +4,6 @@
 #include "ui/key_map_editor_window.h"
 
 #include <QObject>
-
 #include <QPointer>
 
 namespace tastoria {

@@ -52,10 +52,10 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
       m_scoreBoxEditing(m_window, m_scoreBoxControls, m_state->keyMap, *m_notifier),
       m_scoreReference(m_window),
-      m_keyMapEditor(m_window, keyMapEditingServices(),
-                     QFileInfo(QString::fromStdString(
-                                   m_state->keyMap.files().defaultDefinitionFile))
-                         .absolutePath()),
+      m_keyMapEditor(
+          m_window, keyMapEditingServices(),
+          QFileInfo(QString::fromStdString(m_state->keyMap.files().defaultDefinitionFile))
+              .absolutePath()),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
       m_readout(m_window),
@@ -100,16 +100,15 @@ void MainProgram::setUpDesktop() {
 }
 
 KeyMapEditingServices MainProgram::keyMapEditingServices() {
-    return {m_state->keyMap, m_state->quitting,
-            [this] { return m_scoreFiles.scoreFile().scoreDefinitionFile(); },
-            [this](const std::string& scorePath) {
-                m_scoreFiles.scoreFile().load(scorePath, false);
-            },
-            [this] {
-                if (m_player.isPlaying()) {
-                    m_player.togglePlay();
-                }
-            }};
+    return {
+        m_state->keyMap, m_state->quitting,
+        [this] { return m_scoreFiles.scoreFile().scoreDefinitionFile(); },
+        [this](const std::string& scorePath) { m_scoreFiles.scoreFile().load(scorePath, false); },
+        [this] {
+            if (m_player.isPlaying()) {
+                m_player.togglePlay();
+            }
+        }};
 }
 
 MainProgram::~MainProgram() {

@@ -5,6 +5,7 @@
 #include "score/real_clock.h"
 #include "score/score_player.h"
 #include "ui/instance_handoff.h"
+#include "ui/key_map_editor.h"
 #include "ui/keyboard_input.h"
 #include "ui/keyboard_view.h"
 #include "ui/main_window.h"
@@ -14,7 +15,6 @@
 #include "ui/qt_notifier.h"
 #include "ui/qt_player_host.h"
 #include "ui/readout_line.h"
-#include "ui/key_map_editor.h"
 #include "ui/score_box_controls.h"
 #include "ui/score_box_editing.h"
 #include "ui/score_file_controls.h"
@@ -85,6 +85,7 @@ public:
     ReadoutLine& readout() { return m_readout; }
     InstanceHandoff& handoff() { return m_handoff; }
     ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
+    QtPlayerHost& playerHost() { return m_playerHost; }
     ScoreReference& scoreReference() { return m_scoreReference; }
     KeyMapEditor& keyMapEditor() { return m_keyMapEditor; }
 

@@ -19,15 +19,18 @@ constexpr int kNoticeIcon = 1;
 
 } // namespace
 
-ScoreBoxEditing::ScoreBoxEditing(MainWindow& window, ScoreBoxControls& boxControls,
-                                 KeyMap& keyMap, Notifier& notifier)
+ScoreBoxEditing::ScoreBoxEditing(MainWindow& window, ScoreBoxControls& boxControls, KeyMap& keyMap,
+                                 Notifier& notifier)
     : m_window(window), m_boxControls(boxControls), m_keyMap(keyMap), m_notifier(notifier),
       m_box(window.builtControl<QPlainTextEdit>(QStringLiteral("曲谱编辑框"))) {
     const QString boxMenu = QStringLiteral("曲谱框");
     const std::pair<const char*, void (ScoreBoxEditing::*)()> commands[] = {
-        {"撤销", &ScoreBoxEditing::undo},         {"复制", &ScoreBoxEditing::copy},
-        {"粘贴", &ScoreBoxEditing::paste},        {"全选", &ScoreBoxEditing::selectAll},
-        {"清空", &ScoreBoxEditing::clear},        {"新建曲谱", &ScoreBoxEditing::newScore},
+        {"撤销", &ScoreBoxEditing::undo},
+        {"复制", &ScoreBoxEditing::copy},
+        {"粘贴", &ScoreBoxEditing::paste},
+        {"全选", &ScoreBoxEditing::selectAll},
+        {"清空", &ScoreBoxEditing::clear},
+        {"新建曲谱", &ScoreBoxEditing::newScore},
         {"T&.字体设置", &ScoreBoxEditing::chooseFont},
     };
     for (const auto& [text, command] : commands) {

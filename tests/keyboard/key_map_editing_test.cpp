@@ -23,7 +23,8 @@ std::vector<std::string> numbers(int from, int to) {
     return list;
 }
 
-std::vector<std::string> joined(std::vector<std::string> head, const std::vector<std::string>& tail) {
+std::vector<std::string> joined(std::vector<std::string> head,
+                                const std::vector<std::string>& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
 }
@@ -49,7 +50,9 @@ protected:
     int stops = 0;
     KeyMapEditing editing{{keyMap, quitting, [this] { return sideFile; },
                            [this](const std::string& path) { reloaded.push_back(path); },
-                           [this] { ++stops; }}};
+                           [this] {
+                               ++stops;
+                           }}};
 };
 
 TEST_F(KeyMapEditingTest, ChoiceOfAKeyPutsItsNoteFirstThenTheRangeWithoutIt) {

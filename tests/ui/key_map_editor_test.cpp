@@ -26,14 +26,11 @@ protected:
     KeyMapEditorWindow* doubleClick(const char* labelName) {
         KeyboardPicture& picture = *program->window().keyboardPicture();
         const QPoint centre = picture.keyRect(u(labelName)).center();
-        test::sendMouse(&picture, QEvent::MouseButtonPress, centre, Qt::LeftButton,
-                        Qt::LeftButton);
-        test::sendMouse(&picture, QEvent::MouseButtonRelease, centre, Qt::LeftButton,
-                        Qt::NoButton);
+        test::sendMouse(&picture, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+        test::sendMouse(&picture, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
         test::sendMouse(&picture, QEvent::MouseButtonDblClick, centre, Qt::LeftButton,
                         Qt::LeftButton);
-        test::sendMouse(&picture, QEvent::MouseButtonRelease, centre, Qt::LeftButton,
-                        Qt::NoButton);
+        test::sendMouse(&picture, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
         settle();
         return editor();
     }
@@ -143,8 +140,8 @@ TEST_F(KeyMapEditorTest, LoadReturnsToTheSoftwareDefinitionAndStopsThePlayback) 
     EXPECT_TRUE(program->player().isPlaying());
     answers.paths = {QString::fromStdString(path)};
     click("加载定义文件");
-    EXPECT_EQ(answers.dialogTitles, (std::vector<QString>{u("请选择欲加载的定义文件"),
-                                                          u("请选择欲加载的定义文件")}));
+    EXPECT_EQ(answers.dialogTitles,
+              (std::vector<QString>{u("请选择欲加载的定义文件"), u("请选择欲加载的定义文件")}));
     EXPECT_FALSE(program->player().isPlaying());
     EXPECT_EQ(caption("定义"), u("软件定义"));
     EXPECT_EQ(program->state().keyMap.definitionFile(), path);

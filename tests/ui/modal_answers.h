@@ -46,8 +46,8 @@ private:
     void answer() {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            messages.push_back({box->windowTitle(), box->text(), box->icon(),
-                                box->standardButtons()});
+            messages.push_back(
+                {box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
             QAbstractButton* button = nullptr;
             if (!buttons.empty()) {
                 button = box->button(buttons.front());
