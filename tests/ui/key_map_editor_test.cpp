@@ -112,11 +112,10 @@ TEST_F(KeyMapEditorTest, CancelAndHelpChangeNothing) {
     EXPECT_EQ(notes()->count(), 0);
 
     click("？帮助");
-    ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_EQ(answers.messages[0].title, u("帮助"));
-    EXPECT_EQ(answers.messages[0].text,
-              u("双击软件上的,模拟键盘对应按键,即可进行对应的映射定义!   "));
-    EXPECT_EQ(answers.messages[0].icon, QMessageBox::Information);
+    EXPECT_EQ(answers.messages,
+              (std::vector{test::AnsweredMessage{
+                  u("帮助"), u("双击软件上的,模拟键盘对应按键,即可进行对应的映射定义!   "),
+                  QMessageBox::Information, QMessageBox::Ok}}));
 
     const std::string before = test::readFile(remembered);
     click("取消操作");
@@ -146,11 +145,11 @@ TEST_F(KeyMapEditorTest, LoadReturnsToTheSoftwareDefinitionAndStopsThePlayback) 
     EXPECT_EQ(caption("定义"), u("软件定义"));
     EXPECT_EQ(program->state().keyMap.definitionFile(), path);
     EXPECT_EQ(noteOf(87), 30);
-    ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_EQ(answers.messages[0].title, u("提示"));
-    EXPECT_EQ(answers.messages[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(answers.messages[0].text,
-              u("加载定义文件完毕,并已成功记录定义文件路径,以便下次启动自动加载！  "));
+    EXPECT_EQ(
+        answers.messages,
+        (std::vector{test::AnsweredMessage{
+            u("提示"), u("加载定义文件完毕,并已成功记录定义文件路径,以便下次启动自动加载！  "),
+            QMessageBox::Warning, QMessageBox::Ok}}));
     EXPECT_EQ(description()->toPlainText(), u("other map"));
 }
 

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <deque>
+#include <ostream>
 
 namespace tastoria::test {
 
@@ -19,7 +20,18 @@ struct AnsweredMessage {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+
+    bool operator==(const AnsweredMessage& other) const {
+        return title == other.title && text == other.text && icon == other.icon &&
+               buttons == other.buttons;
+    }
 };
+
+inline void PrintTo(const AnsweredMessage& message, std::ostream* out) {
+    *out << "{" << message.title.toStdString() << ", \"" << message.text.toStdString()
+         << "\", icon " << message.icon << ", buttons 0x" << std::hex << message.buttons.toInt()
+         << std::dec << "}";
+}
 
 class ModalAnswers : public QObject {
 public:

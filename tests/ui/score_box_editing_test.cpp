@@ -48,6 +48,9 @@ protected:
 
     QPlainTextEdit* box = nullptr;
     test::ModalAnswers answers;
+    const test::AnsweredMessage emptyingQuestion{
+        u("提示"), u("本次操作将清除曲谱框中的内容，请确认是否继续！   "), QMessageBox::Warning,
+        QMessageBox::Ok | QMessageBox::Cancel};
 };
 
 // No keystroke is made up for the three commands: the box's own operations run on it, nothing
@@ -100,12 +103,7 @@ TEST_F(ScoreBoxEditingTest, ClearAsksFirstAndCanBeUndone) {
     unlock();
     answers.buttons = {QMessageBox::Cancel};
     command("清空");
-    ASSERT_EQ(answers.messages.size(), 1u);
-    const test::AnsweredMessage& asked = answers.messages.front();
-    EXPECT_EQ(asked.title, u("提示"));
-    EXPECT_EQ(asked.text, u("本次操作将清除曲谱框中的内容，请确认是否继续！   "));
-    EXPECT_EQ(asked.icon, QMessageBox::Warning);
-    EXPECT_EQ(asked.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(answers.messages, std::vector{emptyingQuestion});
     EXPECT_EQ(box->toPlainText(), u("qwe"));
 
     answers.buttons = {QMessageBox::Ok};
@@ -118,7 +116,7 @@ TEST_F(ScoreBoxEditingTest, ClearAsksFirstAndCanBeUndone) {
 TEST_F(ScoreBoxEditingTest, NewScoreCancelledStillUnlocksTheBox) {
     setScore(u("qwe"));
     command("新建曲谱");
-    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages, std::vector{emptyingQuestion});
     EXPECT_EQ(box->toPlainText(), u("qwe"));
     EXPECT_FALSE(box->isReadOnly());
     EXPECT_EQ(menuItem("曲谱框", "编辑")->text(), u("锁定"));
@@ -136,12 +134,11 @@ TEST_F(ScoreBoxEditingTest, NewScoreEmptiesTheBoxAndOffersTheSoftwareDefinition)
 
     answers.buttons = {QMessageBox::Ok, QMessageBox::Yes};
     command("新建曲谱");
-    ASSERT_EQ(answers.messages.size(), 2u);
-    const test::AnsweredMessage& second = answers.messages.back();
-    EXPECT_EQ(second.title, u("询问"));
-    EXPECT_EQ(second.text, u("是否需要软件自动进行按键定义初始化操作？     "));
-    EXPECT_EQ(second.icon, QMessageBox::Question);
-    EXPECT_EQ(second.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(answers.messages,
+              (std::vector{emptyingQuestion,
+                           test::AnsweredMessage{
+                               u("询问"), u("是否需要软件自动进行按键定义初始化操作？     "),
+                               QMessageBox::Question, QMessageBox::Yes | QMessageBox::No}}));
 
     EXPECT_FALSE(program->player().isPlaying());
     EXPECT_EQ(box->toPlainText(), QString());
