@@ -92,6 +92,17 @@ std::string KeyMapEditing::saveFile(const std::string& path, const std::string& 
     return m_services.keyMap.saveDefinitionFile(path).message;
 }
 
+// Applying the remembered file would put the user's notes over the score's map while the `定义`
+// label still names the score, and the editor would then offer and write the wrong notes.
+std::string KeyMapEditing::description() {
+    KeyMap& keyMap = m_services.keyMap;
+    if (!keyMap.definitionSource().isScoreDefinition()) {
+        return keyMap.describeRemembered();
+    }
+    return readProfileString(keyMap.definitionFile(), kAdminSection, kNameKey,
+                             KeyMap::defaultDescription());
+}
+
 std::string KeyMapEditing::descriptionValue(const std::string& text) {
     std::string value;
     value.reserve(text.size());

@@ -77,8 +77,9 @@ public:
     // After the dialog: the description, then the map, into path. The text to show.
     std::string saveFile(const std::string& path, const std::string& description);
 
-    // The description the editor shows: the remembered file's, after applying it again.
-    std::string description() { return m_services.keyMap.describeRemembered(); }
+    // The description the editor shows: the remembered file's. With the software definition the
+    // file is applied again on the way; a score's own map in force is left as it is.
+    std::string description();
 
     // The value a description is stored as: every line break (CR LF, CR or LF) becomes a blank.
     static std::string descriptionValue(const std::string& text);

@@ -173,6 +173,18 @@ TEST_F(KeyMapEditingTest, SaveStoresTheCurrentKeyFirstThenTheDescriptionAndTheMa
     EXPECT_EQ(valueIn(saved, "jid", std::to_string(kVkF6)), "<none>");
 }
 
+// Reading the description for the editor leaves a score's own map in force alone; with the
+// software definition it applies the remembered file again.
+TEST_F(KeyMapEditingTest, TheDescriptionLeavesAScoresMapAlone) {
+    writeFile(remembered, "[jid]\r\n65=50\r\n[admin]\r\nname=mine\r\n");
+    keyMap.setScoreDefinition(dir.file("song.vkb"));
+    EXPECT_EQ(editing.description(), "mine");
+    EXPECT_EQ(noteOf(kVkA), 36);
+    keyMap.setSoftwareDefinition();
+    EXPECT_EQ(editing.description(), "mine");
+    EXPECT_EQ(noteOf(kVkA), 50);
+}
+
 TEST_F(KeyMapEditingTest, QuittingStopsTheChoiceEarly) {
     quitting = true;
     KeyChoice w = editing.chooseKey(EditedLabel::keyLabel(kVkW));

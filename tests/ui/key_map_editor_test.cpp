@@ -1,3 +1,4 @@
+#include "library/score_file_format.h"
 #include "modal_answers.h"
 #include "program_fixture.h"
 #include "ui/key_map_editor.h"
@@ -102,6 +103,28 @@ TEST_F(KeyMapEditorTest, ConfirmWritesTheFileAppliesItAndCloses) {
     click("确认修改");
     EXPECT_EQ(jid(remembered, "87"), "100");
     EXPECT_EQ(noteOf(87), 60);
+}
+
+// With a score's own map in force the list offers that map's notes, and the change goes into the
+// score's side file, which the score, opened again, applies.
+TEST_F(KeyMapEditorTest, ConfirmWithAScoresMapChangesTheScoresOwnMap) {
+    const std::string score = dir.file("song.vkb");
+    const ScoreFileFields fields{gbk("小明"), "unused", "90", "4", "0", "", "[jid]\r\n81=70\r\n"};
+    test::writeFile(score, buildScoreFile(fields, gbk("普通单音")).bytes);
+    ASSERT_TRUE(program->scoreFile().load(score, true));
+    settle();
+    ASSERT_EQ(noteOf(81), 70);
+
+    const std::string rememberedBefore = test::readFile(remembered);
+    doubleClick("按键81");
+    EXPECT_EQ(notes()->currentText(), u("70"));
+    EXPECT_EQ(notes()->count(), 1 + 56);
+    notes()->setEditText(u("62"));
+    click("确认修改");
+    EXPECT_EQ(jid(program->scoreFile().scoreDefinitionFile(), "81"), "62");
+    EXPECT_EQ(test::readFile(remembered), rememberedBefore);
+    EXPECT_EQ(noteOf(81), 62);
+    EXPECT_EQ(program->state().keyMap.definitionSource().scorePath, score);
 }
 
 TEST_F(KeyMapEditorTest, CancelAndHelpChangeNothing) {
