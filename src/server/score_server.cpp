@@ -1,0 +1,134 @@
+#include "server/score_server.h"
+
+#include "server/upload_form.h"
+#include "text/gbk.h"
+
+#include <httplib.h>
+
+namespace tastoria::server {
+
+namespace {
+
+constexpr std::string_view kListPath = "/rj/wolnt/qp/vkb_liy.asp";
+constexpr std::string_view kPendingPath = "/rj/wolnt/qp/vkb_temp.asp";
+constexpr std::string_view kDownloadFolder = "/rj/wolnt/qp/vkb/";
+constexpr std::string_view kUploadPath = "/rj/wolnt/qp/vkb_update_api1.0.asp";
+
+// The largest score file and the form around it.
+constexpr std::size_t kUploadRequestLimit = kScoreFileLimit + 64 * 1024;
+
+constexpr const char* kTextType = "text/html; charset=GBK";
+
+const std::string& notFoundText() {
+    static const std::string text = gbk("没有这个曲谱。");
+    return text;
+}
+
+const std::string& badRequestText() {
+    static const std::string text = gbk("请求无法处理。");
+    return text;
+}
+
+void reply(httplib::Response& response, int status, const std::string& text) {
+    response.status = status;
+    response.set_content(text, kTextType);
+}
+
+} // namespace
+
+ScoreServer::ScoreServer(ScoreStore& store) : m_store(store) {}
+
+void ScoreServer::install(httplib::Server& http) {
+    http.set_payload_max_length(kUploadRequestLimit);
+    // GET and HEAD are answered before httplib's own routing, which matches paths with letter
+    // case; a POST needs its body read first and goes on to the handler below.
+    http.set_pre_routing_handler([this](const httplib::Request& request,
+                                        httplib::Response& response) {
+        if (request.method == "POST") {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        if (request.method != "GET" && request.method != "HEAD") {
+            reply(response, 405, badRequestText());
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (!handleRead(request, response)) {
+            reply(response, 404, notFoundText());
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    http.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        if (asciiLower(request.path) != kUploadPath) {
+            reply(response, 404, notFoundText());
+            return;
+        }
+        handleUpload(request, response);
+    });
+    http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (response.body.empty()) {
+            reply(response, response.status,
+                  response.status == 413 ? uploadTooLargeText() : badRequestText());
+        }
+    });
+}
+
+bool ScoreServer::handleRead(const httplib::Request& request, httplib::Response& response) {
+    std::string path = asciiLower(request.path);
+    if (path == kListPath || path == kPendingPath) {
+        std::shared_ptr<const std::string> list =
+            listReply(path == kListPath ? ScoreState::Published : ScoreState::Pending);
+        reply(response, 200, *list);
+        return true;
+    }
+    if (path.size() > kDownloadFolder.size() && path.starts_with(kDownloadFolder)) {
+        std::optional<std::string> bytes =
+            m_store.publishedBytes(request.path.substr(kDownloadFolder.size()));
+        if (!bytes) {
+            return false;
+        }
+        response.status = 200;
+        response.set_content(*bytes, "application/octet-stream");
+        return true;
+    }
+    return false;
+}
+
+void ScoreServer::handleUpload(const httplib::Request& request, httplib::Response& response) {
+    if (!request.is_multipart_form_data()) {
+        reply(response, 400, uploadMalformedText());
+        return;
+    }
+    std::vector<FormPart> parts;
+    parts.reserve(request.files.size());
+    for (const auto& [name, part] : request.files) {
+        parts.push_back(FormPart{part.name, part.filename, part.content});
+    }
+    UploadReading upload = readUploadForm(parts);
+    if (!upload.score) {
+        reply(response, 400, upload.refusal);
+        return;
+    }
+    switch (m_store.add(upload.score->fileName, upload.score->bytes, ScoreState::Pending)) {
+    case AddResult::Added:
+        reply(response, 200, uploadAcceptedText());
+        return;
+    case AddResult::Duplicate:
+        reply(response, 409, uploadDuplicateText());
+        return;
+    case AddResult::Failed:
+        reply(response, 503, uploadStoreFailedText());
+        return;
+    }
+}
+
+std::shared_ptr<const std::string> ScoreServer::listReply(ScoreState state) {
+    std::lock_guard lock(m_cacheMutex);
+    CachedList& cached = state == ScoreState::Published ? m_published : m_pending;
+    std::int64_t version = m_store.version();
+    if (!cached.reply || cached.version != version || version < 0) {
+        cached.reply = std::make_shared<const std::string>(makeListReply(m_store.fileNames(state)));
+        cached.version = version;
+    }
+    return cached.reply;
+}
+
+} // namespace tastoria::server
