@@ -26,6 +26,11 @@ struct StoredScore {
 // The outcome of adding a score.
 enum class AddResult { Added, Duplicate, Failed };
 
+struct NewScore {
+    ServerFileName fileName;
+    std::string bytes;
+};
+
 class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
@@ -33,6 +38,9 @@ public:
     // Adds a score unless its checksum is already stored (pending or published).
     virtual AddResult add(const ServerFileName& fileName, const std::string& bytes,
                           ScoreState state) = 0;
+    // Adds scores in one step: all that are not duplicates, or none (every result Failed).
+    virtual std::vector<AddResult> addAll(const std::vector<NewScore>& scores,
+                                          ScoreState state) = 0;
 
     // The server file names of the scores in a state, newest first (published scores by the
     // time they were published, pending ones by the time they were uploaded).

@@ -146,6 +146,26 @@ std::string fileNameOf(const std::string& path) {
     return name;
 }
 
+// Reads a score file to import: its name parts, or why it is skipped.
+std::optional<NewScore> importedScore(const std::string& path, std::ostream& err) {
+    std::optional<std::string> bytes = readFileBytes(path);
+    ScoreFileReading reading = readScoreFile(bytes ? *bytes : std::string());
+    if (!bytes || !reading.contents) {
+        err << "tastoria-server: skipped " << path << ": "
+            << (bytes ? "not a valid score file" : "cannot be read") << "\n";
+        return std::nullopt;
+    }
+    ServerFileName name{utf8ToGbk(fileNameOf(path)), reading.contents->author(),
+                        reading.contents->category, reading.contents->checksum};
+    if (std::optional<std::string> problem = serverFileNameProblem(name, NameRules::Import)) {
+        err << "tastoria-server: skipped " << path << ": " << gbkToUtf8(*problem) << "\n";
+        return std::nullopt;
+    }
+    return NewScore{std::move(name), std::move(*bytes)};
+}
+
+// Publishes the valid files of a list in one transaction, so that a large library is seeded
+// quickly and a broken import leaves the store as it was.
 int importCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() < 2) {
         err << kUsage;
@@ -156,33 +176,30 @@ int importCommand(const std::vector<std::string>& args, std::ostream& out, std::
         return kExitFailed;
     }
     int status = kExitOk;
+    std::vector<NewScore> scores;
+    std::vector<std::string> paths;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& path = args[i];
-        std::optional<std::string> bytes = readFileBytes(path);
-        ScoreFileReading reading = readScoreFile(bytes ? *bytes : std::string());
-        if (!bytes || !reading.contents) {
-            err << "tastoria-server: skipped " << path << ": "
-                << (bytes ? "not a valid score file" : "cannot be read") << "\n";
+        if (std::optional<NewScore> score = importedScore(args[i], err)) {
+            scores.push_back(std::move(*score));
+            paths.push_back(args[i]);
+        } else {
             status = kExitFailed;
-            continue;
         }
-        ServerFileName name{utf8ToGbk(fileNameOf(path)), reading.contents->author(),
-                            reading.contents->category, reading.contents->checksum};
-        if (std::optional<std::string> problem = serverFileNameProblem(name, NameRules::Import)) {
-            err << "tastoria-server: skipped " << path << ": " << gbkToUtf8(*problem) << "\n";
-            status = kExitFailed;
-            continue;
-        }
-        switch (store->add(name, *bytes, ScoreState::Published)) {
+    }
+    std::vector<AddResult> results = store->addAll(scores, ScoreState::Published);
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        const ServerFileName& name = scores[i].fileName;
+        switch (results[i]) {
         case AddResult::Added:
             out << "published " << name.checksum << "  " << describe(name) << "\n";
             break;
         case AddResult::Duplicate:
-            err << "tastoria-server: skipped " << path << ": the same score is stored already\n";
+            err << "tastoria-server: skipped " << paths[i]
+                << ": the same score is stored already\n";
             status = kExitFailed;
             break;
         case AddResult::Failed:
-            err << "tastoria-server: could not store " << path << "\n";
+            err << "tastoria-server: could not store " << paths[i] << "\n";
             status = kExitFailed;
             break;
         }

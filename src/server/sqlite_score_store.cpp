@@ -202,24 +202,49 @@ SqliteScoreStore::~SqliteScoreStore() {
 AddResult SqliteScoreStore::add(const ServerFileName& fileName, const std::string& bytes,
                                 ScoreState state) {
     std::lock_guard lock(m_writerMutex);
-    Statement insert(m_writer,
+    return insert(NewScore{fileName, bytes}, state);
+}
+
+std::vector<AddResult> SqliteScoreStore::addAll(const std::vector<NewScore>& scores,
+                                                ScoreState state) {
+    std::lock_guard lock(m_writerMutex);
+    std::vector<AddResult> results(scores.size(), AddResult::Failed);
+    Transaction transaction(m_writer);
+    if (!transaction.open()) {
+        return results;
+    }
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        results[i] = insert(scores[i], state);
+        if (results[i] == AddResult::Failed) {
+            return std::vector<AddResult>(scores.size(), AddResult::Failed);
+        }
+    }
+    if (!transaction.commit()) {
+        return std::vector<AddResult>(scores.size(), AddResult::Failed);
+    }
+    return results;
+}
+
+AddResult SqliteScoreStore::insert(const NewScore& score, ScoreState state) {
+    Statement statement(m_writer,
                      "INSERT INTO scores (checksum, name, author, category, file_name, state, "
                      "uploaded_ms, published_ms, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                      "ON CONFLICT (checksum) DO NOTHING");
+    const ServerFileName& fileName = score.fileName;
     std::int64_t now = nowMs();
-    insert.bindText(1, fileName.checksum);
-    insert.bind(2, fileName.name);
-    insert.bind(3, fileName.author);
-    insert.bind(4, fileName.category);
+    statement.bindText(1, fileName.checksum);
+    statement.bind(2, fileName.name);
+    statement.bind(3, fileName.author);
+    statement.bind(4, fileName.category);
     std::string joined = joinServerFileName(fileName);
-    insert.bind(5, joined);
-    insert.bind(6, std::int64_t{stateValue(state)});
-    insert.bind(7, now);
+    statement.bind(5, joined);
+    statement.bind(6, std::int64_t{stateValue(state)});
+    statement.bind(7, now);
     if (state == ScoreState::Published) {
-        insert.bind(8, now);
+        statement.bind(8, now);
     }
-    insert.bind(9, bytes);
-    if (insert.step() != SQLITE_DONE) {
+    statement.bind(9, score.bytes);
+    if (statement.step() != SQLITE_DONE) {
         return AddResult::Failed;
     }
     return sqlite3_changes(m_writer) == 1 ? AddResult::Added : AddResult::Duplicate;

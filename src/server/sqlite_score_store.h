@@ -36,6 +36,7 @@ public:
 
     AddResult add(const ServerFileName& fileName, const std::string& bytes,
                   ScoreState state) override;
+    std::vector<AddResult> addAll(const std::vector<NewScore>& scores, ScoreState state) override;
     std::vector<std::string> fileNames(ScoreState state) override;
     std::vector<StoredScore> scores(ScoreState state) override;
     std::optional<std::string> publishedBytes(const std::string& fileName) override;
@@ -47,6 +48,8 @@ public:
 private:
     SqliteScoreStore(sqlite3* reader, sqlite3* writer);
     static Opening openFolder(const std::string& dataFolder, bool create);
+    // One insert on the writer, inside the caller's lock.
+    AddResult insert(const NewScore& score, ScoreState state);
     std::optional<StoredScore> findScore(sqlite3* db, const std::string& checksum);
     // Runs one change on the writer in a transaction: finds the score, checks that it is in an
     // accepted state, applies the statement to it. Gives the score as it was found.

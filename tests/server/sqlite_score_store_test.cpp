@@ -29,7 +29,9 @@ TEST_F(SqliteScoreStoreTest, OneChecksumIsOneScoreInEitherState) {
     EXPECT_EQ(store->add(named("a", '1'), "bytes a", ScoreState::Pending), AddResult::Added);
     EXPECT_EQ(store->add(named("other name", '1'), "x", ScoreState::Pending), AddResult::Duplicate);
     EXPECT_EQ(store->add(named("a", '1'), "x", ScoreState::Published), AddResult::Duplicate);
-    EXPECT_EQ(store->add(named("b", '2'), "bytes b", ScoreState::Published), AddResult::Added);
+    EXPECT_EQ(store->addAll({{named("b", '2'), "bytes b"}, {named("c", '1'), "x"}},
+                            ScoreState::Published),
+              (std::vector<AddResult>{AddResult::Added, AddResult::Duplicate}));
     EXPECT_EQ(store->fileNames(ScoreState::Pending),
               std::vector<std::string>{joinServerFileName(named("a", '1'))});
     EXPECT_EQ(store->fileNames(ScoreState::Published),
