@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 namespace tastoria::server {
 
 namespace {
@@ -32,6 +34,23 @@ const std::string& badRequestText() {
 void reply(httplib::Response& response, int status, const std::string& text) {
     response.status = status;
     response.set_content(text, kTextType);
+}
+
+// A list reply is sent from the shared copy that the cache holds, as it stands: a reply of known
+// length from a provider is neither copied per request nor compressed for clients that ask for
+// it, which for a large library would cost more than the whole request.
+void replyWithList(httplib::Response& response, std::shared_ptr<const std::string> list) {
+    response.status = 200;
+    if (list->empty()) {
+        response.set_content(std::string(), kTextType);
+        return;
+    }
+    std::size_t size = list->size();
+    response.set_content_provider(
+        size, kTextType,
+        [list = std::move(list)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(list->data() + offset, std::min(length, list->size() - offset));
+        });
 }
 
 } // namespace
@@ -74,9 +93,8 @@ void ScoreServer::install(httplib::Server& http) {
 bool ScoreServer::handleRead(const httplib::Request& request, httplib::Response& response) {
     std::string path = asciiLower(request.path);
     if (path == kListPath || path == kPendingPath) {
-        std::shared_ptr<const std::string> list =
-            listReply(path == kListPath ? ScoreState::Published : ScoreState::Pending);
-        reply(response, 200, *list);
+        replyWithList(response,
+                      listReply(path == kListPath ? ScoreState::Published : ScoreState::Pending));
         return true;
     }
     if (path.size() > kDownloadFolder.size() && path.starts_with(kDownloadFolder)) {

@@ -64,7 +64,9 @@ std::string logTime() {
 void logRequest(const httplib::Request& request, const httplib::Response& response) {
     std::string line = logTime() + " " + request.remote_addr + " " + request.method + " " +
                        gbkToUtf8(request.path) + " " + std::to_string(response.status) + " " +
-                       std::to_string(response.body.size()) + "\n";
+                       std::to_string(response.body.empty() ? response.content_length_
+                                                            : response.body.size()) +
+                       "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

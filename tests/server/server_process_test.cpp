@@ -78,6 +78,10 @@ TEST_F(ServerProcessTest, AnUploadWaitsForReviewThenIsListedAndDownloaded) {
     // Newest first; paths in any letter case; the file's bytes as they were uploaded.
     EXPECT_EQ(get(*server, kListPath), secondJoined + " <br>" + joined + " <br>");
     EXPECT_EQ(get(*server, "/rj/WOLNT/qp/vkb_LIY.asp"), secondJoined + " <br>" + joined + " <br>");
+    // Sent as it stands also to a client that would take it compressed.
+    auto compressible = server->client().Get(kListPath, {{"Accept-Encoding", "gzip, br"}});
+    ASSERT_TRUE(compressible);
+    EXPECT_EQ(compressible->body, secondJoined + " <br>" + joined + " <br>");
     EXPECT_EQ(get(*server, kPendingPath), "");
     EXPECT_EQ(get(*server, kDownloadFolder + joined), first.bytes);
     EXPECT_EQ(get(*server, "/rj/wolnt/qp/vkb/" + joined), first.bytes);
