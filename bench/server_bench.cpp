@@ -59,6 +59,7 @@ httplib::Client clientOf(int port) {
     httplib::Client client("127.0.0.1", port);
     client.set_decompress(false);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true); // as Tastoria's client (libcurl) does
     return client;
 }
 

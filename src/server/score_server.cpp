@@ -59,6 +59,9 @@ ScoreServer::ScoreServer(ScoreStore& store) : m_store(store) {}
 
 void ScoreServer::install(httplib::Server& http) {
     http.set_payload_max_length(kUploadRequestLimit);
+    // A reply goes out as a header write and a body write: without this the body of a small
+    // reply waits for the client's delayed acknowledgement of the header.
+    http.set_tcp_nodelay(true);
     // GET and HEAD are answered before httplib's own routing, which matches paths with letter
     // case; a POST needs its body read first and goes on to the handler below.
     http.set_pre_routing_handler([this](const httplib::Request& request,
