@@ -81,16 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     UploadReading reading = readUploadForm({{"act", "", "upload"}, {"file1", fileName, file}});
-    check(reading.score.has_value() == reading.refusal.empty());
+    check(reading.score.has_value() == (reading.reply == UploadReply::Accepted));
     if (reading.score) {
-        static const std::string success = gbk("成功");
         check(reading.score->fileName == readUploadFileName(fileName));
         check(reading.score->bytes.size() <= kScoreFileLimit);
         ScoreFileReading score = readScoreFile(reading.score->bytes);
         check(score.contents && score.contents->checksum == reading.score->fileName.checksum);
         checkPublishable(reading.score->fileName);
-    } else {
-        check(reading.refusal.find(gbk("成功")) == std::string::npos);
     }
     return 0;
 }

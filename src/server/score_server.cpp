@@ -88,7 +88,7 @@ void ScoreServer::install(httplib::Server& http) {
     http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) {
             reply(response, response.status,
-                  response.status == 413 ? uploadTooLargeText() : badRequestText());
+                  response.status == 413 ? uploadReplyText(UploadReply::TooLarge) : badRequestText());
         }
     });
 }
@@ -115,7 +115,7 @@ bool ScoreServer::handleRead(const httplib::Request& request, httplib::Response&
 
 void ScoreServer::handleUpload(const httplib::Request& request, httplib::Response& response) {
     if (!request.is_multipart_form_data()) {
-        reply(response, 400, uploadMalformedText());
+        reply(response, 400, uploadReplyText(UploadReply::Malformed));
         return;
     }
     std::vector<FormPart> parts;
@@ -125,18 +125,19 @@ void ScoreServer::handleUpload(const httplib::Request& request, httplib::Respons
     }
     UploadReading upload = readUploadForm(parts);
     if (!upload.score) {
-        reply(response, 400, upload.refusal);
+        reply(response, upload.reply == UploadReply::TooLarge ? 413 : 400,
+              uploadReplyText(upload.reply));
         return;
     }
     switch (m_store.add(upload.score->fileName, upload.score->bytes, ScoreState::Pending)) {
     case AddResult::Added:
-        reply(response, 200, uploadAcceptedText());
+        reply(response, 200, uploadReplyText(UploadReply::Accepted));
         return;
     case AddResult::Duplicate:
-        reply(response, 409, uploadDuplicateText());
+        reply(response, 409, uploadReplyText(UploadReply::Duplicate));
         return;
     case AddResult::Failed:
-        reply(response, 503, uploadStoreFailedText());
+        reply(response, 503, uploadReplyText(UploadReply::StoreFailed));
         return;
     }
 }

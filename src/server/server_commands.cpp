@@ -157,8 +157,9 @@ std::optional<NewScore> importedScore(const std::string& path, std::ostream& err
     }
     ServerFileName name{utf8ToGbk(fileNameOf(path)), reading.contents->author(),
                         reading.contents->category, reading.contents->checksum};
-    if (std::optional<std::string> problem = serverFileNameProblem(name, NameRules::Import)) {
-        err << "tastoria-server: skipped " << path << ": " << gbkToUtf8(*problem) << "\n";
+    if (std::optional<UploadReply> problem = serverFileNameProblem(name, NameRules::Import)) {
+        err << "tastoria-server: skipped " << path << ": " << gbkToUtf8(uploadReplyText(*problem))
+            << "\n";
         return std::nullopt;
     }
     return NewScore{std::move(name), std::move(*bytes)};

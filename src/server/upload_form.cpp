@@ -12,24 +12,6 @@ namespace tastoria::server {
 
 namespace {
 
-#define TASTORIA_GBK_TEXT(function, utf8)                                                     \
-    const std::string& function() {                                                            \
-        static const std::string text = gbk(utf8);                                             \
-        return text;                                                                           \
-    }
-
-TASTORIA_GBK_TEXT(noFileText, "上传失败：表单中没有曲谱文件。")
-TASTORIA_GBK_TEXT(badFileNameText,
-                  "上传失败：文件名应为 曲谱名称12z10作者昵称12z10难度分类12z10校验码.vkb。")
-TASTORIA_GBK_TEXT(emptyPartText, "上传失败：曲谱名称和作者昵称不能为空。")
-TASTORIA_GBK_TEXT(tooLongText, "上传失败：曲谱名称最长20字节，作者昵称最长18字节。")
-TASTORIA_GBK_TEXT(badCharacterText,
-                  "上传失败：曲谱名称、作者昵称或分类中有不能用作文件名的字符。")
-TASTORIA_GBK_TEXT(badCategoryText, "上传失败：难度分类应为普通单音、普通和弦、复杂和弦或高难欣赏。")
-TASTORIA_GBK_TEXT(badChecksumText, "上传失败：文件名中的校验码不正确。")
-TASTORIA_GBK_TEXT(notAScoreText, "上传失败：所传文件不是有效的曲谱文件。")
-TASTORIA_GBK_TEXT(checksumMismatchText, "上传失败：曲谱校验码与文件名中的校验码不符。")
-
 bool isForbiddenByte(unsigned char byte) {
     static constexpr std::string_view kPathCharacters = "\\/:*?\"<>|";
     return byte < 0x20 || byte == 0x7F || kPathCharacters.find(static_cast<char>(byte)) !=
@@ -74,27 +56,27 @@ bool readsBackFromList(const ServerFileName& parts) {
 
 } // namespace
 
-std::optional<std::string> serverFileNameProblem(const ServerFileName& parts, NameRules rules) {
+std::optional<UploadReply> serverFileNameProblem(const ServerFileName& parts, NameRules rules) {
     bool page = rules == NameRules::UploadPage;
     if (parts.name.empty() || (page && (parts.author.empty() || parts.category.empty()))) {
-        return emptyPartText();
+        return UploadReply::EmptyPart;
     }
     if (page && (parts.name.size() > kScoreNameLimit || parts.author.size() > kAuthorNameLimit)) {
-        return tooLongText();
+        return UploadReply::TooLong;
     }
     for (const std::string* part : {&parts.name, &parts.author, &parts.category}) {
         if (hasForbiddenCharacter(*part) || isDotName(*part)) {
-            return badCharacterText();
+            return UploadReply::BadCharacter;
         }
     }
     if (page && !isKnownCategory(parts.category)) {
-        return badCategoryText();
+        return UploadReply::BadCategory;
     }
     if (!isChecksumText(parts.checksum)) {
-        return badChecksumText();
+        return UploadReply::BadChecksum;
     }
     if (!readsBackFromList(parts)) {
-        return badCharacterText();
+        return UploadReply::BadCharacter;
     }
     return std::nullopt;
 }
@@ -120,33 +102,52 @@ UploadReading readUploadForm(const std::vector<FormPart>& parts) {
     auto file = std::find_if(parts.begin(), parts.end(),
                              [](const FormPart& part) { return part.name == "file1"; });
     if (file == parts.end() || file->fileName.empty()) {
-        return {std::nullopt, noFileText()};
+        return {std::nullopt, UploadReply::NoFile};
     }
     std::optional<ServerFileName> name = readUploadFileName(file->fileName);
     if (!name) {
-        return {std::nullopt, badFileNameText()};
+        return {std::nullopt, UploadReply::BadFileName};
     }
-    if (std::optional<std::string> problem = serverFileNameProblem(*name, NameRules::UploadPage)) {
+    if (std::optional<UploadReply> problem = serverFileNameProblem(*name, NameRules::UploadPage)) {
         return {std::nullopt, *problem};
     }
     if (file->content.size() > kScoreFileLimit) {
-        return {std::nullopt, uploadTooLargeText()};
+        return {std::nullopt, UploadReply::TooLarge};
     }
     ScoreFileReading reading = readScoreFile(file->content);
     if (!reading.contents) {
-        return {std::nullopt, notAScoreText()};
+        return {std::nullopt, UploadReply::NotAScore};
     }
     if (reading.contents->checksum != name->checksum) {
-        return {std::nullopt, checksumMismatchText()};
+        return {std::nullopt, UploadReply::ChecksumMismatch};
     }
-    return {UploadedScore{std::move(*name), file->content}, {}};
+    return {UploadedScore{std::move(*name), file->content}, UploadReply::Accepted};
 }
 
-TASTORIA_GBK_TEXT(uploadAcceptedText, "曲谱上传成功，请等待管理员审核。")
-TASTORIA_GBK_TEXT(uploadDuplicateText,
-                  "上传失败：服务器中已有相同内容的曲谱（已在曲谱库中或正在等待审核）。")
-TASTORIA_GBK_TEXT(uploadStoreFailedText, "上传失败：服务器暂时无法保存曲谱，请稍后再试。")
-TASTORIA_GBK_TEXT(uploadTooLargeText, "上传失败：曲谱文件不能超过1MB。")
-TASTORIA_GBK_TEXT(uploadMalformedText, "上传失败：上传的表单格式不正确。")
+const std::string& uploadReplyText(UploadReply reply) {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> gbkTexts;
+        for (const char* utf8 : {
+                 "曲谱上传成功，请等待管理员审核。",
+                 "上传失败：表单中没有曲谱文件。",
+                 "上传失败：文件名应为 曲谱名称12z10作者昵称12z10难度分类12z10校验码.vkb。",
+                 "上传失败：曲谱名称和作者昵称不能为空。",
+                 "上传失败：曲谱名称最长20字节，作者昵称最长18字节。",
+                 "上传失败：曲谱名称、作者昵称或分类中有不能用作文件名的字符。",
+                 "上传失败：难度分类应为普通单音、普通和弦、复杂和弦或高难欣赏。",
+                 "上传失败：文件名中的校验码不正确。",
+                 "上传失败：曲谱文件不能超过1MB。",
+                 "上传失败：所传文件不是有效的曲谱文件。",
+                 "上传失败：曲谱校验码与文件名中的校验码不符。",
+                 "上传失败：服务器中已有相同内容的曲谱（已在曲谱库中或正在等待审核）。",
+                 "上传失败：服务器暂时无法保存曲谱，请稍后再试。",
+                 "上传失败：上传的表单格式不正确。",
+             }) {
+            gbkTexts.push_back(gbk(utf8));
+        }
+        return gbkTexts;
+    }();
+    return texts.at(static_cast<std::size_t>(reply));
+}
 
 } // namespace tastoria::server

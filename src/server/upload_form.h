@@ -13,8 +13,8 @@
 // from anyone on the network, so a name is accepted only when every client can store it as a
 // file name and reads it back from the list reply as it was sent.
 //
-// Refusals are GBK texts for the uploader; none of them contains "成功", the word by which the
-// upload page recognises success.
+// The replies are GBK texts for the uploader; only the one of success contains "成功", the word
+// by which the upload page recognises it.
 namespace tastoria::server {
 
 inline constexpr std::size_t kScoreFileLimit = std::size_t{1} << 20;
@@ -35,9 +35,31 @@ struct UploadedScore {
 };
 
 // Either the score to store or why it is refused.
+// The upload endpoint's replies.
+enum class UploadReply {
+    Accepted,
+    NoFile,           // no part "file1" with a file name
+    BadFileName,      // not name12z10author12z10category12z10checksum.vkb
+    EmptyPart,        // an empty name, nickname or category
+    TooLong,          // beyond the upload page's byte limits
+    BadCharacter,     // a character no file name may hold, or a name that does not read back
+    BadCategory,      // not one of the four categories
+    BadChecksum,      // the name's checksum is not 32 uppercase hexadecimal digits
+    TooLarge,         // a file or a request beyond the limits
+    NotAScore,        // the file is not a valid score file
+    ChecksumMismatch, // the file's checksum is not the one in its name
+    Duplicate,        // the same score is published or waiting for review
+    StoreFailed,      // the store could not take it
+    Malformed,        // not a multipart form
+};
+
+// The GBK text of a reply. Only Accepted says "成功".
+const std::string& uploadReplyText(UploadReply reply);
+
+// Either the score to store or why it is refused.
 struct UploadReading {
     std::optional<UploadedScore> score;
-    std::string refusal;
+    UploadReply reply = UploadReply::Accepted; // why, when there is no score
 };
 
 enum class NameRules {
@@ -45,9 +67,9 @@ enum class NameRules {
     Import,     // names of files an operator imports: any length, any category, empty author
 };
 
-// Why these parts cannot be published (GBK), or nothing when they can. The checksum must be 32
+// Why these parts cannot be published, or nothing when they can. The checksum must be 32
 // uppercase hexadecimal digits.
-std::optional<std::string> serverFileNameProblem(const ServerFileName& parts, NameRules rules);
+std::optional<UploadReply> serverFileNameProblem(const ServerFileName& parts, NameRules rules);
 
 // The server file name in a form's file name: an optional drive prefix such as "A:\", then the
 // four parts joined by "12z10", then ".vkb". Nothing when it has another shape.
@@ -56,12 +78,5 @@ std::optional<ServerFileName> readUploadFileName(std::string_view formFileName);
 // Checks an upload form: the score file in "file1", its name, its size, that it is a score
 // whose checksum is the one in its name. Whether it is already stored is the store's to say.
 UploadReading readUploadForm(const std::vector<FormPart>& parts);
-
-// The replies of the upload endpoint (GBK).
-const std::string& uploadAcceptedText();
-const std::string& uploadDuplicateText();
-const std::string& uploadStoreFailedText();
-const std::string& uploadTooLargeText();
-const std::string& uploadMalformedText();
 
 } // namespace tastoria::server

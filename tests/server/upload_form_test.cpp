@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tastoria::server::test {
 namespace {
 
@@ -20,37 +22,37 @@ TEST(UploadForm, AcceptsOnlyNamesEveryClientStoresAndReadsBack) {
     struct Case {
         const char* what;
         ServerFileName name;
-        bool accepted;
+        std::optional<UploadReply> problem;
     };
+    constexpr std::nullopt_t accepted = std::nullopt;
+    constexpr UploadReply character = UploadReply::BadCharacter;
     const std::vector<Case> cases = {
-        {"plain", named(gbk("小星星")), true},
-        {"20 bytes", named(gbk("一二三四五六七八九十")), true},
-        {"second byte is a backslash", named(gbk("乗")), true},
-        {"21 bytes", named(gbk("一二三四五六七八九十") + "a"), false},
-        {"19-byte author", named("a", "1234567890123456789"), false},
-        {"empty name", named(""), false},
-        {"empty author", named("a", ""), false},
-        {"other category", named("a", "b", gbk("其他")), false},
-        {"slash", named("a/b"), false},
-        {"parent", named(".."), false},
-        {"backslash", named("a\\b"), false},
-        {"colon", named("C:"), false},
-        {"star, question, quote", named("a*?\""), false},
-        {"angle brackets", named("<br>"), false},
-        {"bar", named("a|b"), false},
-        {"control", named("a\tb"), false},
-        {"extension inside", named("a.vkb"), false},
-        {"record cut inside", named("a###$###b"), false},
-        {"half a character at the end", named("a\xB0"), false},
-        {"lower-case checksum", named("a", "b", gbk("普通单音"), asciiLower(kSum)), false},
-        {"short checksum", named("a", "b", gbk("普通单音"), kSum.substr(1)), false},
+        {"plain", named(gbk("小星星")), accepted},
+        {"20 bytes", named(gbk("一二三四五六七八九十")), accepted},
+        {"second byte is a backslash", named(gbk("乗")), accepted},
+        {"21 bytes", named(gbk("一二三四五六七八九十") + "a"), UploadReply::TooLong},
+        {"19-byte author", named("a", "1234567890123456789"), UploadReply::TooLong},
+        {"empty name", named(""), UploadReply::EmptyPart},
+        {"empty author", named("a", ""), UploadReply::EmptyPart},
+        {"other category", named("a", "b", gbk("其他")), UploadReply::BadCategory},
+        {"slash", named("a/b"), character},
+        {"parent", named(".."), character},
+        {"backslash", named("a\\b"), character},
+        {"colon", named("C:"), character},
+        {"star, question, quote", named("a*?\""), character},
+        {"angle brackets", named("<br>"), character},
+        {"bar", named("a|b"), character},
+        {"control", named("a\tb"), character},
+        {"extension inside", named("a.vkb"), character},
+        {"record cut inside", named("a###$###b"), character},
+        {"half a character at the end", named("a\xB0"), character},
+        {"lower-case checksum", named("a", "b", gbk("普通单音"), asciiLower(kSum)),
+         UploadReply::BadChecksum},
+        {"short checksum", named("a", "b", gbk("普通单音"), kSum.substr(1)),
+         UploadReply::BadChecksum},
     };
     for (const Case& c : cases) {
-        std::optional<std::string> problem = serverFileNameProblem(c.name, NameRules::UploadPage);
-        EXPECT_EQ(!problem, c.accepted) << c.what;
-        if (problem) {
-            EXPECT_EQ(problem->find(gbk("成功")), std::string::npos) << c.what;
-        }
+        EXPECT_EQ(serverFileNameProblem(c.name, NameRules::UploadPage), c.problem) << c.what;
     }
     // An operator's import may name a score at any length, with any category, no author.
     EXPECT_FALSE(serverFileNameProblem(named(std::string(40, 'a'), "", gbk("无")),
@@ -79,27 +81,36 @@ TEST(UploadForm, TheFileMustBeAScoreWithTheChecksumOfItsName) {
     };
 
     UploadReading accepted = readUploadForm(form(formName, file.bytes));
-    ASSERT_TRUE(accepted.score) << gbkToUtf8(accepted.refusal);
+    ASSERT_TRUE(accepted.score) << gbkToUtf8(uploadReplyText(accepted.reply));
     EXPECT_EQ(accepted.score->fileName, name);
     EXPECT_EQ(accepted.score->bytes, file.bytes);
 
     ServerFileName otherSum = name;
     otherSum.checksum = scoreFile("asd").checksum;
-    const std::vector<std::vector<FormPart>> refused = {
-        {{"act", "", "upload"}},
-        form("", file.bytes),
-        form("A:\\" + joinServerFileName(otherSum), file.bytes),
-        form(formName, "41,42,"),
-        form(formName, file.bytes + std::string(kScoreFileLimit, ',')),
-        form("A:\\../" + joinServerFileName(name), file.bytes),
+    const std::vector<std::pair<std::vector<FormPart>, UploadReply>> refused = {
+        {{{"act", "", "upload"}}, UploadReply::NoFile},
+        {form("", file.bytes), UploadReply::NoFile},
+        {form("A:\\" + joinServerFileName(otherSum), file.bytes), UploadReply::ChecksumMismatch},
+        {form(formName, "41,42,"), UploadReply::NotAScore},
+        {form(formName, file.bytes + std::string(kScoreFileLimit, ',')), UploadReply::TooLarge},
+        {form("A:\\../" + joinServerFileName(name), file.bytes), UploadReply::BadCharacter},
+        {form("A:\\" + gbk("小星星") + ".vkb", file.bytes), UploadReply::BadFileName},
     };
-    for (const std::vector<FormPart>& parts : refused) {
+    for (const auto& [parts, reply] : refused) {
         UploadReading reading = readUploadForm(parts);
         EXPECT_FALSE(reading.score);
-        EXPECT_FALSE(reading.refusal.empty());
-        EXPECT_EQ(reading.refusal.find(gbk("成功")), std::string::npos);
+        EXPECT_EQ(reading.reply, reply) << gbkToUtf8(uploadReplyText(reply));
     }
-    EXPECT_NE(uploadAcceptedText().find(gbk("成功")), std::string::npos);
+}
+
+TEST(UploadForm, OnlyTheAcceptedReplySaysSuccessAndEveryReplySaysWhy) {
+    std::set<std::string> texts;
+    for (int i = 0; i <= static_cast<int>(UploadReply::Malformed); ++i) {
+        const std::string& text = uploadReplyText(static_cast<UploadReply>(i));
+        EXPECT_EQ(text.find(gbk("成功")) != std::string::npos, i == 0) << gbkToUtf8(text);
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(UploadReply::Malformed) + 1);
 }
 
 TEST(UploadForm, TheTestFormIsTheUploadPagesByteForByte) {
