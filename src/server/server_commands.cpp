@@ -53,6 +53,22 @@ std::unique_ptr<SqliteScoreStore> openStore(const std::string& dataFolder, std::
     return std::move(opening.store);
 }
 
+// The store of a command that takes a data folder and one or more items: nothing, with status
+// set to the exit status, when the items are missing or the folder holds no store.
+std::unique_ptr<SqliteScoreStore> storeAndItems(const std::vector<std::string>& args,
+                                                std::ostream& err, int& status) {
+    if (args.size() < 2) {
+        err << kUsage;
+        status = kExitUsage;
+        return nullptr;
+    }
+    std::unique_ptr<SqliteScoreStore> store = openStore(args[0], err);
+    if (!store) {
+        status = kExitFailed;
+    }
+    return store;
+}
+
 int initCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 1) {
         err << kUsage;
@@ -115,15 +131,11 @@ int checksumCommand(const std::vector<std::string>& args, std::ostream& out, std
                     const std::function<std::optional<StoredScore>(ScoreStore&,
                                                                    const std::string&)>& change,
                     const char* done, const char* missing) {
-    if (args.size() < 2) {
-        err << kUsage;
-        return kExitUsage;
-    }
-    std::unique_ptr<SqliteScoreStore> store = openStore(args[0], err);
-    if (!store) {
-        return kExitFailed;
-    }
     int status = kExitOk;
+    std::unique_ptr<SqliteScoreStore> store = storeAndItems(args, err, status);
+    if (!store) {
+        return status;
+    }
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (std::optional<StoredScore> score = change(*store, args[i])) {
             out << done << " " << args[i] << "  " << describe(score->fileName) << "\n";
@@ -168,15 +180,11 @@ std::optional<NewScore> importedScore(const std::string& path, std::ostream& err
 // Publishes the valid files of a list in one transaction, so that a large library is seeded
 // quickly and a broken import leaves the store as it was.
 int importCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() < 2) {
-        err << kUsage;
-        return kExitUsage;
-    }
-    std::unique_ptr<SqliteScoreStore> store = openStore(args[0], err);
-    if (!store) {
-        return kExitFailed;
-    }
     int status = kExitOk;
+    std::unique_ptr<SqliteScoreStore> store = storeAndItems(args, err, status);
+    if (!store) {
+        return status;
+    }
     std::vector<NewScore> scores;
     std::vector<std::string> paths;
     for (std::size_t i = 1; i < args.size(); ++i) {
