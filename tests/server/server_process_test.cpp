@@ -201,6 +201,7 @@ TEST_F(ServerProcessTest, AKilledServerLosesNoStoredScore) {
         }
         // Uploads keep coming while the process is killed; those it accepted must stay.
         std::atomic<bool> stop = false;
+        std::atomic<int> acceptedCount = 0;
         std::thread uploader([&] {
             for (int i = 0; !stop; ++i) {
                 BuiltScoreFile file = scoreFile(std::string(50000, 'q') + std::to_string(i));
@@ -210,10 +211,13 @@ TEST_F(ServerProcessTest, AKilledServerLosesNoStoredScore) {
                     kUploadContentType);
                 if (reply && reply->body.find(gbk("成功")) != std::string::npos) {
                     acceptedLate.push_back(file.checksum);
+                    ++acceptedCount;
                 }
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (int wait = 0; acceptedCount < 3 && wait < 1000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         EXPECT_EQ(server->stop(SIGKILL), 128 + SIGKILL);
         stop = true;
         uploader.join();
