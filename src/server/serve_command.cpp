@@ -60,13 +60,17 @@ std::string logTime() {
     return text;
 }
 
-// One line per request: time, peer, method, path (GBK names shown as UTF-8), status, bytes.
+// One line per request: time, peer, method, path (GBK names shown as UTF-8), status, bytes, and
+// for a refused request the reason its reply gives.
 void logRequest(const httplib::Request& request, const httplib::Response& response) {
+    std::size_t bytes = response.body.empty() ? response.content_length_ : response.body.size();
     std::string line = logTime() + " " + request.remote_addr + " " + request.method + " " +
                        gbkToUtf8(request.path) + " " + std::to_string(response.status) + " " +
-                       std::to_string(response.body.empty() ? response.content_length_
-                                                            : response.body.size()) +
-                       "\n";
+                       std::to_string(bytes);
+    if (response.status >= 400 && !response.body.empty() && response.body.size() < 256) {
+        line += " " + gbkToUtf8(response.body);
+    }
+    line += "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

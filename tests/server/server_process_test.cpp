@@ -163,6 +163,10 @@ TEST_F(ServerProcessTest, RejectedAndDuplicateUploadsAreNotStored) {
         EXPECT_EQ(again->body.find(gbk("成功")), std::string::npos);
     }
     EXPECT_EQ(get(*server, kPendingPath), joinServerFileName(name) + " <br>");
+    // The operator reads why in the log.
+    EXPECT_EQ(server->stop(SIGTERM), 0);
+    EXPECT_NE(server->errorText().find(gbkToUtf8(uploadReplyText(UploadReply::ChecksumMismatch))),
+              std::string::npos);
 }
 
 TEST_F(ServerProcessTest, ConcurrentUploadsOfOneScoreStoreOneRow) {
