@@ -13,12 +13,11 @@
 #include "server/upload_request.h"
 #include "text/private_folder.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <httplib.h>
 #include <random>
 #include <thread>
 #include <vector>
@@ -126,8 +125,8 @@ bool measureUpload(int port) {
         text += std::to_string(i);
         BuiltScoreFile file = test::scoreFile(text);
         fileBytes = file.bytes.size();
-        std::string body = test::uploadBody(test::serverNameOf(file, "upload" + std::to_string(i)),
-                                            file.bytes);
+        std::string body =
+            test::uploadBody(test::serverNameOf(file, "upload" + std::to_string(i)), file.bytes);
         Clock::time_point sent = Clock::now();
         auto reply = client.Post(test::kUploadPath, body, test::kUploadContentType);
         times.push_back(ms(Clock::now() - sent));

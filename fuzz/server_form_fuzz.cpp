@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     std::size_t lineEnd = input.find('\n');
     std::string fileName(input.substr(0, lineEnd));
-    std::string_view rest = lineEnd == std::string_view::npos ? std::string_view()
-                                                              : input.substr(lineEnd + 1);
+    std::string_view rest =
+        lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
     std::string file(rest);
     if ((mode & 1) == 0) {
         std::string body(rest);

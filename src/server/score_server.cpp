@@ -3,9 +3,8 @@
 #include "server/upload_form.h"
 #include "text/gbk.h"
 
-#include <httplib.h>
-
 #include <algorithm>
+#include <httplib.h>
 
 namespace tastoria::server {
 
@@ -64,20 +63,20 @@ void ScoreServer::install(httplib::Server& http) {
     http.set_tcp_nodelay(true);
     // GET and HEAD are answered before httplib's own routing, which matches paths with letter
     // case; a POST needs its body read first and goes on to the handler below.
-    http.set_pre_routing_handler([this](const httplib::Request& request,
-                                        httplib::Response& response) {
-        if (request.method == "POST") {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        if (request.method != "GET" && request.method != "HEAD") {
-            reply(response, 405, badRequestText());
+    http.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.method == "POST") {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            if (request.method != "GET" && request.method != "HEAD") {
+                reply(response, 405, badRequestText());
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (!handleRead(request, response)) {
+                reply(response, 404, notFoundText());
+            }
             return httplib::Server::HandlerResponse::Handled;
-        }
-        if (!handleRead(request, response)) {
-            reply(response, 404, notFoundText());
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    });
+        });
     http.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
         if (asciiLower(request.path) != kUploadPath) {
             reply(response, 404, notFoundText());
@@ -88,7 +87,8 @@ void ScoreServer::install(httplib::Server& http) {
     http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) {
             reply(response, response.status,
-                  response.status == 413 ? uploadReplyText(UploadReply::TooLarge) : badRequestText());
+                  response.status == 413 ? uploadReplyText(UploadReply::TooLarge)
+                                         : badRequestText());
         }
     });
 }

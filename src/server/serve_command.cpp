@@ -5,8 +5,6 @@
 #include "server/sqlite_score_store.h"
 #include "text/gbk.h"
 
-#include <httplib.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <httplib.h>
 #include <ostream>
 #include <pthread.h>
 #include <sys/file.h>

@@ -32,8 +32,7 @@ constexpr const char* kUsage =
     "its file name; remove takes a score out of the library.\n";
 
 std::string describe(const ServerFileName& name) {
-    return gbkToUtf8(name.name) + " / " + gbkToUtf8(name.author) + " / " +
-           gbkToUtf8(name.category);
+    return gbkToUtf8(name.name) + " / " + gbkToUtf8(name.author) + " / " + gbkToUtf8(name.category);
 }
 
 std::string localTime(std::int64_t ms) {
@@ -127,10 +126,10 @@ int pendingCommand(const std::vector<std::string>& args, std::ostream& out, std:
 }
 
 // approve, reject and remove: one change per checksum, each reported.
-int checksumCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                    const std::function<std::optional<StoredScore>(ScoreStore&,
-                                                                   const std::string&)>& change,
-                    const char* done, const char* missing) {
+int checksumCommand(
+    const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+    const std::function<std::optional<StoredScore>(ScoreStore&, const std::string&)>& change,
+    const char* done, const char* missing) {
     int status = kExitOk;
     std::unique_ptr<SqliteScoreStore> store = storeAndItems(args, err, status);
     if (!store) {
@@ -247,14 +246,14 @@ int runServerCommand(const std::vector<std::string>& words, std::ostream& out, s
     if (command == "reject") {
         return checksumCommand(
             args, out, err,
-            [](ScoreStore& store, const std::string& sum) { return store.reject(sum); },
-            "rejected", "no pending score with checksum");
+            [](ScoreStore& store, const std::string& sum) { return store.reject(sum); }, "rejected",
+            "no pending score with checksum");
     }
     if (command == "remove") {
         return checksumCommand(
             args, out, err,
-            [](ScoreStore& store, const std::string& sum) { return store.remove(sum); },
-            "removed", "no score with checksum");
+            [](ScoreStore& store, const std::string& sum) { return store.remove(sum); }, "removed",
+            "no score with checksum");
     }
     if (command == "import") {
         return importCommand(args, out, err);

@@ -49,7 +49,9 @@ std::int64_t nowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int stateValue(ScoreState state) { return state == ScoreState::Published ? 1 : 0; }
+int stateValue(ScoreState state) {
+    return state == ScoreState::Published ? 1 : 0;
+}
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -168,8 +170,7 @@ SqliteScoreStore::Opening SqliteScoreStore::open(const std::string& dataFolder) 
     return openFolder(dataFolder, false);
 }
 
-SqliteScoreStore::Opening SqliteScoreStore::openFolder(const std::string& dataFolder,
-                                                       bool create) {
+SqliteScoreStore::Opening SqliteScoreStore::openFolder(const std::string& dataFolder, bool create) {
     std::string path = databasePath(dataFolder);
     std::string error;
     Connection writer = connect(path, create, error);
@@ -186,9 +187,9 @@ SqliteScoreStore::Opening SqliteScoreStore::openFolder(const std::string& dataFo
     if (!reader) {
         return {nullptr, error};
     }
-    return {std::unique_ptr<SqliteScoreStore>(
-                new SqliteScoreStore(reader.release(), writer.release())),
-            {}};
+    return {
+        std::unique_ptr<SqliteScoreStore>(new SqliteScoreStore(reader.release(), writer.release())),
+        {}};
 }
 
 SqliteScoreStore::SqliteScoreStore(sqlite3* reader, sqlite3* writer)
@@ -227,9 +228,9 @@ std::vector<AddResult> SqliteScoreStore::addAll(const std::vector<NewScore>& sco
 
 AddResult SqliteScoreStore::insert(const NewScore& score, ScoreState state) {
     Statement statement(m_writer,
-                     "INSERT INTO scores (checksum, name, author, category, file_name, state, "
-                     "uploaded_ms, published_ms, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                     "ON CONFLICT (checksum) DO NOTHING");
+                        "INSERT INTO scores (checksum, name, author, category, file_name, state, "
+                        "uploaded_ms, published_ms, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                        "ON CONFLICT (checksum) DO NOTHING");
     const ServerFileName& fileName = score.fileName;
     std::int64_t now = nowMs();
     statement.bindText(1, fileName.checksum);
@@ -299,8 +300,7 @@ std::optional<StoredScore> SqliteScoreStore::findScore(sqlite3* db, const std::s
 }
 
 std::optional<StoredScore> SqliteScoreStore::changeScore(const std::string& checksum,
-                                                         const char* statement,
-                                                         bool pendingOnly) {
+                                                         const char* statement, bool pendingOnly) {
     std::lock_guard lock(m_writerMutex);
     Transaction transaction(m_writer);
     if (!transaction.open()) {
@@ -320,13 +320,12 @@ std::optional<StoredScore> SqliteScoreStore::changeScore(const std::string& chec
 }
 
 std::optional<StoredScore> SqliteScoreStore::approve(const std::string& checksum) {
-    return changeScore(checksum,
-                       "UPDATE scores SET state = 1, published_ms = ? WHERE checksum = ?", true);
+    return changeScore(checksum, "UPDATE scores SET state = 1, published_ms = ? WHERE checksum = ?",
+                       true);
 }
 
 std::optional<StoredScore> SqliteScoreStore::reject(const std::string& checksum) {
-    return changeScore(checksum, "DELETE FROM scores WHERE ?1 IS NOT NULL AND checksum = ?2",
-                       true);
+    return changeScore(checksum, "DELETE FROM scores WHERE ?1 IS NOT NULL AND checksum = ?2", true);
 }
 
 std::optional<StoredScore> SqliteScoreStore::remove(const std::string& checksum) {

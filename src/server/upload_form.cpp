@@ -14,22 +14,25 @@ namespace {
 
 bool isForbiddenByte(unsigned char byte) {
     static constexpr std::string_view kPathCharacters = "\\/:*?\"<>|";
-    return byte < 0x20 || byte == 0x7F || kPathCharacters.find(static_cast<char>(byte)) !=
-                                              std::string_view::npos;
+    return byte < 0x20 || byte == 0x7F ||
+           kPathCharacters.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
 // A character at a character boundary that no file name may hold; the second byte of a GBK
 // character may be "\" or "|" and is part of that character.
 bool hasForbiddenCharacter(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size(); pos += characterLength(text, pos)) {
-        if (characterLength(text, pos) == 1 && isForbiddenByte(static_cast<unsigned char>(text[pos]))) {
+        if (characterLength(text, pos) == 1 &&
+            isForbiddenByte(static_cast<unsigned char>(text[pos]))) {
             return true;
         }
     }
     return false;
 }
 
-bool isDotName(std::string_view text) { return text == "." || text == ".."; }
+bool isDotName(std::string_view text) {
+    return text == "." || text == "..";
+}
 
 bool isChecksumText(std::string_view text) {
     return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {

@@ -6,12 +6,11 @@
 
 #include "support/test_support.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <httplib.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -20,7 +19,9 @@
 
 namespace tastoria::server::test {
 
-inline std::string serverProgram() { return std::string(TASTORIA_BIN_DIR) + "/tastoria-server"; }
+inline std::string serverProgram() {
+    return std::string(TASTORIA_BIN_DIR) + "/tastoria-server";
+}
 
 struct CommandResult {
     int exitCode = -1;
@@ -34,8 +35,8 @@ inline CommandResult runServerCommand(const std::string& arguments) {
     std::string command = serverProgram() + " " + arguments + " >" + temp.file("out") + " 2>" +
                           temp.file("err") + " </dev/null";
     int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tastoria::test::readFile(temp.file("out")),
-            tastoria::test::readFile(temp.file("err"))};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            tastoria::test::readFile(temp.file("out")), tastoria::test::readFile(temp.file("err"))};
 }
 
 // "tastoria-server serve DATA --port 0", standard error in a file. The process is killed when

@@ -1,16 +1,14 @@
 // The score server as a process on 127.0.0.1: what the clients see, what the operator's commands
 // do, and that nothing is stored or lost where it must not be.
-#include "server/server_process.h"
-#include "server/upload_request.h"
-
 #include "library/server_file_name.h"
+#include "server/server_process.h"
 #include "server/upload_form.h"
+#include "server/upload_request.h"
 #include "text/gbk.h"
-
-#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -21,9 +19,7 @@ namespace {
 
 class ServerProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(runServerCommand("init " + data()).exitCode, 0);
-    }
+    void SetUp() override { ASSERT_EQ(runServerCommand("init " + data()).exitCode, 0); }
 
     std::string data() const { return m_temp.file("data"); }
 
@@ -35,9 +31,8 @@ protected:
 
     // Publishes a score through an upload and an approval, as a club's library fills.
     void publish(ServerProcess& server, const BuiltScoreFile& file, const std::string& name) {
-        auto reply = server.client().Post(kUploadPath, uploadBody(serverNameOf(file, name),
-                                                                  file.bytes),
-                                          kUploadContentType);
+        auto reply = server.client().Post(
+            kUploadPath, uploadBody(serverNameOf(file, name), file.bytes), kUploadContentType);
         ASSERT_TRUE(reply);
         ASSERT_NE(reply->body.find(gbk("成功")), std::string::npos) << gbkToUtf8(reply->body);
         ASSERT_EQ(runServerCommand("approve " + data() + " " + file.checksum).exitCode, 0);
@@ -62,8 +57,8 @@ TEST_F(ServerProcessTest, AnUploadWaitsForReviewThenIsListedAndDownloaded) {
     BuiltScoreFile second = scoreFile("asd");
     ServerFileName firstName = serverNameOf(first, gbk("小星星"));
 
-    auto reply = server->client().Post(kUploadPath, uploadBody(firstName, first.bytes),
-                                       kUploadContentType);
+    auto reply =
+        server->client().Post(kUploadPath, uploadBody(firstName, first.bytes), kUploadContentType);
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->body.find(gbk("成功")), std::string::npos);
     // Waiting for review: on the pending list, not on the library list nor downloadable.
@@ -148,15 +143,15 @@ TEST_F(ServerProcessTest, RejectedAndDuplicateUploadsAreNotStored) {
     }
     EXPECT_EQ(get(*server, kPendingPath), "");
 
-    auto accepted = server->client().Post(kUploadPath, uploadBody(name, file.bytes),
-                                          kUploadContentType);
+    auto accepted =
+        server->client().Post(kUploadPath, uploadBody(name, file.bytes), kUploadContentType);
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->status, 200);
     // The same score again, also under another category: the checksum is the same.
     for (const std::string& category : {gbk("普通单音"), gbk("高难欣赏")}) {
         auto again = server->client().Post(
-            kUploadPath, uploadBody(serverNameOf(file, gbk("小星星"), gbk("小明"), category),
-                                    file.bytes),
+            kUploadPath,
+            uploadBody(serverNameOf(file, gbk("小星星"), gbk("小明"), category), file.bytes),
             kUploadContentType);
         ASSERT_TRUE(again);
         EXPECT_EQ(again->status, 409);
@@ -210,8 +205,8 @@ TEST_F(ServerProcessTest, AKilledServerLosesNoStoredScore) {
             for (int i = 0; !stop; ++i) {
                 BuiltScoreFile file = scoreFile(std::string(50000, 'q') + std::to_string(i));
                 auto reply = server->client().Post(
-                    kUploadPath, uploadBody(serverNameOf(file, "late" + std::to_string(i)),
-                                            file.bytes),
+                    kUploadPath,
+                    uploadBody(serverNameOf(file, "late" + std::to_string(i)), file.bytes),
                     kUploadContentType);
                 if (reply && reply->body.find(gbk("成功")) != std::string::npos) {
                     acceptedLate.push_back(file.checksum);
@@ -269,9 +264,9 @@ TEST_F(ServerProcessTest, SigtermFinishesTheUploadInFlight) {
     int fd = connectTo(server->port());
     ASSERT_GE(fd, 0);
     sendAll(fd, std::string("POST ") + kUploadPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                    "Content-Type: " + kUploadContentType + "\r\nContent-Length: " +
-                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                    body.substr(0, 100));
+                    "Content-Type: " + kUploadContentType +
+                    "\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + body.substr(0, 100));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::kill(server->pid(), SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -304,10 +299,9 @@ TEST_F(ServerProcessTest, ImportPublishesValidFilesAndNamesTheOthers) {
     tastoria::test::writeFile(m_temp.file("old.vkb"), noCategory.bytes);
     tastoria::test::writeFile(m_temp.file("broken.vkb"), "41,42,");
 
-    CommandResult imported = runServerCommand("import " + data() + " " +
-                                              m_temp.file("小星星.vkb") + " " +
-                                              m_temp.file("broken.vkb") + " " +
-                                              m_temp.file("old.vkb"));
+    CommandResult imported =
+        runServerCommand("import " + data() + " " + m_temp.file("小星星.vkb") + " " +
+                         m_temp.file("broken.vkb") + " " + m_temp.file("old.vkb"));
     EXPECT_EQ(imported.exitCode, 1);
     EXPECT_NE(imported.err.find("broken.vkb"), std::string::npos) << imported.err;
     CommandResult again = runServerCommand("import " + data() + " " + m_temp.file("old.vkb"));
@@ -315,12 +309,11 @@ TEST_F(ServerProcessTest, ImportPublishesValidFilesAndNamesTheOthers) {
     EXPECT_NE(again.err.find("stored already"), std::string::npos) << again.err;
 
     auto server = serve();
-    EXPECT_EQ(get(*server, kListPath),
-              joinServerFileName(serverNameOf(noCategory, "old", gbk("小红"), gbk("无"))) +
-                  " <br>" +
-                  joinServerFileName(
-                      serverNameOf(song, gbk("小星星"), gbk("小红"), gbk("复杂和弦"))) +
-                  " <br>");
+    EXPECT_EQ(
+        get(*server, kListPath),
+        joinServerFileName(serverNameOf(noCategory, "old", gbk("小红"), gbk("无"))) + " <br>" +
+            joinServerFileName(serverNameOf(song, gbk("小星星"), gbk("小红"), gbk("复杂和弦"))) +
+            " <br>");
 }
 
 TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {

@@ -1,9 +1,7 @@
 #include "server/sqlite_score_store.h"
-
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace tastoria::server {

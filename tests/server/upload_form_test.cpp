@@ -1,10 +1,8 @@
 #include "server/upload_form.h"
 #include "server/upload_request.h"
-
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace tastoria::server::test {
@@ -55,8 +53,8 @@ TEST(UploadForm, AcceptsOnlyNamesEveryClientStoresAndReadsBack) {
         EXPECT_EQ(serverFileNameProblem(c.name, NameRules::UploadPage), c.problem) << c.what;
     }
     // An operator's import may name a score at any length, with any category, no author.
-    EXPECT_FALSE(serverFileNameProblem(named(std::string(40, 'a'), "", gbk("无")),
-                                       NameRules::Import));
+    EXPECT_FALSE(
+        serverFileNameProblem(named(std::string(40, 'a'), "", gbk("无")), NameRules::Import));
     EXPECT_TRUE(serverFileNameProblem(named("../a", "", gbk("无")), NameRules::Import));
 }
 
