@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -93,8 +94,9 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
         return kExitFailed;
     }
 
-    // The signals are taken by a thread of ours, started before the server's threads so that
-    // they all inherit the mask: a stop is then an ordinary call, not one inside a handler.
+    // The signals are blocked before any thread starts, so every thread inherits the mask and
+    // only the stopper below takes them: a stop is then an ordinary call, not one inside a
+    // signal handler.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
@@ -120,11 +122,18 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
     }
 
     std::atomic<bool> stopRequested = false;
-    std::thread stopper([&http, &stopRequested, stopSignals] {
+    std::atomic<bool> listenEnded = false;
+    std::thread stopper([&http, &stopRequested, &listenEnded, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         stopRequested = true;
-        http.stop();
+        // A signal that came before the listening began stops it as soon as it runs.
+        while (!listenEnded && !http.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!listenEnded) {
+            http.stop();
+        }
     });
 
     std::string url = "http://" + options.bindAddress + ":" + std::to_string(port);
@@ -134,6 +143,7 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
         << std::flush;
 
     http.listen_after_bind();
+    listenEnded = true;
     bool stoppedBySignal = stopRequested;
     if (!stoppedBySignal) {
         // The listen ended by itself and left the signal thread waiting: wake it.

@@ -290,6 +290,10 @@ TEST_F(ServerProcessTest, ASecondServerOnTheSameFolderIsRefused) {
     EXPECT_EQ(second.stop(0), 1);
     EXPECT_NE(second.errorText().find("already serves"), std::string::npos) << second.errorText();
     EXPECT_EQ(get(*server, kListPath), "");
+    EXPECT_EQ(server->stop(SIGTERM), 0);
+    // Stopped the moment it printed its address, it still ends cleanly, and frees the folder.
+    auto third = serve();
+    EXPECT_EQ(third->stop(SIGTERM), 0);
 }
 
 TEST_F(ServerProcessTest, ImportPublishesValidFilesAndNamesTheOthers) {
