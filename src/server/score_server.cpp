@@ -18,6 +18,8 @@ constexpr std::string_view kUploadPath = "/rj/wolnt/qp/vkb_update_api1.0.asp";
 // The largest score file and the form around it.
 constexpr std::size_t kUploadRequestLimit = kScoreFileLimit + 64 * 1024;
 
+constexpr std::size_t kWorkers = 32;
+
 constexpr const char* kTextType = "text/html; charset=GBK";
 
 const std::string& notFoundText() {
@@ -61,6 +63,10 @@ void ScoreServer::install(httplib::Server& http) {
     // A reply goes out as a header write and a body write: without this the body of a small
     // reply waits for the client's delayed acknowledgement of the header.
     http.set_tcp_nodelay(true);
+    // Every open connection holds a worker while it waits for its next request, so a handful of
+    // idle clients must not take them all.
+    http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    http.set_keep_alive_timeout(2);
     // GET and HEAD are answered before httplib's own routing, which matches paths with letter
     // case; a POST needs its body read first and goes on to the handler below.
     http.set_pre_routing_handler(
