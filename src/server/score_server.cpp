@@ -4,6 +4,7 @@
 #include "text/gbk.h"
 
 #include <algorithm>
+#include <cctype>
 #include <httplib.h>
 
 namespace tastoria::server {
@@ -54,6 +55,23 @@ void replyWithList(httplib::Response& response, std::shared_ptr<const std::strin
         });
 }
 
+// A pattern that matches exactly this path in any letter case: the server's routes are regular
+// expressions, and the clients write the paths in more than one case.
+std::string caselessPattern(std::string_view path) {
+    std::string pattern;
+    for (char c : path) {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            pattern += {'[', static_cast<char>(std::tolower(static_cast<unsigned char>(c))),
+                        static_cast<char>(std::toupper(static_cast<unsigned char>(c))), ']'};
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_') {
+            pattern += c;
+        } else {
+            pattern += {'\\', c};
+        }
+    }
+    return pattern;
+}
+
 } // namespace
 
 ScoreServer::ScoreServer(ScoreStore& store) : m_store(store) {}
@@ -65,58 +83,44 @@ void ScoreServer::install(httplib::Server& http) {
     http.set_tcp_nodelay(true);
     // Every open connection holds a worker while it waits for its next request, so a handful of
     // idle clients must not take them all.
-    http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    http.new_task_queue = [] {
+        return new httplib::ThreadPool(kWorkers);
+    };
     http.set_keep_alive_timeout(2);
-    // GET and HEAD are answered before httplib's own routing, which matches paths with letter
-    // case; a POST needs its body read first and goes on to the handler below.
-    http.set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            if (request.method == "POST") {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            if (request.method != "GET" && request.method != "HEAD") {
-                reply(response, 405, badRequestText());
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            if (!handleRead(request, response)) {
-                reply(response, 404, notFoundText());
-            }
-            return httplib::Server::HandlerResponse::Handled;
-        });
-    http.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        if (asciiLower(request.path) != kUploadPath) {
-            reply(response, 404, notFoundText());
-            return;
-        }
-        handleUpload(request, response);
-    });
+    http.Get(caselessPattern(kListPath),
+             [this](const httplib::Request&, httplib::Response& response) {
+                 replyWithList(response, listReply(ScoreState::Published));
+             });
+    http.Get(caselessPattern(kPendingPath),
+             [this](const httplib::Request&, httplib::Response& response) {
+                 replyWithList(response, listReply(ScoreState::Pending));
+             });
+    http.Get(caselessPattern(kDownloadFolder) + "(.+)",
+             [this](const httplib::Request& request, httplib::Response& response) {
+                 handleDownload(request.matches[1], response);
+             });
+    http.Post(caselessPattern(kUploadPath),
+              [this](const httplib::Request& request, httplib::Response& response) {
+                  handleUpload(request, response);
+              });
     http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) {
             reply(response, response.status,
-                  response.status == 413 ? uploadReplyText(UploadReply::TooLarge)
-                                         : badRequestText());
+                  response.status == 413   ? uploadReplyText(UploadReply::TooLarge)
+                  : response.status == 404 ? notFoundText()
+                                           : badRequestText());
         }
     });
 }
 
-bool ScoreServer::handleRead(const httplib::Request& request, httplib::Response& response) {
-    std::string path = asciiLower(request.path);
-    if (path == kListPath || path == kPendingPath) {
-        replyWithList(response,
-                      listReply(path == kListPath ? ScoreState::Published : ScoreState::Pending));
-        return true;
+void ScoreServer::handleDownload(const std::string& fileName, httplib::Response& response) {
+    std::optional<std::string> bytes = m_store.publishedBytes(fileName);
+    if (!bytes) {
+        reply(response, 404, notFoundText());
+        return;
     }
-    if (path.size() > kDownloadFolder.size() && path.starts_with(kDownloadFolder)) {
-        std::optional<std::string> bytes =
-            m_store.publishedBytes(request.path.substr(kDownloadFolder.size()));
-        if (!bytes) {
-            return false;
-        }
-        response.status = 200;
-        response.set_content(*bytes, "application/octet-stream");
-        return true;
-    }
-    return false;
+    response.status = 200;
+    response.set_content(*bytes, "application/octet-stream");
 }
 
 void ScoreServer::handleUpload(const httplib::Request& request, httplib::Response& response) {

@@ -28,7 +28,8 @@ public:
     explicit ScoreServer(ScoreStore& store);
 
     // Routes the endpoints of http to this object, which must outlive it, and limits request
-    // bodies to what an upload of the largest score file needs.
+    // bodies to what an upload of the largest score file needs. Other endpoints may be routed
+    // on the same server; a request that none answers gets a 404 with a GBK text.
     void install(httplib::Server& http);
 
 private:
@@ -37,7 +38,7 @@ private:
         std::shared_ptr<const std::string> reply;
     };
 
-    bool handleRead(const httplib::Request& request, httplib::Response& response);
+    void handleDownload(const std::string& fileName, httplib::Response& response);
     void handleUpload(const httplib::Request& request, httplib::Response& response);
     std::shared_ptr<const std::string> listReply(ScoreState state);
 
