@@ -136,9 +136,16 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
         }
     });
 
-    std::string url = "http://" + options.bindAddress + ":" + std::to_string(port);
+    // On every address of the machine, the players reach it by one of them.
+    bool everyAddress = options.bindAddress == "0.0.0.0" || options.bindAddress == "::";
+    std::string host = everyAddress ? "HOST" : options.bindAddress;
+    if (host.find(':') != std::string::npos) {
+        host = "[" + host + "]";
+    }
+    std::string url = "http://" + host + ":" + std::to_string(port);
     out << "Serving the scores of " << options.dataFolder << " at " << url << "\n"
-        << "Point Tastoria at it in User.ini, section [服务器]:\n"
+        << "Point Tastoria at it in User.ini, section [服务器]"
+        << (everyAddress ? ", with HOST the name or address of this machine" : "") << ":\n"
         << "曲谱=" << url << "\n"
         << std::flush;
 
