@@ -74,6 +74,11 @@ public:
                             SQLITE_UTF8);
     }
     void bind(int index, std::int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
+    // The index of a named parameter (":now"), 0 when the statement has none of that name, so
+    // that binding it does nothing.
+    int parameter(const char* name) const {
+        return sqlite3_bind_parameter_index(m_statement, name);
+    }
     int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_ERROR; }
     std::string bytes(int column) const {
         const void* data = sqlite3_column_blob(m_statement, column);
@@ -311,8 +316,8 @@ std::optional<StoredScore> SqliteScoreStore::changeScore(const std::string& chec
         return std::nullopt;
     }
     Statement change(m_writer, statement);
-    change.bind(1, nowMs());
-    change.bindText(2, checksum);
+    change.bind(change.parameter(":now"), nowMs());
+    change.bindText(change.parameter(":checksum"), checksum);
     if (change.step() != SQLITE_DONE || !transaction.commit()) {
         return std::nullopt;
     }
@@ -320,17 +325,17 @@ std::optional<StoredScore> SqliteScoreStore::changeScore(const std::string& chec
 }
 
 std::optional<StoredScore> SqliteScoreStore::approve(const std::string& checksum) {
-    return changeScore(checksum, "UPDATE scores SET state = 1, published_ms = ? WHERE checksum = ?",
-                       true);
+    return changeScore(
+        checksum, "UPDATE scores SET state = 1, published_ms = :now WHERE checksum = :checksum",
+        true);
 }
 
 std::optional<StoredScore> SqliteScoreStore::reject(const std::string& checksum) {
-    return changeScore(checksum, "DELETE FROM scores WHERE ?1 IS NOT NULL AND checksum = ?2", true);
+    return changeScore(checksum, "DELETE FROM scores WHERE checksum = :checksum", true);
 }
 
 std::optional<StoredScore> SqliteScoreStore::remove(const std::string& checksum) {
-    return changeScore(checksum, "DELETE FROM scores WHERE ?1 IS NOT NULL AND checksum = ?2",
-                       false);
+    return changeScore(checksum, "DELETE FROM scores WHERE checksum = :checksum", false);
 }
 
 std::int64_t SqliteScoreStore::version() {
