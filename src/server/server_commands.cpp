@@ -7,6 +7,7 @@
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <functional>
@@ -224,7 +225,10 @@ int runServerCommand(const std::vector<std::string>& words, std::ostream& out, s
     }
     const std::string& command = words[0];
     std::vector<std::string> args(words.begin() + 1, words.end());
-    if (command == "--help" || command == "-h" || command == "help") {
+    auto isHelpOption = [](const std::string& word) {
+        return word == "--help" || word == "-h";
+    };
+    if (command == "help" || std::any_of(words.begin(), words.end(), isHelpOption)) {
         out << kUsage;
         return kExitOk;
     }
