@@ -30,7 +30,18 @@ constexpr const char* kUsage =
     "serve listens on 127.0.0.1 port 8480 unless told otherwise (--port 0: any free port)\n"
     "and stops on SIGTERM or Ctrl-C. Uploads wait for review: pending lists them, approve\n"
     "publishes them, reject drops them. import publishes score files at once, each named by\n"
-    "its file name; remove takes a score out of the library.\n";
+    "its file name; remove takes a score out of the library.\n"
+    "\n"
+    "Options:\n"
+    "  --port N     the TCP port serve listens on (8480; 0 picks a free one and prints it)\n"
+    "  --bind ADDR  the address serve listens on (127.0.0.1; 0.0.0.0 for every interface)\n"
+    "\n"
+    "Files:\n"
+    "  DATA/scores.db        every score with its name parts, checksum, state and bytes\n"
+    "                        (SQLite, WAL mode: scores.db-wal and scores.db-shm beside it)\n"
+    "  DATA/serve.lock       held while serve runs, so a second serve is refused\n"
+    "  FILE.vkb              read by import; never changed\n"
+    "  standard error        one line per request while serving\n";
 
 std::string describe(const ServerFileName& name) {
     return gbkToUtf8(name.name) + " / " + gbkToUtf8(name.author) + " / " + gbkToUtf8(name.category);
