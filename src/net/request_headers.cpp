@@ -1,0 +1,90 @@
+#include "net/request_headers.h"
+
+#include "text/gbk.h"
+
+namespace tastoria {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kDefaultAccept =
+    "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
+    "application/x-shockwave-flash, application/vnd.ms-excel, application/vnd.ms-powerpoint, "
+    "application/msword, */*\r\n";
+
+bool containsIgnoringCase(std::string_view text, std::string_view needle) {
+    return findIgnoringCase(text, needle) != std::string_view::npos;
+}
+
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+bool isContentLengthLine(std::string_view line) {
+    std::string_view name = line.substr(0, line.find(':'));
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
+        name.remove_suffix(1);
+    }
+    return line.find(':') != std::string_view::npos && asciiLower(name) == "content-length";
+}
+
+} // namespace
+
+std::string withDefaultHeaders(std::string_view headers, std::string_view url) {
+    std::string out(headers);
+    if (!containsIgnoringCase(out, "Accept: ")) {
+        out += kDefaultAccept;
+    }
+    if (!containsIgnoringCase(out, "Referer: ")) {
+        out += "Referer: ";
+        out += url;
+        out += kCrLf;
+    }
+    if (!containsIgnoringCase(out, "Accept-Language: ")) {
+        out += "Accept-Language: zh-cn\r\n";
+    }
+    return out;
+}
+
+std::string withoutContentLength(std::string_view headers) {
+    std::string out;
+    out.reserve(headers.size());
+    std::size_t start = 0;
+    while (start < headers.size()) {
+        std::size_t end = headers.find(kCrLf, start);
+        end = end == std::string_view::npos ? headers.size() : end + kCrLf.size();
+        std::string_view line = headers.substr(start, end - start);
+        if (!isContentLengthLine(line)) {
+            out += line;
+        }
+        start = end;
+    }
+    return out;
+}
+
+std::string withPostBodyHeaders(std::string_view headers, std::size_t bodySize) {
+    std::string out(headers);
+    if (bodySize == 0) {
+        return out;
+    }
+    if (!containsIgnoringCase(out, "Content-Type: ")) {
+        out += "Content-Type: application/x-www-form-urlencoded\r\n";
+    }
+    out += "Content-Length: " + std::to_string(bodySize) + "\r\n";
+    return out;
+}
+
+std::vector<std::string> headerLines(std::string_view headers) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < headers.size()) {
+        std::size_t end = start;
+        while (end < headers.size() && !isLineBreak(headers[end])) {
+            ++end;
+        }
+        if (end > start) {
+            lines.emplace_back(headers.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace tastoria
