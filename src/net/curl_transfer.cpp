@@ -25,7 +25,11 @@ CookieStore::CookieStore() {
     curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
 }
 
-CookieStore::~CookieStore() { curl_share_cleanup(m_share); }
+const CookieStore& CookieStore::shared() {
+    // Never destroyed: requests may still run while static objects go at exit.
+    static const CookieStore* store = new CookieStore;
+    return *store;
+}
 
 void CookieStore::attach(CURL* easy) const {
     curl_easy_setopt(easy, CURLOPT_SHARE, m_share);

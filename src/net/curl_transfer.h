@@ -29,12 +29,13 @@ using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 using CurlMulti = std::unique_ptr<CURLM, CurlMultiDeleter>;
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
-// One cookie store for every request of the process: a cookie a reply sets is sent back on
-// later requests to that host, whichever thread makes them. Thread-safe.
+// The cookie store: a cookie a reply sets is sent back on later requests to that host, whichever
+// thread makes them. Thread-safe.
 class CookieStore {
 public:
-    CookieStore();
-    ~CookieStore();
+    // The one store of the process, shared by every client; it lives until the process ends.
+    static const CookieStore& shared();
+
     CookieStore(const CookieStore&) = delete;
     CookieStore& operator=(const CookieStore&) = delete;
 
@@ -42,6 +43,8 @@ public:
     void attach(CURL* easy) const;
 
 private:
+    CookieStore();
+
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
     static void unlock(CURL*, curl_lock_data data, void* self);
 

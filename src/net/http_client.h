@@ -93,7 +93,7 @@ private:
     std::optional<PageReply> perform(const PageRequest& request);
     void joinFinishedDownloads();
 
-    CookieStore m_cookies;
+    const CookieStore& m_cookies = CookieStore::shared();
     TransferStop m_stop;
     std::mutex m_workersMutex;
     std::list<DownloadWorker> m_downloads;
