@@ -18,7 +18,8 @@
 
 // A small HTTP server on 127.0.0.1 (a free port) for the client's tests. It records every
 // request byte for byte and answers each with the bytes the test scripts, one connection per
-// request; a scripted nothing keeps the connection open without answering. Connections are
+// request; a scripted nothing keeps the connection open without answering, and a server made
+// to hold its connections keeps each open after its reply until the client closes it. Connections are
 // served one after the other, and every wait is bounded.
 namespace tastoria::test {
 
@@ -27,7 +28,8 @@ public:
     // The reply to a request (given its raw bytes); nothing means never answer.
     using Script = std::function<std::optional<std::string>(const std::string& request)>;
 
-    explicit RecordingServer(Script script = okReply("ok")) : m_script(std::move(script)) {
+    explicit RecordingServer(Script script = okReply("ok"), bool holdConnections = false)
+        : m_script(std::move(script)), m_hold(holdConnections) {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -109,6 +111,9 @@ private:
             }
             sent += static_cast<std::size_t>(n);
         }
+        if (m_hold) {
+            holdUntilClosed(client);
+        }
     }
 
     // The header block and as many body bytes as its Content-Length announces.
@@ -154,6 +159,7 @@ private:
     }
 
     Script m_script;
+    bool m_hold = false;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
