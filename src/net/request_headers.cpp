@@ -67,6 +67,11 @@ std::string withPostBodyHeaders(std::string_view headers, std::size_t bodySize) 
     if (!containsIgnoringCase(out, "Content-Type: ")) {
         out += "Content-Type: application/x-www-form-urlencoded\r\n";
     }
+    // The length starts a line of its own even after a caller's text without a final CR LF:
+    // joined to another line it would not be read as the length, and the body would be lost.
+    if (!out.empty() && !out.ends_with(kCrLf)) {
+        out += kCrLf;
+    }
     out += "Content-Length: " + std::to_string(bodySize) + "\r\n";
     return out;
 }

@@ -29,7 +29,8 @@ std::string withDefaultHeaders(std::string_view headers, std::string_view url);
 std::string withoutContentLength(std::string_view headers);
 
 // The lines a POST adds for a body of bodySize bytes: nothing for an empty body; otherwise the
-// form Content-Type when "Content-Type: " is absent (case-insensitive), then Content-Length.
+// form Content-Type when "Content-Type: " is absent (case-insensitive), then Content-Length,
+// always on a line of its own.
 std::string withPostBodyHeaders(std::string_view headers, std::size_t bodySize);
 
 // The header text cut into the lines that go on the wire. Lines end at CR LF, and also at a lone

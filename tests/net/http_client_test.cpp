@@ -81,6 +81,25 @@ TEST(RequestHeaders, AddsTheDefaultLinesWhereTheCallerHasNone) {
     }
 }
 
+TEST(RequestHeaders, APostStatesTheTrueLengthOnALineOfItsOwn) {
+    struct Case {
+        std::string caller;
+        std::size_t size;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"X: 1\r\n", 0, "X: 1\r\n"},
+        {"Content-Type: a\r\nX: 1", 5, "Content-Type: a\r\nX: 1\r\nContent-Length: 5\r\n"},
+        {"X: 1\r\n", 2,
+         "X: 1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        EXPECT_EQ(withPostBodyHeaders(c.caller, c.size), c.expected);
+    }
+    EXPECT_EQ(withoutContentLength("A: 1\r\ncontent-length : 9\r\nB: 2"), "A: 1\r\nB: 2");
+}
+
 TEST(HttpClientWire, SendsExactlyTheHeaderLinesOfTheRequest) {
     RecordingServer server;
     const std::string url = server.url("/p?x=1");
