@@ -1,6 +1,7 @@
 #include "net/curl_transfer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tastoria {
@@ -80,6 +81,12 @@ CurlEasy newCurlRequest(const std::string& url, const CookieStore& cookies) {
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     // A direct connection: the environment's proxy variables do not apply.
     curl_easy_setopt(e, CURLOPT_PROXY, "");
+    // A server with a certificate of its own (a club's self-signed one) is trusted through the
+    // usual variable naming the certificates to trust instead of the system's.
+    if (const char* certificates = std::getenv("SSL_CERT_FILE");
+        certificates != nullptr && certificates[0] != '\0') {
+        curl_easy_setopt(e, CURLOPT_CAINFO, certificates);
+    }
     cookies.attach(e);
     return easy;
 }

@@ -71,7 +71,8 @@ private:
 
 // A new request for url (already in wire form) with the settings every request shares: HTTP/1.1,
 // no proxy unless one is set later, redirects followed, the shared cookies, http and https only,
-// the path sent as it stands.
+// the path sent as it stands, HTTPS certificates checked against the system's authorities or the
+// file named by $SSL_CERT_FILE.
 CurlEasy newCurlRequest(const std::string& url, const CookieStore& cookies);
 
 // Adds header lines; the list must outlive the request.
