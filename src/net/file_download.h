@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/curl_transfer.h"
-#include "net/http_client.h"
+#include "net/download_progress.h"
 
 #include <cstdint>
 #include <memory>

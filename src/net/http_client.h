@@ -1,9 +1,8 @@
 #pragma once
 
 #include "net/curl_transfer.h"
+#include "net/download_progress.h"
 
-#include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -22,14 +21,6 @@
 // the calling thread (never call them from the GUI thread) and all end at once after
 // shutdown().
 namespace tastoria {
-
-// The progress of a download, reported on the download's own worker thread: total length in
-// bytes, bytes received so far, percent done (whole number), speed in KB per second.
-using DownloadProgress =
-    std::function<void(std::int64_t total, std::int64_t received, int percent, int speed)>;
-
-// The end of a download, on its worker thread: true when the whole file is in place.
-using DownloadFinished = std::function<void(bool complete)>;
 
 class HttpClient {
 public:
