@@ -34,6 +34,7 @@ bool isUrlCharacter(unsigned char c) {
         return false;
     }
     switch (c) {
+    case '#': // part of a score's name, never a fragment: the program's URLs carry none
     case '"':
     case '<':
     case '>':

@@ -57,8 +57,8 @@ TEST(UrlParts, SplitsHostPortAndPath) {
 
 TEST(UrlParts, EncodesBytesOutsideTheUrlCharacterSet) {
     const std::string name = gbk("钢琴 曲");
-    EXPECT_EQ(wireUrl("http://h/a b/" + name + "?q=%41"),
-              "http://h/a%20b/%B8%D6%C7%D9%20%C7%FA?q=%41");
+    EXPECT_EQ(wireUrl("http://h/a b/" + name + "#1?q=%41"),
+              "http://h/a%20b/%B8%D6%C7%D9%20%C7%FA%231?q=%41");
     EXPECT_EQ(wireUrl("h:1/x"), "http://h:1/x");
 }
 
