@@ -135,7 +135,8 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
     curl_easy_setopt(e, CURLOPT_USERAGENT, kBrowserAgent.data());
     if (request.method == Method::Post) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+        // Never a null pointer: that would make libcurl read the body from standard input.
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.empty() ? "" : request.body.data());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.body.size()));
     }

@@ -130,7 +130,8 @@ TEST(HttpClientWire, SendsExactlyTheHeaderLinesOfTheRequest) {
     std::size_t seen = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method + " " + c.headers);
-        EXPECT_EQ(client.fetchPage(url, c.method, "", "", "", c.headers, c.body), "ok");
+        const std::string_view body = c.body.empty() ? std::string_view() : c.body;
+        EXPECT_EQ(client.fetchPage(url, c.method, "", "", "", c.headers, body), "ok");
         std::vector<std::string> requests = server.requests();
         ASSERT_EQ(requests.size(), ++seen);
         EXPECT_EQ(requests.back(), c.expected);
