@@ -54,7 +54,7 @@ void buildRequestHeaders(std::string_view input) {
         check(!line.empty() && line.find_first_of("\r\n") == std::string::npos);
         contentLengths += asciiLower(line).starts_with("content-length:");
     }
-    check(input.empty() || contentLengths >= 1);
+    check(contentLengths == (input.empty() ? 0 : 1));
 }
 
 void readScoreList(std::string_view input) {

@@ -2,6 +2,8 @@
 
 #include "text/gbk.h"
 
+#include <algorithm>
+
 namespace tastoria {
 namespace {
 
@@ -16,7 +18,6 @@ bool containsIgnoringCase(std::string_view text, std::string_view needle) {
 }
 
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
-
 bool isContentLengthLine(std::string_view line) {
     std::string_view name = line.substr(0, line.find(':'));
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
@@ -44,17 +45,20 @@ std::string withDefaultHeaders(std::string_view headers, std::string_view url) {
 }
 
 std::string withoutContentLength(std::string_view headers) {
+    // Lines end where headerLines() ends them, so no length line can hide behind a lone CR or LF.
     std::string out;
     out.reserve(headers.size());
     std::size_t start = 0;
     while (start < headers.size()) {
-        std::size_t end = headers.find(kCrLf, start);
-        end = end == std::string_view::npos ? headers.size() : end + kCrLf.size();
-        std::string_view line = headers.substr(start, end - start);
-        if (!isContentLengthLine(line)) {
-            out += line;
+        std::size_t end = headers.find_first_of("\r\n", start);
+        end = end == std::string_view::npos ? headers.size() : end;
+        std::size_t next = headers.compare(end, kCrLf.size(), kCrLf) == 0 ? end + kCrLf.size()
+                                                                        : end + 1;
+        next = std::min(next, headers.size());
+        if (!isContentLengthLine(headers.substr(start, end - start))) {
+            out += headers.substr(start, next - start);
         }
-        start = end;
+        start = next;
     }
     return out;
 }

@@ -98,6 +98,7 @@ TEST(RequestHeaders, APostStatesTheTrueLengthOnALineOfItsOwn) {
         EXPECT_EQ(withPostBodyHeaders(c.caller, c.size), c.expected);
     }
     EXPECT_EQ(withoutContentLength("A: 1\r\ncontent-length : 9\r\nB: 2"), "A: 1\r\nB: 2");
+    EXPECT_EQ(withoutContentLength("A: 1\nContent-Length: 9\rB: 2\r\n"), "A: 1\nB: 2\r\n");
 }
 
 TEST(HttpClientWire, SendsExactlyTheHeaderLinesOfTheRequest) {
