@@ -51,7 +51,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
-      m_readout(m_window),
+      m_readout(m_window), m_recording(m_window, m_state->midiDevices),
       m_handoff(*m_state, m_window, [this](const std::string& path) { openAndPlayScore(path); }) {
     // The window's creation, in the design's order. The single-instance check has run before
     // (main): a later start ends there, before anything of it is built.
@@ -148,6 +148,7 @@ void MainProgram::shutdown() {
     m_window.hide();
     m_state->quitting = true;
     m_readout.stop();
+    m_recording.stop();
     m_keyboardInput.detach();
     const bool workersStopped = stopWithin(kWorkerStopBound, [this] {
         m_player.shutdown();

@@ -14,6 +14,7 @@
 #include "ui/qt_notifier.h"
 #include "ui/qt_player_host.h"
 #include "ui/readout_line.h"
+#include "ui/recording_controls.h"
 #include "ui/score_box_controls.h"
 #include "ui/score_file_controls.h"
 #include "ui/shell_commands.h"
@@ -80,6 +81,7 @@ public:
     TrayPresence& tray() { return m_tray; }
     ShellCommands& shellCommands() { return m_shellCommands; }
     ReadoutLine& readout() { return m_readout; }
+    RecordingControls& recording() { return m_recording; }
     InstanceHandoff& handoff() { return m_handoff; }
     ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
 
@@ -114,6 +116,7 @@ private:
     TrayPresence m_tray;
     ShellCommands m_shellCommands;
     ReadoutLine m_readout;
+    RecordingControls m_recording;
     InstanceHandoff m_handoff;
     bool m_shutDown = false;
 };
