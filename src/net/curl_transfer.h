@@ -9,7 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <string_view>
+#include <string>
+#include <vector>
 
 // The pieces every request of the client is built from: owned libcurl handles, the cookie store
 // shared by the whole process, a stop request that ends every running transfer at once, and a

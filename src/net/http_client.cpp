@@ -1,6 +1,7 @@
 #include "net/http_client.h"
 
 #include "base/paths.h"
+#include "net/curl_transfer.h"
 #include "net/download_target.h"
 #include "net/file_download.h"
 #include "net/reply_headers.h"
@@ -61,6 +62,9 @@ struct HttpClient::PageRequest {
     int timeoutSeconds = kDefaultTimeoutSeconds;
 };
 
+HttpClient::HttpClient()
+    : m_cookies(CookieStore::shared()), m_stop(std::make_unique<TransferStop>()) {}
+
 HttpClient::~HttpClient() { shutdown(); }
 
 std::string HttpClient::fetchPage(std::string_view url, std::string_view method,
@@ -114,7 +118,7 @@ std::string HttpClient::getPageText(std::string_view url) {
 }
 
 std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& request) {
-    if (m_stop.requested()) {
+    if (m_stop->requested()) {
         return std::nullopt;
     }
     CurlEasy easy = newCurlRequest(request.url, m_cookies);
@@ -158,7 +162,7 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
 
     const auto deadline =
         CurlTransfer::Clock::now() + std::chrono::seconds(request.timeoutSeconds);
-    CurlTransfer transfer(e, m_stop);
+    CurlTransfer transfer(e, *m_stop);
     if (transfer.run(deadline) != TransferEnd::Finished) {
         return std::nullopt;
     }
@@ -169,14 +173,14 @@ bool HttpClient::downloadToFile(DownloadProgress progress, std::string_view url,
                                 std::string_view savePath, int attempts,
                                 DownloadFinished finished) {
     joinFinishedDownloads();
-    if (m_stop.requested()) {
+    if (m_stop->requested()) {
         return false;
     }
     std::optional<std::string> target = downloadTargetPath(url, savePath, dataDirectory());
     if (!target) {
         return false;
     }
-    auto download = std::make_unique<FileDownload>(*target, m_cookies, m_stop);
+    auto download = std::make_unique<FileDownload>(*target, m_cookies, *m_stop);
     if (!download->createTemporaryFile()) {
         return false;
     }
@@ -216,7 +220,7 @@ void HttpClient::joinFinishedDownloads() {
 }
 
 void HttpClient::shutdown() {
-    m_stop.request();
+    m_stop->request();
     std::list<DownloadWorker> workers;
     {
         std::lock_guard lock(m_workersMutex);

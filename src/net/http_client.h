@@ -1,11 +1,12 @@
 #pragma once
 
-#include "net/curl_transfer.h"
 #include "net/download_progress.h"
 
+#include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,6 +23,9 @@
 // shutdown().
 namespace tastoria {
 
+class CookieStore;
+class TransferStop;
+
 class HttpClient {
 public:
     // Replies to page requests larger than this are failures.
@@ -29,7 +33,7 @@ public:
     static constexpr int kDefaultTimeoutSeconds = 90;
     static constexpr int kDefaultAttempts = 5;
 
-    HttpClient() = default;
+    HttpClient();
     ~HttpClient(); // shutdown()
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -84,8 +88,8 @@ private:
     std::optional<PageReply> perform(const PageRequest& request);
     void joinFinishedDownloads();
 
-    const CookieStore& m_cookies = CookieStore::shared();
-    TransferStop m_stop;
+    const CookieStore& m_cookies;
+    std::unique_ptr<TransferStop> m_stop;
     std::mutex m_workersMutex;
     std::list<DownloadWorker> m_downloads;
 };
