@@ -1,7 +1,6 @@
 #include "net/http_client.h"
 #include "net/request_headers.h"
 #include "net/url_parts.h"
-#include "support/test_support.h"
 #include "text/gbk.h"
 
 #include "recording_server.h"
