@@ -6,9 +6,8 @@
 #include "net/http_client.h"
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
-
 #include <chrono>
+#include <httplib.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -118,6 +117,10 @@ void curlCommand1MB(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(fetchPage1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(curlCommand1MB)->Arg(1)->Arg(kFetchesPerCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(curlCommand1MB)
+    ->Arg(1)
+    ->Arg(kFetchesPerCommand)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

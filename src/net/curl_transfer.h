@@ -1,9 +1,8 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <chrono>
+#include <curl/curl.h>
 #include <functional>
 #include <memory>
 #include <mutex>

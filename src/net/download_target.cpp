@@ -23,7 +23,8 @@ std::optional<std::string> downloadTargetPath(std::string_view url, std::string_
         if (!name) {
             return std::nullopt;
         }
-        std::string folder = savePath.empty() ? std::string(directory) + "/" : std::string(savePath);
+        std::string folder =
+            savePath.empty() ? std::string(directory) + "/" : std::string(savePath);
         return folder + *name;
     }
     if (savePath.find('/') == std::string_view::npos) {

@@ -22,8 +22,15 @@ Method methodOf(std::string_view method) {
     return name == "post" ? Method::Post : Method::Unsupported;
 }
 
+constexpr std::string_view kBlanks = " \t\r\n";
+
 bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    return text.find_first_not_of(kBlanks) == std::string_view::npos;
+}
+
+std::string withoutSurroundingBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    return std::string(text.substr(first, text.find_last_not_of(kBlanks) + 1 - first));
 }
 
 // The body of a page reply, up to kReplyLimit bytes.
@@ -65,7 +72,9 @@ struct HttpClient::PageRequest {
 HttpClient::HttpClient()
     : m_cookies(CookieStore::shared()), m_stop(std::make_unique<TransferStop>()) {}
 
-HttpClient::~HttpClient() { shutdown(); }
+HttpClient::~HttpClient() {
+    shutdown();
+}
 
 std::string HttpClient::fetchPage(std::string_view url, std::string_view method,
                                   std::string_view proxy, std::string_view userName,
@@ -87,7 +96,7 @@ std::string HttpClient::fetchPage(std::string_view url, std::string_view method,
         request.body = postData;
     }
     if (!isBlank(proxy)) {
-        request.proxy = proxy;
+        request.proxy = withoutSurroundingBlanks(proxy);
     }
     if (!isBlank(userName)) {
         request.userName = userName;
@@ -123,10 +132,10 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
     }
     CurlEasy easy = newCurlRequest(request.url, m_cookies);
     std::vector<std::string> lines = headerLines(request.headers);
-    // libcurl's own Accept and Expect lines are switched off: empty values are never sent, and
-    // a caller's line of the same name still goes out. The same keeps a POST without a body
-    // free of the Content-Type and Content-Length lines libcurl would add.
-    lines.insert(lines.end(), {"Accept:", "Expect:"});
+    // libcurl's own Accept, Expect and Proxy-Connection lines are switched off: empty values
+    // are never sent, and a caller's line of the same name still goes out. The same keeps a
+    // POST without a body free of the Content-Type and Content-Length lines libcurl would add.
+    lines.insert(lines.end(), {"Accept:", "Expect:", "Proxy-Connection:"});
     if (request.method == Method::Post) {
         lines.insert(lines.end(), {"Content-Type:", "Content-Length:"});
     }
@@ -160,8 +169,7 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &addHeaderLine);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &headers);
 
-    const auto deadline =
-        CurlTransfer::Clock::now() + std::chrono::seconds(request.timeoutSeconds);
+    const auto deadline = CurlTransfer::Clock::now() + std::chrono::seconds(request.timeoutSeconds);
     CurlTransfer transfer(e, *m_stop);
     if (transfer.run(deadline) != TransferEnd::Finished) {
         return std::nullopt;

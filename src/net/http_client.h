@@ -66,9 +66,8 @@ public:
     // replaces the target only when complete, so the target is never half written. progress is
     // called after every block and once more with percent 100 when the file is in place; a
     // broken or short transfer never reports 100. finished, when given, is called last.
-    bool downloadToFile(DownloadProgress progress, std::string_view url,
-                        std::string_view savePath, int attempts,
-                        DownloadFinished finished = {});
+    bool downloadToFile(DownloadProgress progress, std::string_view url, std::string_view savePath,
+                        int attempts, DownloadFinished finished = {});
 
     // Ends every running request and download at once and waits for the download workers.
     // Requests made afterwards fail at once.

@@ -17,7 +17,9 @@ bool containsIgnoringCase(std::string_view text, std::string_view needle) {
     return findIgnoringCase(text, needle) != std::string_view::npos;
 }
 
-bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool isLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
 bool isContentLengthLine(std::string_view line) {
     std::string_view name = line.substr(0, line.find(':'));
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
@@ -52,8 +54,8 @@ std::string withoutContentLength(std::string_view headers) {
     while (start < headers.size()) {
         std::size_t end = headers.find_first_of("\r\n", start);
         end = end == std::string_view::npos ? headers.size() : end;
-        std::size_t next = headers.compare(end, kCrLf.size(), kCrLf) == 0 ? end + kCrLf.size()
-                                                                        : end + 1;
+        std::size_t next =
+            headers.compare(end, kCrLf.size(), kCrLf) == 0 ? end + kCrLf.size() : end + 1;
         next = std::min(next, headers.size());
         if (!isContentLengthLine(headers.substr(start, end - start))) {
             out += headers.substr(start, next - start);

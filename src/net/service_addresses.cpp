@@ -24,7 +24,9 @@ std::string normalisedAddress(std::string value) {
 
 } // namespace
 
-std::string serviceSection() { return gbk("服务器"); }
+std::string serviceSection() {
+    return gbk("服务器");
+}
 
 std::string serviceKey(NetworkService service) {
     switch (service) {

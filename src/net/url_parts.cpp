@@ -88,13 +88,17 @@ std::string pathOf(std::string_view url) {
     return slash == std::string_view::npos ? std::string("/") : std::string(url.substr(slash));
 }
 
-bool isHttpsUrl(std::string_view url) { return startsWithIgnoringCase(url, kHttps); }
+bool isHttpsUrl(std::string_view url) {
+    return startsWithIgnoringCase(url, kHttps);
+}
 
 std::string wireUrl(std::string_view url) {
     return schemeLength(url) == 0 ? std::string(kHttp) + percentEncoded(url) : percentEncoded(url);
 }
 
-std::string urlForHeaders(std::string_view url) { return percentEncoded(url); }
+std::string urlForHeaders(std::string_view url) {
+    return percentEncoded(url);
+}
 
 std::string lastSegmentOf(std::string_view url) {
     std::size_t slash = url.rfind('/');

@@ -26,8 +26,8 @@ bool isHttpsUrl(std::string_view url);
 
 // The URL as it goes on the wire: "http://" put before a URL without a scheme, and every byte
 // outside the URL character set (bytes of GBK characters, blanks, control characters, quotes,
-// angle brackets and the like) written as %XX, and "#" too, which only ever stands in names. A "%" is kept as it stands, so a URL that is
-// already encoded is not encoded twice.
+// angle brackets and the like) written as %XX, and "#" too, which only ever stands in names. A "%"
+// is kept as it stands, so a URL that is already encoded is not encoded twice.
 std::string wireUrl(std::string_view url);
 
 // The URL as header lines quote it (Referer): as given, with the same bytes written as %XX.

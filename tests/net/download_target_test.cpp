@@ -1,5 +1,4 @@
 #include "net/download_target.h"
-
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,13 @@
 #include "base/paths.h"
 #include "net/http_client.h"
+#include "recording_server.h"
 #include "support/test_support.h"
 #include "text/file_bytes.h"
-
-#include "recording_server.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <gtest/gtest.h>
 
 namespace tastoria {
 namespace {
@@ -31,7 +29,9 @@ public:
         };
     }
     DownloadFinished finished() {
-        return [this](bool complete) { m_finished.set_value(complete); };
+        return [this](bool complete) {
+            m_finished.set_value(complete);
+        };
     }
     // Whether the file was put in place; fails the test when the download never ends.
     bool waitForEnd() {
@@ -134,9 +134,8 @@ TEST(FileDownload, AReplyWithoutLengthIsTriedAttemptsTimesThenFails) {
 }
 
 TEST(FileDownload, ErrorRepliesAndUnreachableServersFailAtOnce) {
-    RecordingServer server([](const std::string&) {
-        return RecordingServer::reply("not here", "", "404 Not Found");
-    });
+    RecordingServer server(
+        [](const std::string&) { return RecordingServer::reply("not here", "", "404 Not Found"); });
     test::TempDir dir;
     HttpClient client;
     DownloadWatch watch;
@@ -177,8 +176,8 @@ TEST(FileDownload, ShutdownStopsARunningDownloadAndRemovesItsPart) {
     test::TempDir dir;
     HttpClient client;
     DownloadWatch watch;
-    ASSERT_TRUE(client.downloadToFile(watch.progress(), server.url("/pkg.zip"),
-                                      dir.file("pkg.zip"), 1, watch.finished()));
+    ASSERT_TRUE(client.downloadToFile(watch.progress(), server.url("/pkg.zip"), dir.file("pkg.zip"),
+                                      1, watch.finished()));
     while (watch.reports().empty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

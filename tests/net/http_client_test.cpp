@@ -1,14 +1,12 @@
 #include "net/http_client.h"
 #include "net/request_headers.h"
 #include "net/url_parts.h"
-#include "text/gbk.h"
-
 #include "recording_server.h"
-
-#include <gtest/gtest.h>
+#include "text/gbk.h"
 
 #include <chrono>
 #include <future>
+#include <gtest/gtest.h>
 
 namespace tastoria {
 namespace {
@@ -68,11 +66,11 @@ TEST(RequestHeaders, AddsTheDefaultLinesWhereTheCallerHasNone) {
     };
     const Case cases[] = {
         {"", defaultLines(url)},
-        {"accept: */*\r\n",
-         "accept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n"},
+        {"accept: */*\r\n", "accept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n"},
         {"REFERER: x\r\nAccept-Language: en\r\n",
          "REFERER: x\r\nAccept-Language: en\r\n" + std::string(kDefaultAccept)},
-        {"Accept: a\r\nReferer: r\r\nX-A: 1", "Accept: a\r\nReferer: r\r\nX-A: 1Accept-Language: zh-cn\r\n"},
+        {"Accept: a\r\nReferer: r\r\nX-A: 1",
+         "Accept: a\r\nReferer: r\r\nX-A: 1Accept-Language: zh-cn\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caller);
@@ -155,8 +153,22 @@ TEST(HttpClientWire, SendsNamesWithBlanksAndChineseCharactersPercentEncoded) {
     EXPECT_EQ(client.getPageText(server.url("/Vkb/" + name + ".vkb")), "ok");
     const std::string encoded = "/Vkb/%D4%C2%B9%E2%20%C7%FA.vkb";
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], requestStart("GET " + encoded, server) +
-                                        defaultLines(server.url(encoded)) + "\r\n");
+    EXPECT_EQ(server.requests()[0],
+              requestStart("GET " + encoded, server) + defaultLines(server.url(encoded)) + "\r\n");
+}
+
+TEST(HttpClientWire, GoesThroughAProxyAndSendsTheUsersCredentials) {
+    RecordingServer proxy;
+    HttpClient client;
+    const std::string url = "http://scores.invalid/list";
+    const std::string proxyAddress = " 127.0.0.1:" + std::to_string(proxy.port()) + " ";
+    EXPECT_EQ(client.fetchPage(url, "", proxyAddress, "user", "secret", "Accept: a\r\n"), "ok");
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(proxy.requests()[0],
+              "GET http://scores.invalid/list HTTP/1.1\r\nHost: scores.invalid\r\n"
+              "Authorization: Basic dXNlcjpzZWNyZXQ=\r\nUser-Agent: " +
+                  std::string(kBrowserAgent) + "\r\nAccept: a\r\nReferer: " + url +
+                  "\r\nAccept-Language: zh-cn\r\n\r\n");
 }
 
 TEST(HttpClientReply, GivesTheBodyAndTheFinalReplysHeaderBlock) {

@@ -1,10 +1,9 @@
 #include "net/http_client.h"
 #include "support/test_support.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <cstdlib>
 #include <thread>
 
 namespace tastoria {
@@ -18,8 +17,8 @@ public:
         : m_certificate(dir.file("server.crt")), m_key(dir.file("server.key")) {
         const std::string command =
             "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1 -keyout '" + m_key + "' -out '" +
-            m_certificate + "' 2>/dev/null";
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            m_key + "' -out '" + m_certificate + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) {
             throw std::runtime_error("openssl cannot make a certificate");
         }

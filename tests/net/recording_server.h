@@ -1,26 +1,25 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 // A small HTTP server on 127.0.0.1 (a free port) for the client's tests. It records every
 // request byte for byte and answers each with the bytes the test scripts, one connection per
 // request; a scripted nothing keeps the connection open without answering, and a server made
-// to hold its connections keeps each open after its reply until the client closes it. Connections are
-// served one after the other, and every wait is bounded.
+// to hold its connections keeps each open after its reply until the client closes it. Connections
+// are served one after the other, and every wait is bounded.
 namespace tastoria::test {
 
 class RecordingServer {
@@ -69,7 +68,9 @@ public:
     }
 
     static Script okReply(const std::string& body) {
-        return [body](const std::string&) { return reply(body); };
+        return [body](const std::string&) {
+            return reply(body);
+        };
     }
 
 private:

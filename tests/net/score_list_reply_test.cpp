@@ -1,5 +1,4 @@
 #include "net/score_list_reply.h"
-
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>

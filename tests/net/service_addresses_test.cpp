@@ -1,6 +1,5 @@
-#include "net/service_addresses.h"
-
 #include "base/paths.h"
+#include "net/service_addresses.h"
 #include "support/test_support.h"
 #include "text/gbk.h"
 #include "text/profile.h"
