@@ -79,6 +79,8 @@ CurlEasy newCurlRequest(const std::string& url, const CookieStore& cookies) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+    // Larger reads than the default 16 KiB: fewer calls per megabyte, as the curl command reads.
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 128L * 1024);
     // A direct connection: the environment's proxy variables do not apply.
     curl_easy_setopt(e, CURLOPT_PROXY, "");
     // A server with a certificate of its own (a club's self-signed one) is trusted through the

@@ -35,6 +35,7 @@ std::string withoutSurroundingBlanks(std::string_view text) {
 
 // The body of a page reply, up to kReplyLimit bytes.
 struct BodySink {
+    CURL* easy;
     std::string bytes;
     static std::size_t write(char* data, std::size_t size, std::size_t count, void* self) {
         auto* sink = static_cast<BodySink*>(self);
@@ -42,8 +43,18 @@ struct BodySink {
         if (sink->bytes.size() + n > HttpClient::kReplyLimit) {
             return 0; // ends the transfer as a failure
         }
+        if (sink->bytes.empty()) {
+            sink->reserveAnnouncedLength();
+        }
         sink->bytes.append(data, n);
         return n;
+    }
+    void reserveAnnouncedLength() {
+        curl_off_t length = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0 && static_cast<std::size_t>(length) <= HttpClient::kReplyLimit) {
+            bytes.reserve(static_cast<std::size_t>(length));
+        }
     }
 };
 
@@ -162,7 +173,7 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
     if (!request.password.empty()) {
         curl_easy_setopt(e, CURLOPT_PASSWORD, request.password.c_str());
     }
-    BodySink body;
+    BodySink body{e, {}};
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &BodySink::write);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
     ReplyHeaderBlock headers;
