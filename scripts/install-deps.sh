@@ -17,8 +17,8 @@ packages=(
     libsqlite3-dev libgumbo-dev zip unzip
     # Qt's own Chinese translations for the standard dialogs
     qt6-translations-l10n
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmarks (openssl makes the certificates of the HTTPS tests)
+    libgtest-dev libgmock-dev libbenchmark-dev openssl
     # window text and headless end-to-end tests
     fonts-wqy-microhei xvfb xauth xdotool libxtst-dev libx11-dev
     # packaging and the benches' reference programs

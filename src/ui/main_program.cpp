@@ -174,6 +174,8 @@ void MainProgram::shutdown() {
     m_tray.remove();
     m_window.hide();
     m_state->quitting = true;
+    // Workers waiting for a server return at once instead of at their time-outs.
+    m_state->http.shutdown();
     m_readout.stop();
     m_recording.stop();
     m_keyboardInput.detach();
