@@ -4,7 +4,7 @@
 // score list without running off its records.
 #include "net/reply_headers.h"
 #include "net/request_headers.h"
-#include "net/score_list_reply.h"
+#include "library/server_file_name.h"
 #include "net/url_parts.h"
 #include "text/gbk.h"
 
@@ -62,7 +62,7 @@ void readScoreList(std::string_view input) {
     check(records.empty() || records.front().empty());
     for (const std::string& record : records) {
         check(record.size() <= input.size());
-        if (std::optional<ServerScoreName> parts = parseServerFileName(record)) {
+        if (std::optional<ServerFileName> parts = readListRecord(record)) {
             check(parts->name.size() + parts->author.size() + parts->category.size() +
                       parts->checksum.size() <=
                   record.size());

@@ -1,4 +1,4 @@
-#include "net/score_list_reply.h"
+#include "library/server_file_name.h"
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 namespace tastoria {
 namespace {
 
-TEST(ScoreListReply, CutsTheReplyIntoRecords) {
+TEST(ServerListReply, CutsTheReplyIntoRecords) {
     using Records = std::vector<std::string>;
     struct Case {
         std::string reply;
@@ -27,7 +27,7 @@ TEST(ScoreListReply, CutsTheReplyIntoRecords) {
     }
 }
 
-TEST(ScoreListReply, ReadsTheFourPartsOfAServerFileName) {
+TEST(ServerListReply, ReadsTheFourPartsOfAServerFileName) {
     const std::string name = gbk("月光曲");
     const std::string author = gbk("小明");
     const std::string category = gbk("初级");
@@ -45,14 +45,14 @@ TEST(ScoreListReply, ReadsTheFourPartsOfAServerFileName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
-        std::optional<ServerScoreName> parsed = parseServerFileName(c.record);
+        std::optional<ServerFileName> parsed = readListRecord(c.record);
         ASSERT_EQ(parsed.has_value(), c.parts.has_value());
         if (parsed) {
             EXPECT_EQ((std::vector<std::string>{parsed->name, parsed->author, parsed->category,
                                                 parsed->checksum}),
                       *c.parts);
             if (c.parts->at(3) == "ABC") {
-                EXPECT_EQ(serverFileName(*parsed), c.record);
+                EXPECT_EQ(joinServerFileName(*parsed), c.record);
             }
         }
     }
