@@ -45,6 +45,12 @@ void SkinSettings::setStyle(const std::string& path) const {
     writeProfileString(m_userIni, section(), styleKey(), pathToSettingText(path));
 }
 
+void SkinSettings::clearStyle() const {
+    if (!readProfileString(m_userIni, section(), styleKey(), "").empty()) {
+        writeProfileString(m_userIni, section(), styleKey(), "");
+    }
+}
+
 std::string programSkinFolder() {
     return resourcesDirectory() + "/skins";
 }

@@ -61,6 +61,8 @@ public:
     // "风格": the chosen skin file (a file-system path); empty for the default skin.
     std::string style() const;
     void setStyle(const std::string& path) const;
+    // Empties "风格"; a file that holds no skin name is left untouched (none is created).
+    void clearStyle() const;
 
 private:
     std::string m_userIni;

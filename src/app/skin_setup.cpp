@@ -20,7 +20,7 @@ SkinSetup::SkinSetup(SkinEngineCalls& engine, SkinSettings settings, std::string
 void SkinSetup::applySkin() {
     const std::string path = m_settings.style();
     if (!(exists(path) && m_engine.attachEx(path, {}) == 0)) {
-        m_settings.setStyle({});
+        m_settings.clearStyle();
         // The default skin's own result is not looked at: without it the program keeps the look
         // it had, which is still usable.
         m_engine.attachEx(m_defaultSkin, {});

@@ -17,6 +17,7 @@
 #include "ui/score_box_controls.h"
 #include "ui/score_file_controls.h"
 #include "ui/shell_commands.h"
+#include "ui/skin_controls.h"
 #include "ui/sound_controls.h"
 #include "ui/state_report.h"
 #include "ui/tray_presence.h"
@@ -82,6 +83,7 @@ public:
     ReadoutLine& readout() { return m_readout; }
     InstanceHandoff& handoff() { return m_handoff; }
     ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
+    SkinControls& skin() { return m_skin; }
 
 signals:
     void firstActivationFinished();
@@ -115,6 +117,7 @@ private:
     ShellCommands m_shellCommands;
     ReadoutLine m_readout;
     InstanceHandoff m_handoff;
+    SkinControls m_skin;
     bool m_shutDown = false;
 };
 

@@ -5,6 +5,7 @@
 #include "text/gbk.h"
 #include "text/profile.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ TEST_F(SkinSetupTest, WithoutTheSectionTheDefaultSkinGetsTheDefaultValues) {
         "attach /skins/aero.she []", "aero 1", "hsv 0,0,0", "menu 255",
         "glass 120,0,8,10,0,0,0,0,0", "pictures"};
     EXPECT_EQ(engine.calls, expected);
-    EXPECT_EQ(style(), "");
+    EXPECT_FALSE(std::filesystem::exists(ini)) << "nothing to clear, nothing written";
 }
 
 TEST_F(SkinSetupTest, StoredSkinIsAttachedWhenItExistsAndTheEngineTakesIt) {
