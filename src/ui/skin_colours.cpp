@@ -2,7 +2,6 @@
 
 #include "ui/skin_file.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -22,10 +21,6 @@ constexpr std::pair<QPalette::ColorRole, QPalette::ColorRole> kTextOnGround[] = 
     {QPalette::HighlightedText, QPalette::Highlight},
     {QPalette::ToolTipText, QPalette::ToolTipBase},
 };
-
-bool isTextProperty(QStringView property) {
-    return property == QLatin1String("color") || property == QLatin1String("selection-color");
-}
 
 } // namespace
 
@@ -92,41 +87,6 @@ QPalette shiftedPalette(const QPalette& palette, const HsvShift& shift) {
         }
     }
     return shifted;
-}
-
-QString shiftedStyleSheet(const QString& styleSheet, const HsvShift& shift) {
-    if (shift.isIdentity()) {
-        return styleSheet;
-    }
-    // A declaration: a property name, a colon, the value up to ";" or "}".
-    static const QRegularExpression declaration(
-        QStringLiteral("([A-Za-z-]+)\\s*:\\s*([^;{}]*)"));
-    static const QRegularExpression hexColour(
-        QStringLiteral("#(?:[0-9A-Fa-f]{6}|[0-9A-Fa-f]{3})(?![0-9A-Za-z])"));
-    QString result;
-    result.reserve(styleSheet.size());
-    qsizetype copied = 0;
-    for (auto it = declaration.globalMatch(styleSheet); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (isTextProperty(match.capturedView(1))) {
-            continue;
-        }
-        const qsizetype valueStart = match.capturedStart(2);
-        const QString value = match.captured(2);
-        result += QStringView(styleSheet).mid(copied, valueStart - copied);
-        qsizetype valueCopied = 0;
-        for (auto colours = hexColour.globalMatch(value); colours.hasNext();) {
-            const QRegularExpressionMatch colour = colours.next();
-            result += QStringView(value).mid(valueCopied, colour.capturedStart() - valueCopied);
-            result += shiftedColour(QColor::fromString(colour.capturedView()), shift)
-                          .name(QColor::HexRgb);
-            valueCopied = colour.capturedEnd();
-        }
-        result += QStringView(value).mid(valueCopied);
-        copied = match.capturedEnd(2);
-    }
-    result += QStringView(styleSheet).mid(copied);
-    return result;
 }
 
 } // namespace tastoria

@@ -30,8 +30,4 @@ double contrastRatio(const QColor& first, const QColor& second);
 // better (disabled text excepted).
 QPalette shiftedPalette(const QPalette& palette, const HsvShift& shift);
 
-// The "#rgb" and "#rrggbb" colours of a Qt style sheet's declarations, except those of "color"
-// and "selection-color" (the text), shifted; everything else kept byte for byte.
-QString shiftedStyleSheet(const QString& styleSheet, const HsvShift& shift);
-
 } // namespace tastoria

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
@@ -10,6 +12,19 @@ namespace tastoria {
 namespace {
 
 constexpr int kMaximumAlpha = 255;
+
+// The widget classes a style sheet names in its selectors ("QMenu::item", "QLabel#时间").
+QList<QByteArray> typesNamedIn(const QString& styleSheet) {
+    static const QRegularExpression typeName(QStringLiteral("\\b(Q[A-Za-z]+)\\b"));
+    QList<QByteArray> types;
+    for (auto it = typeName.globalMatch(styleSheet); it.hasNext();) {
+        const QByteArray name = it.next().captured(1).toLatin1();
+        if (!types.contains(name)) {
+            types.append(name);
+        }
+    }
+    return types;
+}
 
 } // namespace
 
@@ -88,18 +103,38 @@ double SkinEngine::glassWindowOpacity() const {
     return 1.0 - (1.0 - m_skin->glassOpacity) * m_glass.transparency / kMaximumAlpha;
 }
 
-// Setting a style sheet polishes every widget again, the costly part: it is set only when the
-// shifted text differs from the one in place.
+// Setting a style sheet polishes every widget again, the costly part, so it is set only when a
+// skin is attached. A shift of the colours changes the palette alone; the style sheet's
+// palette(role) colours are resolved when a widget is polished, so the widgets of the types the
+// sheet names are polished again, and only those.
 void SkinEngine::applyColours() {
     if (!m_skin) {
         return;
     }
     QApplication::setPalette(shiftedPalette(m_skin->paletteOver(m_basePalette), m_hsv));
-    const QString styleSheet = m_baseStyleSheet + shiftedStyleSheet(m_skin->styleSheet, m_hsv);
+    const QString styleSheet = m_baseStyleSheet + m_skin->styleSheet;
     if (styleSheet != m_appliedStyleSheet) {
         m_appliedStyleSheet = styleSheet;
+        m_styledTypes = typesNamedIn(styleSheet);
         m_app.setStyleSheet(styleSheet);
+        return;
     }
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (isOfStyledType(widget)) {
+            widget->style()->unpolish(widget);
+            widget->style()->polish(widget);
+            widget->update();
+        }
+    }
+}
+
+bool SkinEngine::isOfStyledType(const QWidget* widget) const {
+    for (const QByteArray& type : m_styledTypes) {
+        if (widget->inherits(type.constData())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SkinEngine::applyMenuOpacity() {

@@ -4,6 +4,8 @@
 #include "ui/skin_colours.h"
 #include "ui/skin_file.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -16,8 +18,8 @@ class QWidget;
 namespace tastoria {
 
 // The skin engine: draws every window of the program with the attached skin file (see
-// skin_file.h). It sets the skin's palette and style sheet on the application, shifted by hue,
-// saturation and brightness; it gives every menu the menu opacity, also menus made later; and,
+// skin_file.h). It sets the skin's palette, shifted by hue, saturation and brightness, and its
+// style sheet (whose palette(role) colours follow the shifted palette) on the application; it gives every menu the menu opacity, also menus made later; and,
 // with the glass on, it gives the glass window (the main window) its translucency, which shows
 // where the desktop composes windows and is ignored where it does not. The glass's shadow and
 // tint values are kept (glass()) and have no visible effect: the window frame, where they would
@@ -69,6 +71,7 @@ protected:
 
 private:
     void applyColours();
+    bool isOfStyledType(const QWidget* widget) const;
     void applyMenuOpacity();
     void applyGlass();
 
@@ -78,6 +81,7 @@ private:
     std::optional<SkinFile> m_skin;
     HsvShift m_hsv;
     QString m_appliedStyleSheet;
+    QList<QByteArray> m_styledTypes;
     int m_menuAlpha = 255;
     bool m_aero = false;
     Glass m_glass;

@@ -22,7 +22,9 @@ namespace tastoria {
 //   [glass]
 //   opacity = 0.9              the main window's opacity at the highest glass transparency
 //   [style]
-//   QMenu { ... }              the rest of the file is a Qt style sheet, used as it stands
+//   QMenu { ... }              the rest of the file is a Qt style sheet, used as it stands;
+//                              colours written palette(role) follow the palette and the hue,
+//                              saturation and brightness sliders, fixed colours stay as written
 //
 // Lines starting with ";" or "#" and blank lines are skipped before [style]; names are not case
 // sensitive; unknown names and colours Qt cannot read are skipped. A role the skin leaves out

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,17 +66,6 @@ TEST(SkinColours, ShiftsSurfacesAndLeavesTextAlone) {
     }
 
     const HsvShift half{90, 0, 0};
-    const QString sheet = QStringLiteral(
-        "QMenu { color: #336699; background: qlineargradient(stop:0 #336699, stop:1 #fff); }\n"
-        "QMenu::item:selected { selection-color: #369; border: 1px solid #336699; }");
-    const QString shifted = shiftedColour(QColor(0x33, 0x66, 0x99), half).name();
-    EXPECT_EQ(shiftedStyleSheet(sheet, half),
-              QStringLiteral("QMenu { color: #336699; background: qlineargradient(stop:0 %1, "
-                             "stop:1 #ffffff); }\n"
-                             "QMenu::item:selected { selection-color: #369; border: 1px solid "
-                             "%1; }")
-                  .arg(shifted));
-
     QPalette palette(QColor(0xcc, 0xdd, 0xee));
     palette.setColor(QPalette::WindowText, QColor(0x10, 0x20, 0x30));
     const QPalette result = shiftedPalette(palette, half);
@@ -127,6 +117,21 @@ TEST_F(SkinEngineTest, AttachesShippedSkinsAndKeepsTheLastOneOnRefusal) {
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), before.color(QPalette::Window))
         << "the engine's end puts the program's own look back";
     EXPECT_TRUE(app.styleSheet().isEmpty());
+}
+
+TEST_F(SkinEngineTest, StyleSheetPaletteColoursFollowTheShifts) {
+    const std::string path = dir.file("plain.she");
+    test::writeFile(path, "[skin]\n[palette]\nbutton = #3366cc\n[style]\n"
+                          "QPushButton { background: palette(button); border: none; }\n");
+    SkinEngine engine(app);
+    ASSERT_EQ(engine.attachEx(path, {}), SkinEngine::kAttached);
+    QPushButton button(QStringLiteral("x"));
+    button.resize(40, 20);
+    button.show();
+    auto middle = [&button] { return button.grab().toImage().pixelColor(3, 3).rgb(); };
+    EXPECT_EQ(middle(), QColor(0x33, 0x66, 0xcc).rgb());
+    engine.adjustHsv(90, 0, 0);
+    EXPECT_EQ(middle(), shiftedColour(QColor(0x33, 0x66, 0xcc), {90, 0, 0}).rgb());
 }
 
 TEST_F(SkinEngineTest, MenuOpacityReachesMenusMadeBeforeAndAfter) {
