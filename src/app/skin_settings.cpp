@@ -1,11 +1,10 @@
 #include "app/skin_settings.h"
 
 #include "base/paths.h"
+#include "text/file_bytes.h"
 #include "text/gbk.h"
 #include "text/path_text.h"
 #include "text/profile.h"
-
-#include <sys/stat.h>
 
 namespace tastoria {
 namespace {
@@ -18,11 +17,6 @@ const std::string& section() {
 const std::string& styleKey() {
     static const std::string name = gbk("风格");
     return name;
-}
-
-bool isFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -62,7 +56,7 @@ std::string userSkinFolder() {
 std::string defaultSkinFile() {
     const std::string shipped = programSkinFolder() + "/aero.she";
     const std::string own = userSkinFolder() + "/aero.she";
-    return isFile(shipped) || !isFile(own) ? shipped : own;
+    return fileExists(shipped) || !fileExists(own) ? shipped : own;
 }
 
 } // namespace tastoria

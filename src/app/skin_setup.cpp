@@ -1,16 +1,8 @@
 #include "app/skin_setup.h"
 
-#include <sys/stat.h>
+#include "text/file_bytes.h"
 
 namespace tastoria {
-namespace {
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
-
-} // namespace
 
 SkinSetup::SkinSetup(SkinEngineCalls& engine, SkinSettings settings, std::string defaultSkin,
                      std::function<void()> reshapePictures)
@@ -19,7 +11,7 @@ SkinSetup::SkinSetup(SkinEngineCalls& engine, SkinSettings settings, std::string
 
 void SkinSetup::applySkin() {
     const std::string path = m_settings.style();
-    if (!(exists(path) && m_engine.attachEx(path, {}) == 0)) {
+    if (!(fileExists(path) && m_engine.attachEx(path, {}) == 0)) {
         m_settings.clearStyle();
         // The default skin's own result is not looked at: without it the program keeps the look
         // it had, which is still usable.
