@@ -3,7 +3,7 @@
 #include "app/skin_engine_calls.h"
 #include "base/paths.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -129,7 +129,7 @@ void InterfaceSettingsWindow::changeSkin() {
                              QStringLiteral("此文件不是有效的皮肤文件。   "));
         return;
     }
-    m_settings.setStyle(chosen->toStdString());
+    m_settings.setStyle(QFile::encodeName(*chosen).toStdString());
     m_applySkin();
 }
 
@@ -137,6 +137,7 @@ std::optional<QString> InterfaceSettingsWindow::askForSkinFile(QWidget* parent) 
     QFileDialog dialog(parent, QStringLiteral("请选择皮肤文件"),
                        QString::fromStdString(programSkinFolder()),
                        QStringLiteral("皮肤文件 (*.she)"));
+    dialog.setObjectName(QStringLiteral("通用对话框"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("she"));

@@ -6,6 +6,7 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -168,6 +169,33 @@ TEST_F(InterfaceSettingsWindowTest, ChangingTheSkinAcceptsOnlyShePaths) {
         EXPECT_EQ(engine.calls, c.accepted ? std::vector<std::string>{"applySkin"}
                                            : std::vector<std::string>{});
     }
+}
+
+TEST_F(InterfaceSettingsWindowTest, TheSkinDialogOpensInTheShippedSkinsWithTheUsersOwnAtHand) {
+    const QString dark = QString::fromStdString(programSkinFolder() + "/midnight.she");
+    QString title;
+    QStringList filters;
+    QString folder;
+    QList<QUrl> places;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() != QStringLiteral("通用对话框")) {
+            return;
+        }
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        places = dialog->sidebarUrls();
+        dialog->selectFile(dark);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which takes the file
+    });
+    answer.start(5);
+    EXPECT_EQ(InterfaceSettingsWindow::askForSkinFile(nullptr), dark);
+    EXPECT_EQ(title, QStringLiteral("请选择皮肤文件"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("皮肤文件 (*.she)")});
+    EXPECT_EQ(folder, QString::fromStdString(programSkinFolder()));
+    EXPECT_TRUE(places.contains(QUrl::fromLocalFile(QString::fromStdString(userSkinFolder()))));
 }
 
 } // namespace
