@@ -41,8 +41,9 @@ void BM_WindowSkinSliderReleaseToRepainted(benchmark::State& state) {
         state.SkipWithError("the default skin did not attach (resources/skins missing?)");
         return;
     }
-    InterfaceSettingsWindow window(SkinSettings(main.state().userIni), skin.engine(), [] {},
-                                   [](QWidget*) { return std::nullopt; });
+    InterfaceSettingsWindow window(
+        SkinSettings(main.state().userIni), skin.engine(), [] {},
+        [](QWidget*) { return std::nullopt; });
     window.show();
     QCoreApplication::processEvents();
     QSlider* slider = window.slider(static_cast<SkinValue>(state.range(0)));

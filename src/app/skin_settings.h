@@ -24,9 +24,9 @@ enum class SkinValue {
 constexpr std::size_t kSkinValueCount = 11;
 
 struct SkinValueKey {
-    const char* key;    // UTF-8; stored as GBK
-    int defaultValue;   // when the key is missing or empty
-    int maximum;        // the slider's range is 0..maximum
+    const char* key;  // UTF-8; stored as GBK
+    int defaultValue; // when the key is missing or empty
+    int maximum;      // the slider's range is 0..maximum
 };
 
 // Indexed by SkinValue.

@@ -22,7 +22,9 @@ void SkinSetup::applySkin() {
 }
 
 void SkinSetup::applySkinAdjustments() {
-    auto value = [this](SkinValue which) { return m_settings.value(which); };
+    auto value = [this](SkinValue which) {
+        return m_settings.value(which);
+    };
     m_engine.adjustHsv(value(SkinValue::Hue), value(SkinValue::Saturation),
                        value(SkinValue::Brightness));
     m_engine.setMenuAlpha(value(SkinValue::MenuOpacity));

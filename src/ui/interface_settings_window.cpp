@@ -34,8 +34,7 @@ void SkinSlider::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-InterfaceSettingsWindow::InterfaceSettingsWindow(SkinSettings settings,
-                                                 SkinEngineCalls& engine,
+InterfaceSettingsWindow::InterfaceSettingsWindow(SkinSettings settings, SkinEngineCalls& engine,
                                                  std::function<void()> applySkin,
                                                  ChooseSkinFile chooseSkinFile, QWidget* parent)
     : QDialog(parent), m_settings(std::move(settings)), m_engine(engine),
@@ -69,8 +68,9 @@ InterfaceSettingsWindow::InterfaceSettingsWindow(SkinSettings settings,
     connect(change, &QPushButton::clicked, this, &InterfaceSettingsWindow::changeSkin);
 }
 
-void InterfaceSettingsWindow::buildGroup(QVBoxLayout* layout, const QString& title,
-                                         std::initializer_list<std::pair<SkinValue, const char*>> rows) {
+void InterfaceSettingsWindow::buildGroup(
+    QVBoxLayout* layout, const QString& title,
+    std::initializer_list<std::pair<SkinValue, const char*>> rows) {
     auto* group = new QGroupBox(title, this);
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(8, 4, 8, 6);

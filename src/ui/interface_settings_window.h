@@ -54,9 +54,7 @@ public:
                             std::function<void()> applySkin, ChooseSkinFile chooseSkinFile,
                             QWidget* parent = nullptr);
 
-    SkinSlider* slider(SkinValue which) const {
-        return m_sliders[static_cast<std::size_t>(which)];
-    }
+    SkinSlider* slider(SkinValue which) const { return m_sliders[static_cast<std::size_t>(which)]; }
 
     // The program's question: an open dialog "请选择皮肤文件" in the program's skin folder, with
     // the user's own skin folder in its side bar, for "皮肤文件 (*.she)".

@@ -79,10 +79,9 @@ QPalette shiftedPalette(const QPalette& palette, const HsvShift& shift) {
             if (contrastRatio(shifted.color(group, text), surface) < kReadableContrast) {
                 const QColor black(Qt::black);
                 const QColor white(Qt::white);
-                shifted.setColor(group, text,
-                                 contrastRatio(black, surface) > contrastRatio(white, surface)
-                                     ? black
-                                     : white);
+                shifted.setColor(
+                    group, text,
+                    contrastRatio(black, surface) > contrastRatio(white, surface) ? black : white);
             }
         }
     }

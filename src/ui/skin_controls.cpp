@@ -22,8 +22,7 @@ SkinControls::SkinControls(QApplication& app, MainWindow& window, const std::str
 
 void SkinControls::openInterfaceSettings() {
     InterfaceSettingsWindow settingsWindow(
-        m_setup.settings(), m_engine, [this] { m_setup.applySkin(); }, m_chooseSkinFile,
-        &m_window);
+        m_setup.settings(), m_engine, [this] { m_setup.applySkin(); }, m_chooseSkinFile, &m_window);
     emit interfaceSettingsOpened(&settingsWindow);
     settingsWindow.exec();
 }

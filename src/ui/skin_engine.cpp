@@ -91,8 +91,8 @@ void SkinEngine::adjustAero(int transparency, int shadowBrightness, int shadowSh
     m_glass.shadowBrightness = std::clamp(shadowBrightness, 0, kMaximumAlpha);
     m_glass.shadowSharpness = std::clamp(shadowSharpness, 0, 12);
     m_glass.shadowSize = std::clamp(shadowSize, 0, 18);
-    m_glass.tint = QColor(std::clamp(red, 0, 255), std::clamp(green, 0, 255),
-                          std::clamp(blue, 0, 255));
+    m_glass.tint =
+        QColor(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
     applyGlass();
 }
 

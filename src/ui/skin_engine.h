@@ -19,11 +19,11 @@ namespace tastoria {
 
 // The skin engine: draws every window of the program with the attached skin file (see
 // skin_file.h). It sets the skin's palette, shifted by hue, saturation and brightness, and its
-// style sheet (whose palette(role) colours follow the shifted palette) on the application; it gives every menu the menu opacity, also menus made later; and,
-// with the glass on, it gives the glass window (the main window) its translucency, which shows
-// where the desktop composes windows and is ignored where it does not. The glass's shadow and
-// tint values are kept (glass()) and have no visible effect: the window frame, where they would
-// show, belongs to the desktop here.
+// style sheet (whose palette(role) colours follow the shifted palette) on the application; it gives
+// every menu the menu opacity, also menus made later; and, with the glass on, it gives the glass
+// window (the main window) its translucency, which shows where the desktop composes windows and is
+// ignored where it does not. The glass's shadow and tint values are kept (glass()) and have no
+// visible effect: the window frame, where they would show, belongs to the desktop here.
 //
 // The application's own palette and style sheet at construction are the base a skin's missing
 // parts fall back to, and are put back when the engine is destroyed. GUI thread only.

@@ -55,7 +55,8 @@ void addColour(SkinFile& skin, const QString& name, const QString& value) {
         return;
     }
     if (name == QLatin1String("disabled-text")) {
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
             skin.colours.append({QPalette::Disabled, {role, colour}});
         }
         return;

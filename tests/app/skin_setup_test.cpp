@@ -1,5 +1,4 @@
 #include "app/skin_setup.h"
-
 #include "support/recording_skin_engine.h"
 #include "support/test_support.h"
 #include "text/gbk.h"
@@ -29,7 +28,7 @@ protected:
 TEST_F(SkinSetupTest, WithoutTheSectionTheDefaultSkinGetsTheDefaultValues) {
     setup().applySkin();
     const std::vector<std::string> expected = {
-        "attach /skins/aero.she []", "aero 1", "hsv 0,0,0", "menu 255",
+        "attach /skins/aero.she []",  "aero 1",  "hsv 0,0,0", "menu 255",
         "glass 120,0,8,10,0,0,0,0,0", "pictures"};
     EXPECT_EQ(engine.calls, expected);
     EXPECT_FALSE(std::filesystem::exists(ini)) << "nothing to clear, nothing written";
@@ -49,7 +48,8 @@ TEST_F(SkinSetupTest, StoredSkinIsAttachedWhenItExistsAndTheEngineTakesIt) {
     };
     for (const auto& c : cases) {
         engine.calls.clear();
-        engine.accepted = c.accepted ? std::vector<std::string>{chosen} : std::vector<std::string>{};
+        engine.accepted =
+            c.accepted ? std::vector<std::string>{chosen} : std::vector<std::string>{};
         SkinSettings(ini).setStyle(chosen);
         setup().applySkin();
         ASSERT_GE(engine.calls.size(), 2u);

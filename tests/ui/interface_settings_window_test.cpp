@@ -32,9 +32,7 @@ protected:
         return window;
     }
 
-    int stored(const char* key) const {
-        return readProfileInt(ini, gbk("皮肤"), gbk(key), -1);
-    }
+    int stored(const char* key) const { return readProfileInt(ini, gbk("皮肤"), gbk(key), -1); }
 
     // The x of a slider's groove where value lies, and the centre of its handle now.
     static QPoint pointOf(QSlider* slider, int value) {
@@ -51,9 +49,9 @@ protected:
         const QRect handle =
             style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
         const int span = groove.width() - handle.width();
-        const int x = groove.x() + handle.width() / 2 +
-                      QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value,
-                                                      span);
+        const int x =
+            groove.x() + handle.width() / 2 +
+            QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span);
         return {x, handle.center().y()};
     }
 
@@ -69,7 +67,7 @@ TEST_F(InterfaceSettingsWindowTest, SlidersShowTheStoredValuesWithTheirRangesAnd
     auto window = open();
     EXPECT_EQ(window->size(), QSize(333, 506));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("界面参数调整"));
-    const int expected[][2] = {{0, 180}, {0, 100}, {0, 100},   {120, 255}, {10, 18}, {3, 12},
+    const int expected[][2] = {{0, 180}, {0, 100}, {0, 100}, {120, 255}, {10, 18},  {3, 12},
                                {0, 255}, {0, 255}, {0, 255}, {0, 255},   {255, 255}};
     for (std::size_t i = 0; i < kSkinValueCount; ++i) {
         auto* slider = window->findChild<QSlider*>(QStringLiteral("滑块条%1").arg(i + 1));
@@ -166,8 +164,8 @@ TEST_F(InterfaceSettingsWindowTest, ChangingTheSkinAcceptsOnlyShePaths) {
             EXPECT_EQ(shown->second, QStringLiteral("此文件不是有效的皮肤文件。   "));
         }
         EXPECT_EQ(settings.style(), c.accepted ? c.chosen->toStdString() : before);
-        EXPECT_EQ(engine.calls, c.accepted ? std::vector<std::string>{"applySkin"}
-                                           : std::vector<std::string>{});
+        EXPECT_EQ(engine.calls,
+                  c.accepted ? std::vector<std::string>{"applySkin"} : std::vector<std::string>{});
     }
 }
 

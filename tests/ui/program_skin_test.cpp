@@ -115,8 +115,9 @@ TEST_F(WindowLookSkins, EveryShippedSkinKeepsTextReadable) {
             QDir().mkpath(shots);
             settle();
             EXPECT_TRUE(program->window().grab().save(shots + u("/skin-%1.png").arg(skin)));
-            InterfaceSettingsWindow settings(SkinSettings(dir.file("User.ini")), engine(), [] {},
-                                             [](QWidget*) { return std::nullopt; });
+            InterfaceSettingsWindow settings(
+                SkinSettings(dir.file("User.ini")), engine(), [] {},
+                [](QWidget*) { return std::nullopt; });
             settings.show();
             settle();
             EXPECT_TRUE(settings.grab().save(shots + u("/skin-%1-settings.png").arg(skin)));

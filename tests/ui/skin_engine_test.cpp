@@ -128,7 +128,9 @@ TEST_F(SkinEngineTest, StyleSheetPaletteColoursFollowTheShifts) {
     QPushButton button(QStringLiteral("x"));
     button.resize(40, 20);
     button.show();
-    auto middle = [&button] { return button.grab().toImage().pixelColor(3, 3).rgb(); };
+    auto middle = [&button] {
+        return button.grab().toImage().pixelColor(3, 3).rgb();
+    };
     EXPECT_EQ(middle(), QColor(0x33, 0x66, 0xcc).rgb());
     engine.adjustHsv(90, 0, 0);
     EXPECT_EQ(middle(), shiftedColour(QColor(0x33, 0x66, 0xcc), {90, 0, 0}).rgb());
