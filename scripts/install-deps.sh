@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev libgl-dev
     # sound: built-in synth, General MIDI SoundFont, ALSA sequencer ports
     libfluidsynth-dev timgm6mb-soundfont librtmidi-dev libasound2-dev
+    # the recorder's resampling
+    libsamplerate0-dev
     # network, archives, the score server's store and the page cleaner
     libcurl4-openssl-dev libminizip-dev zlib1g-dev libssl-dev libcpp-httplib-dev
     libsqlite3-dev libgumbo-dev zip unzip

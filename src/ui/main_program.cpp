@@ -52,7 +52,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
-      m_readout(m_window),
+      m_readout(m_window), m_recording(m_window, m_state->midiDevices),
       m_handoff(*m_state, m_window, [this](const std::string& path) { openAndPlayScore(path); }),
       m_skin(*qApp, m_window, m_state->userIni) {
     // The window's creation, in the design's order. The single-instance check has run before
@@ -152,6 +152,7 @@ void MainProgram::shutdown() {
     m_window.hide();
     m_state->quitting = true;
     m_readout.stop();
+    m_recording.stop();
     m_keyboardInput.detach();
     const bool workersStopped = stopWithin(kWorkerStopBound, [this] {
         m_player.shutdown();

@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "score/real_clock.h"
 #include "score/score_player.h"
+#include "ui/cleanup_command.h"
 #include "ui/instance_handoff.h"
 #include "ui/keyboard_input.h"
 #include "ui/keyboard_view.h"
@@ -14,6 +15,7 @@
 #include "ui/qt_notifier.h"
 #include "ui/qt_player_host.h"
 #include "ui/readout_line.h"
+#include "ui/recording_controls.h"
 #include "ui/score_box_controls.h"
 #include "ui/score_file_controls.h"
 #include "ui/shell_commands.h"
@@ -81,6 +83,7 @@ public:
     TrayPresence& tray() { return m_tray; }
     ShellCommands& shellCommands() { return m_shellCommands; }
     ReadoutLine& readout() { return m_readout; }
+    RecordingControls& recording() { return m_recording; }
     InstanceHandoff& handoff() { return m_handoff; }
     ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
     SkinControls& skin() { return m_skin; }
@@ -115,7 +118,9 @@ private:
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;
+    CleanupCommand m_cleanupCommand{m_window};
     ReadoutLine m_readout;
+    RecordingControls m_recording;
     InstanceHandoff m_handoff;
     SkinControls m_skin;
     bool m_shutDown = false;

@@ -5,6 +5,7 @@
 #include "ui/keyboard_picture.h"
 #include "ui/link_label.h"
 #include "ui/piano_strip_view.h"
+#include "ui/score_box_lock.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -168,8 +170,7 @@ void MainWindow::buildUpperArea(QWidget* client) {
     auto* scoreBox = new QPlainTextEdit(client);
     scoreBox->setObjectName(QStringLiteral("曲谱编辑框"));
     scoreBox->setGeometry(upperArea);
-    scoreBox->setReadOnly(true);
-    scoreBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setScoreBoxLocked(*scoreBox, true);
     scoreBox->setFont(interfaceFont(10.5));
     popUpOnRightClick(scoreBox, QStringLiteral("曲谱框"));
 
@@ -500,13 +501,25 @@ void MainWindow::changeEvent(QEvent* event) {
         return;
     }
     if (isActiveWindow()) {
-        if (!m_everActivated) {
-            m_everActivated = true;
-            emit firstActivated();
-        }
+        reportFirstActivation();
         emit activated();
     } else {
         emit deactivated();
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_everActivated) {
+        // Queued: a desktop that activates the window does so meanwhile, and the order stays.
+        QTimer::singleShot(0, this, &MainWindow::reportFirstActivation);
+    }
+}
+
+void MainWindow::reportFirstActivation() {
+    if (!m_everActivated) {
+        m_everActivated = true;
+        emit firstActivated();
     }
 }
 
