@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 
@@ -50,6 +51,12 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
       m_scoreBoxControls(m_window, m_playerHost, m_player),
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
+      m_scoreBoxEditing(m_window, m_scoreBoxControls, m_state->keyMap, *m_notifier),
+      m_scoreReference(m_window),
+      m_keyMapEditor(
+          m_window, keyMapEditingServices(),
+          QFileInfo(QString::fromStdString(m_state->keyMap.files().defaultDefinitionFile))
+              .absolutePath()),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
       m_readout(m_window), m_recording(m_window, m_state->midiDevices),
@@ -80,6 +87,9 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     connect(&m_window, &MainWindow::firstActivated, this, &MainProgram::firstActivation);
     connect(&m_window, &MainWindow::activated, this, &MainProgram::activated);
     connect(&m_window, &MainWindow::deactivated, this, &MainProgram::deactivated);
+    // The keys go on playing while the reference window is the active one.
+    connect(&m_scoreReference, &ScoreReference::activated, this, &MainProgram::activated);
+    connect(&m_scoreReference, &ScoreReference::deactivated, this, &MainProgram::deactivated);
     if (m_stateReport) {
         connect(&m_keyboardView, &KeyboardView::refreshed, m_stateReport.get(),
                 &StateReport::write);
@@ -91,6 +101,18 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
 void MainProgram::setUpDesktop() {
     m_state->fileAssociation.setUpAtStart(resourcesDirectory() + "/icons/tastoria.png",
                                           dataPath("vkb"), "Tastoria本地曲谱库");
+}
+
+KeyMapEditingServices MainProgram::keyMapEditingServices() {
+    return {
+        m_state->keyMap, m_state->quitting,
+        [this] { return m_scoreFiles.scoreFile().scoreDefinitionFile(); },
+        [this](const std::string& scorePath) { m_scoreFiles.scoreFile().load(scorePath, false); },
+        [this] {
+            if (m_player.isPlaying()) {
+                m_player.togglePlay();
+            }
+        }};
 }
 
 MainProgram::~MainProgram() {
@@ -134,7 +156,12 @@ void MainProgram::activated() {
     m_keyboardInput.attach();
 }
 
+// Between the main window and the reference window the input stays attached: whichever of them
+// reports its deactivation second finds the other active.
 void MainProgram::deactivated() {
+    if (m_window.isActiveWindow() || m_scoreReference.isActive()) {
+        return;
+    }
     m_keyboardInput.detach();
     m_state->keyboard.releaseOnDeactivation();
 }

@@ -6,6 +6,7 @@
 #include "score/score_player.h"
 #include "ui/cleanup_command.h"
 #include "ui/instance_handoff.h"
+#include "ui/key_map_editor.h"
 #include "ui/keyboard_input.h"
 #include "ui/keyboard_view.h"
 #include "ui/main_window.h"
@@ -17,7 +18,9 @@
 #include "ui/readout_line.h"
 #include "ui/recording_controls.h"
 #include "ui/score_box_controls.h"
+#include "ui/score_box_editing.h"
 #include "ui/score_file_controls.h"
+#include "ui/score_reference.h"
 #include "ui/shell_commands.h"
 #include "ui/skin_controls.h"
 #include "ui/sound_controls.h"
@@ -86,6 +89,9 @@ public:
     RecordingControls& recording() { return m_recording; }
     InstanceHandoff& handoff() { return m_handoff; }
     ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
+    QtPlayerHost& playerHost() { return m_playerHost; }
+    ScoreReference& scoreReference() { return m_scoreReference; }
+    KeyMapEditor& keyMapEditor() { return m_keyMapEditor; }
     SkinControls& skin() { return m_skin; }
 
 signals:
@@ -100,6 +106,7 @@ private:
     void activated();
     void deactivated();
     void setUpDesktop();
+    KeyMapEditingServices keyMapEditingServices();
 
     std::unique_ptr<AppState> m_state;
     MainWindow m_window;
@@ -115,6 +122,9 @@ private:
     PlaybackControls m_playbackControls;
     ScoreBoxControls m_scoreBoxControls;
     ScoreFileControls m_scoreFiles;
+    ScoreBoxEditing m_scoreBoxEditing;
+    ScoreReference m_scoreReference;
+    KeyMapEditor m_keyMapEditor;
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;
