@@ -107,7 +107,7 @@ KeyMapEditingServices MainProgram::keyMapEditingServices() {
     return {
         m_state->keyMap, m_state->quitting,
         [this] { return m_scoreFiles.scoreFile().scoreDefinitionFile(); },
-        [this](const std::string& scorePath) { m_scoreFiles.scoreFile().load(scorePath, false); },
+        [this](const std::string& scorePath) { m_scoreFiles.load(scorePath, false); },
         [this] {
             if (m_player.isPlaying()) {
                 m_player.togglePlay();
