@@ -8,6 +8,7 @@
 #include "ui/keyboard_picture.h"
 #include "ui/piano_strip_view.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -59,7 +60,8 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
       m_readout(m_window), m_recording(m_window, m_state->midiDevices),
-      m_handoff(*m_state, m_window, [this](const std::string& path) { openAndPlayScore(path); }) {
+      m_handoff(*m_state, m_window, [this](const std::string& path) { openAndPlayScore(path); }),
+      m_skin(*qApp, m_window, m_state->userIni) {
     // The window's creation, in the design's order. The single-instance check has run before
     // (main): a later start ends there, before anything of it is built.
     m_state->baseCaption = toGbk(m_window.baseCaption());
@@ -67,9 +69,9 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     setUpDesktop();
     m_tray.show();
     m_handoff.start(std::move(instance));
-    // The platform is none that gets the window's own tray icon, so the skin is attached: the
-    // default look, set on the application before the window was built. The online counter and
-    // the update check start here when those services are configured.
+    // The platform is none that gets the window's own tray icon, so the skin is attached. The
+    // online counter and the update check start here when those services are configured.
+    m_skin.applySkin();
 
     m_state->keyboard.setObserver(&m_keyboardView);
     m_state->keyMap.setObserver(&m_keyboardView);
@@ -80,6 +82,8 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
         }
     });
 
+    connect(&m_scoreFiles, &ScoreFileControls::scoreLoaded, &m_skin,
+            &SkinControls::applySkinAdjustments);
     connect(&m_window, &MainWindow::firstActivated, this, &MainProgram::firstActivation);
     connect(&m_window, &MainWindow::activated, this, &MainProgram::activated);
     connect(&m_window, &MainWindow::deactivated, this, &MainProgram::deactivated);
@@ -103,7 +107,7 @@ KeyMapEditingServices MainProgram::keyMapEditingServices() {
     return {
         m_state->keyMap, m_state->quitting,
         [this] { return m_scoreFiles.scoreFile().scoreDefinitionFile(); },
-        [this](const std::string& scorePath) { m_scoreFiles.scoreFile().load(scorePath, false); },
+        [this](const std::string& scorePath) { m_scoreFiles.load(scorePath, false); },
         [this] {
             if (m_player.isPlaying()) {
                 m_player.togglePlay();
@@ -125,11 +129,11 @@ void MainProgram::firstActivation() {
     m_soundControls.setUp();
     // The note names of the transposition are the engine's constant table.
     m_state->keyMap.applyAtFirstActivation();
+    m_skin.applySkinAdjustments();
     if (!m_state->commandLine.empty() &&
         SingleInstance::isScoreArgument(m_state->commandLine.front())) {
         openAndPlayScore(m_state->commandLine.front());
     }
-    // Skin adjustments: the default look has none to apply.
     m_notifier->show(gbk("Tastoria初始化完毕！"), 1);
     m_window.show();
     m_keyboardView.refreshAll();
@@ -141,7 +145,7 @@ void MainProgram::firstActivation() {
 }
 
 void MainProgram::openAndPlayScore(const std::string& path) {
-    if (!m_scoreFiles.scoreFile().load(path, true)) {
+    if (!m_scoreFiles.load(path, true)) {
         return;
     }
     m_player.togglePlay();

@@ -22,6 +22,7 @@
 #include "ui/score_file_controls.h"
 #include "ui/score_reference.h"
 #include "ui/shell_commands.h"
+#include "ui/skin_controls.h"
 #include "ui/sound_controls.h"
 #include "ui/state_report.h"
 #include "ui/tray_presence.h"
@@ -91,6 +92,7 @@ public:
     QtPlayerHost& playerHost() { return m_playerHost; }
     ScoreReference& scoreReference() { return m_scoreReference; }
     KeyMapEditor& keyMapEditor() { return m_keyMapEditor; }
+    SkinControls& skin() { return m_skin; }
 
 signals:
     void firstActivationFinished();
@@ -130,6 +132,7 @@ private:
     ReadoutLine m_readout;
     RecordingControls m_recording;
     InstanceHandoff m_handoff;
+    SkinControls m_skin;
     bool m_shutDown = false;
 };
 

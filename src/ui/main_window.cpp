@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "ui/decorative_pictures.h"
 #include "ui/interface_look.h"
 #include "ui/keyboard_picture.h"
 #include "ui/link_label.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -109,8 +111,9 @@ QTreeWidget* makeReportList(QWidget* parent, const QString& name,
 QFrame* makePanel(QWidget* parent, const QString& name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
-    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: #f5f8fa; border: 1px solid "
-                                        "#c2d2dc; border-radius: 3px; }")
+    // Palette colours, so that the panels follow the skin.
+    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: palette(alternate-base); border: "
+                                        "1px solid palette(mid); border-radius: 3px; }")
                              .arg(name));
     return panel;
 }
@@ -119,7 +122,7 @@ QFrame* makeDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
     line->setFixedWidth(1);
-    line->setStyleSheet(QStringLiteral("background: #c2d2dc;"));
+    line->setStyleSheet(QStringLiteral("background: palette(mid);"));
     return line;
 }
 
@@ -138,6 +141,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
     m_menus = std::make_unique<MainMenus>(this);
+    // The decorative emblem sits in the free end of the menu bar.
+    QLabel* emblem = makeLabel(menuBar(), QStringLiteral("图片框4"), QString());
+    emblem->setPixmap(pianoEmblemPicture());
+    emblem->setFixedSize(emblem->pixmap().size());
+    menuBar()->setCornerWidget(emblem, Qt::TopRightCorner);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     buildUpperArea(client);
@@ -191,6 +199,7 @@ QWidget* MainWindow::buildLibraryPage() {
     stripLayout->setContentsMargins(6, 0, 6, 0);
     stripLayout->setSpacing(6);
     auto* busyPicture = makeLabel(strip, QStringLiteral("图片框1"), QString());
+    busyPicture->setPixmap(busyNotePicture());
     busyPicture->setFixedSize(16, 16);
     stripLayout->addWidget(busyPicture);
     stripLayout->addWidget(makeLabel(strip, QStringLiteral("标签118"), QString()), 1);
