@@ -28,7 +28,7 @@ done
 [ "$(stat -c %s "$work/demo.wav")" -gt 100000 ] || fail "the demo rendered to a short file"
 
 start_until_first_activation "$prefix/bin/tastoria"
-[ -f "$HOME/.local/share/Tastoria/User.ini" ] || fail "no User.ini in ~/.local/share/Tastoria"
+[ -d "$HOME/.local/share/Tastoria/vkb" ] || fail "no score folder in ~/.local/share/Tastoria"
 extra="$(ls "$prefix/bin" | grep -vxE 'tastoria|tastoria-cli|tastoria-update|tastoria-server' || true)"
 [ -z "$extra" ] || fail "written beside the programs: $extra"
 echo "installed, rendered and started from $prefix"

@@ -10,11 +10,13 @@ export HOME="$work/home" XDG_DATA_HOME="" XDG_CONFIG_HOME="$work/home/.config"
 unset TASTORIA_HOME
 mkdir -p "$HOME"
 
-# Starts PROGRAM offscreen, waits up to 30 s for its first activation, then ends it.
+# Starts PROGRAM offscreen, waits up to 30 s for its first activation, then ends it. The MIDI
+# devices record instead of sounding: a machine without a sound card would otherwise stop first
+# activation at the message that the device did not open.
 start_until_first_activation() {
     local program="$1" state="$work/state.txt"
     rm -f "$state"
-    QT_QPA_PLATFORM=offscreen TASTORIA_STATE_FILE="$state" "$program" >"$work/program.log" 2>&1 &
+    TASTORIA_MIDI=record QT_QPA_PLATFORM=offscreen TASTORIA_STATE_FILE="$state" "$program" >"$work/program.log" 2>&1 &
     program_pid=$!
     for _ in $(seq 600); do
         grep -qxF "first-activation: done" "$state" 2>/dev/null && break

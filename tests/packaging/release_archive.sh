@@ -23,6 +23,6 @@ unzip -q "$archive" -d "$folder"
 [ "$(stat -c %s "$folder/demo.wav")" -gt 100000 ] || fail "the demo rendered to a short file"
 
 start_until_first_activation "$folder/tastoria"
-[ -f "$folder/User.ini" ] || fail "no User.ini in the unpacked folder"
+[ -d "$folder/vkb" ] || fail "no score folder in the unpacked folder"
 [ ! -e "$HOME/.local/share/Tastoria" ] || fail "data written to the home folder"
 echo "$archive: $(wc -l <"$work/entries") entries, ran in place"

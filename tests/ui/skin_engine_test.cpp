@@ -166,6 +166,7 @@ TEST_F(SkinEngineTest, GlassSetsTheWindowsOpacityWhileItIsOn) {
 }
 
 TEST(PictureShape, LeavesOutEveryPixelOfTheKeyColourAlsoInside) {
+    test::testApplication(); // a bitmap is a pixmap: it needs the application's display
     // White ground, a red frame with white inside it, and one blue pixel in that white.
     QImage picture(20, 12, QImage::Format_RGB32);
     picture.fill(Qt::white);
