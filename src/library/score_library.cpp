@@ -66,11 +66,6 @@ bool ScoreLibrary::search(std::string text) {
     return true;
 }
 
-void ScoreLibrary::setSortStyle(LibrarySortStyle style) {
-    m_sortStyle = style;
-    refresh();
-}
-
 std::string ScoreLibrary::searchText() const {
     return m_searchText;
 }
@@ -89,10 +84,8 @@ void ScoreLibrary::waitForListing() {
 }
 
 void ScoreLibrary::startListing() {
-    m_worker = std::jthread([this, search = m_searchText,
-                             style = m_sortStyle.load()](std::stop_token stop) {
-        runListing(stop, search, style);
-    });
+    m_worker = std::jthread([this, search = m_searchText, style = m_sortStyle.load()](
+                                std::stop_token stop) { runListing(stop, search, style); });
 }
 
 std::vector<LibraryRow> ScoreLibrary::rows() const {
@@ -240,17 +233,15 @@ std::size_t ScoreLibrary::placeFor(const std::string& checksum, LibrarySortStyle
     switch (sortStyle) {
     case LibrarySortStyle::Ascending:
         return static_cast<std::size_t>(
-            std::upper_bound(m_rows.begin(), m_rows.end(), checksum,
-                             [](const std::string& key, const LibraryRow& row) {
-                                 return key < row.checksum;
-                             }) -
+            std::upper_bound(
+                m_rows.begin(), m_rows.end(), checksum,
+                [](const std::string& key, const LibraryRow& row) { return key < row.checksum; }) -
             m_rows.begin());
     case LibrarySortStyle::Descending:
         return static_cast<std::size_t>(
-            std::upper_bound(m_rows.begin(), m_rows.end(), checksum,
-                             [](const std::string& key, const LibraryRow& row) {
-                                 return key > row.checksum;
-                             }) -
+            std::upper_bound(
+                m_rows.begin(), m_rows.end(), checksum,
+                [](const std::string& key, const LibraryRow& row) { return key > row.checksum; }) -
             m_rows.begin());
     case LibrarySortStyle::None:
         break;

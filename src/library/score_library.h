@@ -64,8 +64,9 @@ public:
     // A confirmed search (GBK). A text lists anew under it; an empty text only clears the search
     // and starts nothing. True when a listing started.
     bool search(std::string text);
-    // " 不排序", "正向打乱", "逆向打乱": sets the order of the rows to come, then refresh().
-    void setSortStyle(LibrarySortStyle style);
+    // The order of the rows of the listings to come (" 不排序", "正向打乱", "逆向打乱" set it,
+    // then refresh()).
+    void setSortStyle(LibrarySortStyle style) { m_sortStyle = style; }
     LibrarySortStyle sortStyle() const { return m_sortStyle.load(); }
     std::string searchText() const;
 

@@ -8,13 +8,13 @@ namespace tastoria {
 
 // One row of the score list "曲谱列表框". Text is GBK.
 struct LibraryRow {
-    std::uint64_t id = 0;  // unique while the program runs; commands name a row by it
-    std::string checksum;  // column 0 "MD5", the row's key
-    std::string name;      // column 1 "曲谱名称"
-    std::string author;    // column 2 "编辑制作"
-    std::string state;     // column 3 "状态": "本地", "网络", "下载中", "下载失败"
-    std::string category;  // column 4 "难度分类", "无" when the file has none
-    std::string file;      // the file the row was listed from (file-system path); empty for none
+    std::uint64_t id = 0; // unique while the program runs; commands name a row by it
+    std::string checksum; // column 0 "MD5", the row's key
+    std::string name;     // column 1 "曲谱名称"
+    std::string author;   // column 2 "编辑制作"
+    std::string state;    // column 3 "状态": "本地", "网络", "下载中", "下载失败"
+    std::string category; // column 4 "难度分类", "无" when the file has none
+    std::string file;     // the file the row was listed from (file-system path); empty for none
 };
 
 // A row put into the list at index, counted in the list as it stands just before it goes in.

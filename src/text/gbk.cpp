@@ -64,7 +64,9 @@ std::string gbkToUtf8(std::string_view gbkText) {
     return convert(gbkText, "UTF-8", "GBK", "\xEF\xBF\xBD", 1);
 }
 
-std::string utf8ToGbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8", "?", 0); }
+std::string utf8ToGbk(std::string_view utf8) {
+    return convert(utf8, "GBK", "UTF-8", "?", 0);
+}
 
 std::size_t characterCount(std::string_view window) {
     std::size_t count = 0;

@@ -1,6 +1,5 @@
-#include "library/score_library.h"
-
 #include "library/library_fixture.h"
+#include "library/score_library.h"
 #include "score/real_clock.h"
 #include "score/virtual_clock.h"
 
@@ -12,8 +11,8 @@ namespace tastoria {
 namespace {
 
 using test::DeletingDisposal;
-using test::RecordingLibraryHost;
 using test::NoticeLog;
+using test::RecordingLibraryHost;
 using test::scoreFileBytes;
 using test::writeFile;
 
@@ -76,10 +75,9 @@ TEST_F(ScoreLibraryTest, ShowsTheStripWhileListingAndTellsTheCount) {
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_EQ(notifier.notices[0].text, count);
     EXPECT_EQ(notifier.notices[0].icon, 1);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"cleared", "refresh off",
-                                                     "strip 正在刷新本地曲谱库....", "rows",
-                                                     "strip " + count, "strip hidden",
-                                                     "refresh on"}));
+    EXPECT_EQ(host.events,
+              (std::vector<std::string>{"cleared", "refresh off", "strip 正在刷新本地曲谱库....",
+                                        "rows", "strip " + count, "strip hidden", "refresh on"}));
     // The pause between the count and the strip's going away.
     EXPECT_EQ(clock.now() - VirtualClock::TimePoint{},
               std::chrono::duration_cast<WaitClock::Duration>(ScoreLibrary::kFinishPause));
@@ -125,6 +123,7 @@ TEST_F(ScoreLibraryTest, SortStylesOrderByChecksumAndClearTheSearch) {
 
     for (LibrarySortStyle style : {LibrarySortStyle::Ascending, LibrarySortStyle::Descending}) {
         library.setSortStyle(style);
+        library.refresh();
         library.waitForListing();
         EXPECT_EQ(library.searchText(), "");
         std::vector<std::string> checksums;
@@ -240,9 +239,9 @@ TEST(ScoreLibraryStop, ANewListingStopsTheOneInItsPause) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, ScoreLibrary::kFinishPause);
     std::lock_guard lock(host.mutex);
     const std::vector<std::string> secondStart = {"strip hidden", "refresh on", "cleared"};
-    EXPECT_NE(std::search(host.events.begin(), host.events.end(), secondStart.begin(),
-                          secondStart.end()),
-              host.events.end());
+    EXPECT_NE(
+        std::search(host.events.begin(), host.events.end(), secondStart.begin(), secondStart.end()),
+        host.events.end());
     EXPECT_EQ(host.events.back(), "refresh on");
     EXPECT_FALSE(host.stripShown);
     EXPECT_EQ(host.shown.size(), 1u);
