@@ -49,6 +49,10 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
       m_scoreBoxControls(m_window, m_playerHost, m_player),
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
+      m_library(m_window, *m_state,
+                {m_scoreFiles.scoreFile(), m_player, m_keyboardInput, m_scoreBoxControls,
+                 *m_notifier}),
+      m_favourites(m_window, *m_state, m_scoreFiles.scoreFile(), m_player, m_scoreBoxControls),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
       m_readout(m_window),
@@ -97,8 +101,8 @@ void MainProgram::show() {
     m_window.show();
 }
 
-// The design's steps in order. One step comes with a later part of the program: the score
-// library is listed after the window is visible.
+// The design's steps in order. The score library is listed on its worker, so the listing
+// never holds up the first activation.
 void MainProgram::firstActivation() {
     m_soundControls.setUp();
     // The note names of the transposition are the engine's constant table.
@@ -110,6 +114,7 @@ void MainProgram::firstActivation() {
     // Skin adjustments: the default look has none to apply.
     m_notifier->show(gbk("Tastoria初始化完毕！"), 1);
     m_window.show();
+    m_library.refresh();
     m_keyboardView.refreshAll();
     if (m_stateReport) {
         m_stateReport->firstActivationDone();
@@ -151,6 +156,8 @@ void MainProgram::shutdown() {
     m_keyboardInput.detach();
     const bool workersStopped = stopWithin(kWorkerStopBound, [this] {
         m_player.shutdown();
+        m_library.stop();
+        m_favourites.stop();
         m_handoff.stop();
     });
     if (workersStopped) {

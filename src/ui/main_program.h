@@ -6,7 +6,9 @@
 #include "score/score_player.h"
 #include "ui/instance_handoff.h"
 #include "ui/keyboard_input.h"
+#include "ui/favourites_controls.h"
 #include "ui/keyboard_view.h"
+#include "ui/library_controls.h"
 #include "ui/main_window.h"
 #include "ui/mouse_input.h"
 #include "ui/notice_overlay.h"
@@ -82,6 +84,8 @@ public:
     ReadoutLine& readout() { return m_readout; }
     InstanceHandoff& handoff() { return m_handoff; }
     ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
+    LibraryControls& library() { return m_library; }
+    FavouritesControls& favourites() { return m_favourites; }
 
 signals:
     void firstActivationFinished();
@@ -110,6 +114,8 @@ private:
     PlaybackControls m_playbackControls;
     ScoreBoxControls m_scoreBoxControls;
     ScoreFileControls m_scoreFiles;
+    LibraryControls m_library;
+    FavouritesControls m_favourites;
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;
