@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QTreeWidget>
@@ -35,72 +36,92 @@ LibraryListView::LibraryListView(MainWindow& window)
           *window.menus().action(QStringLiteral("曲谱库列表"), QStringLiteral("&L.刷新列表"))) {}
 
 void LibraryListView::rowsCleared() {
-    QMetaObject::invokeMethod(
-        this, [this] { m_list.clear(); }, Qt::QueuedConnection);
+    enqueue([this] { m_list.clear(); });
 }
 
 // Rows that go at the end are added together, which keeps a long listing cheap to draw.
 void LibraryListView::rowsPlaced(std::vector<PlacedRow> rows) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, rows = std::move(rows)] {
-            QList<QTreeWidgetItem*> atEnd;
-            auto addAtEnd = [&] {
-                m_list.addTopLevelItems(atEnd);
-                atEnd.clear();
-            };
-            for (const PlacedRow& placed : rows) {
-                const auto index = static_cast<int>(placed.index);
-                if (index == m_list.topLevelItemCount() + static_cast<int>(atEnd.size())) {
-                    atEnd.append(makeItem(placed.row));
-                    continue;
-                }
-                addAtEnd();
-                m_list.insertTopLevelItem(index, makeItem(placed.row));
+    enqueue([this, rows = std::move(rows)] {
+        QList<QTreeWidgetItem*> atEnd;
+        auto addAtEnd = [&] {
+            m_list.addTopLevelItems(atEnd);
+            atEnd.clear();
+        };
+        for (const PlacedRow& placed : rows) {
+            const auto index = static_cast<int>(placed.index);
+            if (index == m_list.topLevelItemCount() + static_cast<int>(atEnd.size())) {
+                atEnd.append(makeItem(placed.row));
+                continue;
             }
             addAtEnd();
-            emit rowsDrawn(m_list.topLevelItemCount());
-        },
-        Qt::QueuedConnection);
+            m_list.insertTopLevelItem(index, makeItem(placed.row));
+        }
+        addAtEnd();
+        emit rowsDrawn(m_list.topLevelItemCount());
+    });
 }
 
 void LibraryListView::rowRemoved(std::uint64_t id) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, id] {
-            for (int i = 0; i < m_list.topLevelItemCount(); ++i) {
-                if (idOf(m_list.topLevelItem(i)) == id) {
-                    delete m_list.takeTopLevelItem(i);
-                    return;
-                }
+    enqueue([this, id] {
+        for (int i = 0; i < m_list.topLevelItemCount(); ++i) {
+            if (idOf(m_list.topLevelItem(i)) == id) {
+                delete m_list.takeTopLevelItem(i);
+                return;
             }
-        },
-        Qt::QueuedConnection);
+        }
+    });
 }
 
 void LibraryListView::setRefreshEnabled(bool enabled) {
-    QMetaObject::invokeMethod(
-        this, [this, enabled] { m_refreshItem.setEnabled(enabled); }, Qt::QueuedConnection);
+    enqueue([this, enabled] { m_refreshItem.setEnabled(enabled); });
 }
 
 void LibraryListView::showStatus(std::string caption) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, caption = fromGbk(caption)] {
-            m_caption.setText(caption);
-            m_strip.show();
-        },
-        Qt::QueuedConnection);
+    enqueue([this, caption = fromGbk(caption)] {
+        m_caption.setText(caption);
+        m_strip.show();
+    });
 }
 
 void LibraryListView::hideStatus() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_caption.clear();
-            m_strip.hide();
-        },
-        Qt::QueuedConnection);
+    enqueue([this] {
+        m_caption.clear();
+        m_strip.hide();
+    });
+}
+
+void LibraryListView::enqueue(std::function<void()> change) {
+    std::lock_guard lock(m_mutex);
+    m_changes.push_back(std::move(change));
+    if (!m_drainPosted) {
+        m_drainPosted = true;
+        QMetaObject::invokeMethod(this, &LibraryListView::drain, Qt::QueuedConnection);
+    }
+}
+
+// Applies changes for one slice of time, then lets the event loop run (timers, input, painting)
+// before the next slice: a listing that reports faster than the list draws never holds the
+// window up for longer than a slice and one change.
+void LibraryListView::drain() {
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        std::function<void()> change;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_changes.empty()) {
+                m_drainPosted = false;
+                return;
+            }
+            if (slice.elapsed() >= kSliceMs) {
+                QMetaObject::invokeMethod(this, &LibraryListView::drain, Qt::QueuedConnection);
+                return;
+            }
+            change = std::move(m_changes.front());
+            m_changes.pop_front();
+        }
+        change();
+    }
 }
 
 std::optional<std::uint64_t> LibraryListView::selectedId() const {

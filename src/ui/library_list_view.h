@@ -3,6 +3,9 @@
 #include "library/score_library_host.h"
 
 #include <QObject>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
 
 class QAction;
@@ -15,9 +18,11 @@ namespace tastoria {
 class MainWindow;
 
 // The score list "曲谱列表框" with its status strip "画板5" (caption "标签118") and the menu item
-// "&L.刷新列表", drawn from what the library engine tells it. Every change is posted to the GUI
+// "&L.刷新列表", drawn from what the library engine tells it. Every change is queued for the GUI
 // thread and applied there in the order it was made, so the list always shows the engine's rows
-// in the engine's order; a batch of rows is one posted call. Each item keeps its row's id.
+// in the engine's order; a batch of rows is one change. Changes are applied in slices of
+// kSliceMs with the event loop running between them, so the window stays responsive while a
+// long listing fills the list. Each item keeps its row's id.
 //
 // While the strip shows, the page's layout moves the list down and shortens it by the strip's
 // height; hiding the strip gives the list its place back.
@@ -43,10 +48,19 @@ signals:
     void rowsDrawn(int rowCount);
 
 private:
+    static constexpr qint64 kSliceMs = 8;
+
+    void enqueue(std::function<void()> change);
+    void drain();
+
     QTreeWidget& m_list;
     QFrame& m_strip;
     QLabel& m_caption;
     QAction& m_refreshItem;
+
+    std::mutex m_mutex; // guards the queue; changes are applied on the GUI thread
+    std::deque<std::function<void()>> m_changes;
+    bool m_drainPosted = false;
 };
 
 } // namespace tastoria
