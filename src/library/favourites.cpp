@@ -69,11 +69,9 @@ bool Favourites::showCategory(const std::string& folder, std::string_view captio
     return true;
 }
 
+// Assigning an empty worker asks the running one to stop and waits for it.
 void Favourites::stop() {
-    if (m_worker.joinable()) {
-        m_worker.request_stop();
-        m_worker.join();
-    }
+    m_worker = std::jthread();
 }
 
 void Favourites::waitForListing() {

@@ -70,11 +70,9 @@ std::string ScoreLibrary::searchText() const {
     return m_searchText;
 }
 
+// Assigning an empty worker asks the running one to stop and waits for it.
 void ScoreLibrary::stop() {
-    if (m_worker.joinable()) {
-        m_worker.request_stop();
-        m_worker.join();
-    }
+    m_worker = std::jthread();
 }
 
 void ScoreLibrary::waitForListing() {

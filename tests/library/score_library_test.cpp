@@ -196,15 +196,20 @@ public:
     bool open = false;
 };
 
-TEST(ScoreLibraryStop, QuittingEndsTheListingWithoutItsCountAndRestoresTheStrip) {
-    test::TempDir temp;
+// A score folder with one score.
+std::string folderWithOneScore(const test::TempDir& temp) {
     std::filesystem::create_directories(temp.file("vkb"));
     test::writeFile(temp.file("vkb/a.vkb"), scoreFileBytes("A", "a"));
+    return temp.file("vkb");
+}
+
+TEST(ScoreLibraryStop, QuittingEndsTheListingWithoutItsCountAndRestoresTheStrip) {
+    test::TempDir temp;
     GatedHost host;
     NoticeLog notifier;
     VirtualClock clock;
     std::atomic<bool> quitting{false};
-    ScoreLibrary library({host, notifier, clock, quitting}, temp.file("vkb"));
+    ScoreLibrary library({host, notifier, clock, quitting}, folderWithOneScore(temp));
     library.refresh();
     host.waitUntilReached();
     quitting = true;
@@ -218,13 +223,11 @@ TEST(ScoreLibraryStop, QuittingEndsTheListingWithoutItsCountAndRestoresTheStrip)
 
 TEST(ScoreLibraryStop, ANewListingStopsTheOneInItsPause) {
     test::TempDir temp;
-    std::filesystem::create_directories(temp.file("vkb"));
-    test::writeFile(temp.file("vkb/a.vkb"), scoreFileBytes("A", "a"));
     RecordingLibraryHost host;
     NoticeLog notifier;
     RealClock clock;
     std::atomic<bool> quitting{false};
-    ScoreLibrary library({host, notifier, clock, quitting}, temp.file("vkb"));
+    ScoreLibrary library({host, notifier, clock, quitting}, folderWithOneScore(temp));
     library.refresh();
     while (notifier.count() == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
