@@ -18,6 +18,7 @@ work="$(mktemp -d)"
 chmod 700 "$work"
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 now_ns() { date +%s%N; }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -26,7 +27,7 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(
 # of its own (the listing reads, deciphers and checks every one).
 make_home() {
     mkdir -p "$1/vkb"
-    head -c 2400 /dev/urandom | base64 -w 60 | tr '+/' 'qw' >"$work/score.txt"
+    head -c 350 /dev/urandom | base64 -w 60 | tr '+/' 'qw' >"$work/score.txt"
     TASTORIA_HOME="$work/build-home" "$bin/tastoria-cli" build --text "$work/score.txt" \
         --author bench --category 普通单音 -o "$work/score.vkb" >/dev/null
     for i in $(seq "$2"); do cp "$work/score.vkb" "$1/vkb/score$i.vkb"; done
