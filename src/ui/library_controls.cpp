@@ -64,7 +64,7 @@ void LibraryControls::connectMenu() {
     auto on = [this](const QString& menu, const QString& text, auto handler) {
         connect(&item(m_window, menu, text), &QAction::triggered, this, handler);
     };
-    on(kListMenu, QStringLiteral("&L.刷新列表"), [this] { m_library.refresh(); });
+    on(kListMenu, QStringLiteral("&L.刷新列表"), [this] { refresh(); });
     on(kListMenu, QStringLiteral("&F.查找曲谱"), [this] { askForSearch(); });
     on(kListMenu, QStringLiteral("&D.删除"), [this] { deleteSelected(); });
     on(kListMenu, QStringLiteral("&P.欣赏所选"), [this] { openSelected(true); });
@@ -76,7 +76,7 @@ void LibraryControls::connectMenu() {
     }
     on(QStringLiteral("T&.选项"), QStringLiteral("&H.查看曲谱库"), [this] {
         m_parts.scoreBox.showLibrary();
-        m_library.refresh();
+        refresh();
     });
     const QString& quickSwitch = PlaybackControls::quickSwitchMenu();
     on(quickSwitch, QStringLiteral("      收藏夹      "), [this] { showTab(1); });
@@ -95,6 +95,12 @@ std::optional<LibraryRow> LibraryControls::selectedRow() const {
     return id ? m_library.row(*id) : std::nullopt;
 }
 
+void LibraryControls::refresh() {
+    if (!m_reloading) {
+        m_library.refresh();
+    }
+}
+
 void LibraryControls::updateMenu() {
     const std::optional<LibraryRow> row = selectedRow();
     item(m_window, kListMenu, QStringLiteral("&X.下载当前"))
@@ -104,6 +110,9 @@ void LibraryControls::updateMenu() {
 // The keyboard is detached while the box is open, so typing into it plays nothing; a search
 // that starts a listing attaches it again, a cancelled one leaves that to the next activation.
 void LibraryControls::askForSearch() {
+    if (m_reloading) {
+        return;
+    }
     QTreeWidget& list = m_view.list();
     list.setEnabled(false);
     m_parts.keyboardInput.detach();
@@ -120,11 +129,14 @@ void LibraryControls::askForSearch() {
 }
 
 void LibraryControls::chooseSortStyle(LibrarySortStyle style) {
+    if (m_reloading) {
+        return;
+    }
     for (const SortItem& sort : kSortItems) {
         setCheckMark(&item(m_window, kListMenu, QString::fromUtf8(sort.text)), sort.style == style);
     }
     m_library.setSortStyle(style);
-    m_library.refresh();
+    refresh();
 }
 
 void LibraryControls::deleteSelected() {
@@ -188,6 +200,10 @@ void LibraryControls::addSelectedToFavourites() {
 // repainted and handles its events between two files, so it stays closable (quitting ends the
 // reload), and the strip counts along.
 void LibraryControls::reloadAll() {
+    if (m_reloading) {
+        return;
+    }
+    m_reloading = true;
     m_library.beginReload();
     const std::vector<FolderEntry> files = m_library.filesToReload();
     for (std::size_t i = 0; i < files.size() && !m_state.quitting; ++i) {
@@ -196,6 +212,7 @@ void LibraryControls::reloadAll() {
         m_parts.scoreFile.load(files[i].path, false);
     }
     m_library.endReload();
+    m_reloading = false;
 }
 
 bool LibraryControls::eventFilter(QObject* watched, QEvent* event) {

@@ -33,6 +33,7 @@ class ScorePlayer;
 //   for a row that is not "本地".
 // - The button "按钮2" loads every local score into the window in turn (an older file is
 //   rewritten to the current form), the strip counting along; the list stays empty afterwards.
+//   No listing starts while it runs.
 // - The list never takes the keyboard focus (every letter plays a note), and a left click on it
 //   gives the focus to the main window.
 // - The quick-switch items "      收藏夹      " and "     曲谱上传" show the tabs on those pages.
@@ -52,7 +53,8 @@ public:
 
     LibraryControls(MainWindow& window, AppState& state, Parts parts);
 
-    void refresh() { m_library.refresh(); }
+    // Lists anew without a search; nothing while all local scores are being reloaded.
+    void refresh();
     void stop() { m_library.stop(); }
     ScoreLibrary& library() { return m_library; }
     LibraryListView& view() { return m_view; }
@@ -81,6 +83,7 @@ private:
     RealClock m_clock;
     TrashDisposal m_trash;
     const QString m_downloadsFolder;
+    bool m_reloading = false;
     LibraryListView m_view;
     ScoreLibrary m_library; // after the view it reports to, so it stops first
 };
