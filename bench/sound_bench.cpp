@@ -5,12 +5,12 @@
 #include "sound/offline_synth.h"
 #include "sound/recording_backend.h"
 #include "sound/sound_font_locator.h"
+#include "support/thread_cpu_clock.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -148,11 +148,7 @@ void BM_OpenBuiltInSynth(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenBuiltInSynth)->Unit(benchmark::kMillisecond);
 
-double threadCpuSeconds() {
-    timespec used{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
-}
+using bench::threadCpuSeconds;
 
 // What the live synth's audio thread spends while nothing plays: five seconds of silence, one
 // 128-frame block per period as a sound card asks for it (reverb and chorus still run), on a

@@ -10,13 +10,15 @@ packages=(
     qt6-base-dev libgl-dev
     # sound: built-in synth, General MIDI SoundFont, ALSA sequencer ports
     libfluidsynth-dev timgm6mb-soundfont librtmidi-dev libasound2-dev
+    # the recorder's resampling
+    libsamplerate0-dev
     # network, archives, the score server's store and the page cleaner
     libcurl4-openssl-dev libminizip-dev zlib1g-dev libssl-dev libcpp-httplib-dev
     libsqlite3-dev libgumbo-dev zip unzip
     # Qt's own Chinese translations for the standard dialogs
     qt6-translations-l10n
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmarks (openssl makes the certificates of the HTTPS tests)
+    libgtest-dev libgmock-dev libbenchmark-dev openssl
     # window text and headless end-to-end tests
     fonts-wqy-microhei xvfb xauth xdotool libxtst-dev libx11-dev
     # packaging and the benches' reference programs

@@ -5,6 +5,7 @@
 #include "app/keyboard_performance.h"
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"
+#include "net/http_client.h"
 #include "sound/midi_out.h"
 #include "sound/program_midi_devices.h"
 
@@ -60,6 +61,8 @@ struct AppState {
     FileAssociation fileAssociation;
     // Messages from later starts; GUI thread.
     HandoffRegistry handoffs;
+    // Every request to the network goes through it; its shutdown() ends them all at once.
+    HttpClient http;
 
     // Why the last device open failed, in words for the user; empty when it did not fail or the
     // device set gives no reason (recording devices).

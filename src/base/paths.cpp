@@ -45,14 +45,35 @@ std::string programDirectory() {
     return parentOf(buffer);
 }
 
-std::string resourcesDirectory() { return programDirectory() + "/resources"; }
+namespace {
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isPortableLayout(const std::string& program) { return isDirectory(program + "/resources"); }
+
+} // namespace
+
+std::string resourcesDirectory() {
+    const std::string program = programDirectory();
+    if (isPortableLayout(program)) {
+        return program + "/resources";
+    }
+    if (std::string installed = parentOf(program) + "/share/tastoria"; isDirectory(installed)) {
+        return installed;
+    }
+    return program + "/resources";
+}
 
 std::string dataDirectory() {
     std::string dir;
     const char* home = std::getenv("TASTORIA_HOME");
     if (home != nullptr && home[0] != '\0') {
         dir = withoutTrailingSlash(home);
-    } else if (std::string program = programDirectory(); ::access(program.c_str(), W_OK) == 0) {
+    } else if (std::string program = programDirectory();
+               isPortableLayout(program) && ::access(program.c_str(), W_OK) == 0) {
         dir = program;
     } else {
         dir = xdgDataHome() + "/Tastoria";

@@ -4,6 +4,7 @@
 #include "cli/key_map_option.h"
 #include "cli/line_breaks.h"
 #include "cli/score_run_options.h"
+#include "cli/score_text_file.h"
 #include "keyboard/default_key_map.h"
 #include "library/score_file_format.h"
 #include "score/note_code_form.h"
@@ -51,7 +52,7 @@ int runBuild(const std::vector<std::string>& args, std::ostream&, std::ostream& 
     }
 
     const std::string textPath = *arguments->value("--text");
-    const std::optional<std::string> text = readFileBytes(textPath);
+    const std::optional<std::string> text = readScoreText(textPath);
     if (!text) {
         return fail(err, "cannot read the score text " + textPath);
     }
@@ -99,8 +100,9 @@ const CommandRegistration registration{{
     "--text FILE [--author A] [--category C] [--speed S] [--transpose POS] [--instrument I] "
     "[--keymap FILE.vmi] -o OUT.vkb",
     "make a score file from a score text, as the program's save command does",
-    "  --text FILE       the score text (GBK) as the score box would hold it (line breaks\n"
-    "                    CR LF), stored as it stands and in note-code form\n"
+    "  --text FILE       the score text (GBK, or UTF-8 which is converted to GBK) as the\n"
+    "                    score box would hold it (line breaks CR LF), stored as it stands\n"
+    "                    and in note-code form\n"
     "  --author A        the author's nickname, shown when the score is opened (default none)\n"
     "  --category C      the difficulty category: 普通单音, 普通和弦, 复杂和弦 or 高难欣赏\n"
     "                    (default none, which readers take as 无)\n"

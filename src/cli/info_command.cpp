@@ -6,6 +6,7 @@
 #include "text/gbk.h"
 
 #include <atomic>
+#include <filesystem>
 #include <ostream>
 
 namespace tastoria::cli {
@@ -21,11 +22,18 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "tastoria-cli info: give exactly one score file\n";
         return kExitUsage;
     }
+    std::error_code missing;
+    if (!std::filesystem::exists(args[0], missing)) {
+        err << "tastoria-cli info: " << args[0] << " does not exist\n";
+        return kExitFailure;
+    }
     const std::optional<std::string> bytes = readFileBytes(args[0]);
     if (!bytes) {
-        err << "tastoria-cli info: cannot read " << args[0] << "\n";
+        err << "tastoria-cli info: cannot read " << args[0]
+            << " (is it a file, and may it be read?)\n";
+        return kExitFailure;
     }
-    const ScoreFileReading reading = readScoreFile(bytes.value_or(std::string()));
+    const ScoreFileReading reading = readScoreFile(*bytes);
     if (!reading.contents) {
         out << gbkToUtf8(scoreFileProblemMessage(reading.problem)) << "\n";
         return kExitFailure;

@@ -16,7 +16,9 @@ bool isHelpWord(std::string_view word) {
 void printHelp(std::ostream& out) {
     out << "usage: tastoria-cli COMMAND [ARGUMENTS]\n"
            "       tastoria-cli COMMAND --help\n\n"
-           "Tastoria without a window. Commands:\n";
+           "Tastoria without a window: plays, renders and converts key-name scores and .vkb score\n"
+           "files with the same engine as the window, on virtual time.\n\n"
+           "Commands:\n";
     std::size_t width = 0;
     for (const CliCommand* command : CommandRegistry::instance().commands()) {
         width = std::max(width, command->name.size());
@@ -25,6 +27,13 @@ void printHelp(std::ostream& out) {
         out << "  " << command->name << std::string(width - command->name.size() + 2, ' ')
             << command->summary << "\n";
     }
+    out << "\nFiles:\n"
+           "  Score texts are GBK (UTF-8 is read too); .vkb score files and .vmi key maps are\n"
+           "  GBK with CR LF line ends. Output files are named by -o; nothing else is written.\n"
+           "  The data directory holds User.ini, dat/ (key maps), vkb/ (the score library) and\n"
+           "  soundfonts/: $TASTORIA_HOME when set, else the program directory of an unpacked\n"
+           "  release, else ~/.local/share/Tastoria. The built-in synth's SoundFont is found in\n"
+           "  soundfonts/ there, then among the system's General MIDI SoundFonts.\n";
 }
 
 } // namespace

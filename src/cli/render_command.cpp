@@ -58,8 +58,13 @@ int runRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     std::optional<std::string> output = request->arguments.value("-o");
     std::optional<OutputKind> kind = output ? outputKind(*output) : std::nullopt;
-    if (!kind) {
+    if (!output) {
         err << "tastoria-cli render: say where the output goes with -o OUT.wav or -o OUT.mid\n";
+        return kExitUsage;
+    }
+    if (!kind) {
+        err << "tastoria-cli render: cannot write " << *output
+            << ": render writes a WAV file (.wav) or a standard MIDI file (.mid, .midi)\n";
         return kExitUsage;
     }
     std::optional<ScoreTrace> trace = traceScoreFile(*request, "render", err);

@@ -1,6 +1,6 @@
 #include "cli/score_run_options.h"
 
-#include "text/file_bytes.h"
+#include "cli/score_text_file.h"
 
 #include <ostream>
 
@@ -65,7 +65,7 @@ parseScoreRunRequest(const std::vector<std::string>& args,
 
 std::optional<ScoreTrace> traceScoreFile(const ScoreRunRequest& request, std::string_view command,
                                          std::ostream& err) {
-    std::optional<std::string> score = readFileBytes(request.scorePath);
+    std::optional<std::string> score = readScoreText(request.scorePath);
     if (!score) {
         err << "tastoria-cli " << command << ": cannot read the score file " << request.scorePath
             << "\n";

@@ -27,7 +27,7 @@ parseScoreRunRequest(const std::vector<std::string>& args,
                      const std::vector<std::string_view>& valueOptions,
                      const std::vector<std::string_view>& flags, std::string& error);
 
-// Reads the score file (GBK bytes) and traces it. On failure says why on err, prefixed with
+// Reads the score file (GBK, or UTF-8 converted to GBK) and traces it. On failure says why on err, prefixed with
 // "tastoria-cli COMMAND: ", and returns nullopt; the exit status is then kExitFailure.
 std::optional<ScoreTrace> traceScoreFile(const ScoreRunRequest& request, std::string_view command,
                                          std::ostream& err);
@@ -40,7 +40,8 @@ bool readIntOption(const CliArguments& arguments, std::string_view name, int min
 
 // What --help says of the arguments shared by trace and render.
 inline constexpr const char* kScoreHelp =
-    "  SCORE           a text file of key-name notation (GBK); its whole text is played\n";
+    "  SCORE           a text file of key-name notation, GBK or UTF-8; its whole text is\n"
+    "                  played\n";
 inline constexpr const char* kStepHelp =
     "  --step MS       step time in milliseconds (the speed box), 0 to 600000, default 150\n";
 inline constexpr const char* kVelocityHelp =

@@ -23,8 +23,8 @@ std::string formatSeconds(double seconds) {
 
 int renderWavFile(const std::vector<TimedMessage>& messages, double endMs, const std::string& path,
                   std::ostream& out, std::ostream& err) {
-    // Checked before rendering: the samples of a longer rendering would be held in memory
-    // (gigabytes) only to be refused by the writer.
+    // Checked before rendering: a longer rendering would take minutes only to be refused by the
+    // writer.
     if (endMs / 1000.0 * kSynthSampleRate * kBytesPerFrame > kLongestWavData) {
         err << "Could not write " << path << ": " << formatSeconds(endMs / 1000.0)
             << " s is too long for a WAV file (at most about 6 h 45 min); write a MIDI file "
@@ -44,17 +44,22 @@ int renderWavFile(const std::vector<TimedMessage>& messages, double endMs, const
         err << error << "\n";
         return kExitFailure;
     }
-    PcmAudio audio;
-    audio.sampleRate = static_cast<int>(synth->sampleRate());
-    audio.channels = 2;
-    audio.samples = synth->renderMessages(messages, endMs);
-    if (!writeWavFile(path, audio)) {
-        err << "Could not write " << path << " (does its folder exist, and may it be written?)\n";
+    // Rendered block by block straight into the file: memory stays the same for any length.
+    WavFileStream file(path, static_cast<int>(synth->sampleRate()), 2);
+    bool written = file.ok() &&
+                   synth->renderMessagesTo(messages, endMs,
+                                           [&file](const std::int16_t* samples, std::size_t n) {
+                                               return file.append(samples, n);
+                                           }) &&
+                   file.finish();
+    if (!written) {
+        err << "Could not write " << path
+            << " (does its folder exist, may it be written, and is there room on the disk?)\n";
         return kExitFailure;
     }
     out << "Wrote " << path << ": "
-        << formatSeconds(static_cast<double>(audio.frameCount()) / audio.sampleRate) << " s, "
-        << audio.sampleRate << " Hz, 16-bit stereo.\n";
+        << formatSeconds(static_cast<double>(file.frameCount()) / synth->sampleRate()) << " s, "
+        << static_cast<int>(synth->sampleRate()) << " Hz, 16-bit stereo.\n";
     return kExitOk;
 }
 

@@ -44,7 +44,16 @@ ControlKeyAction LiveKeyboard::dispatchKeystroke(int vk, std::int32_t lParam) {
         m_keysDown.erase(held);
     }
     m_trigger.handleNoteKey(vk, lParam);
-    return m_controls.handleControlKey(vk, lParam);
+    const bool sustained = m_controls.state().autoSustain;
+    ControlKeyAction action = m_controls.handleControlKey(vk, lParam);
+    releaseIfSustainEnded(sustained);
+    return action;
+}
+
+void LiveKeyboard::releaseIfSustainEnded(bool wasSustained) {
+    if (wasSustained && !m_controls.state().autoSustain) {
+        m_trigger.releaseSustainedNotes();
+    }
 }
 
 // Outside the lock: stopping auto-play waits for its worker, which may be waiting for the lock
@@ -129,7 +138,11 @@ void LiveKeyboard::toggleRightPedal() {
 }
 
 void LiveKeyboard::toggleAutoSustain() {
-    locked([&] { m_controls.toggleAutoSustain(); });
+    locked([&] {
+        const bool sustained = m_controls.state().autoSustain;
+        m_controls.toggleAutoSustain();
+        releaseIfSustainEnded(sustained);
+    });
 }
 
 void LiveKeyboard::toggleDualTone() {

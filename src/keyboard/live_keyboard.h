@@ -96,6 +96,8 @@ public:
     void toggleOctaveDown();
     void toggleLeftPedal();
     void toggleRightPedal();
+    // Switching auto sustain off stops every note it kept ringing (see
+    // NoteTrigger::releaseSustainedNotes); so does F9.
     void toggleAutoSustain();
     void toggleDualTone();
     void setLiveDisplay(bool on);
@@ -136,6 +138,8 @@ private:
     // Both handlers for one keystroke, under the lock; also keeps the list of held keys.
     ControlKeyAction dispatchKeystroke(int vk, std::int32_t lParam);
     void returnToSoftwareDefinition();
+    // Auto sustain went from on to off: the notes it kept ringing stop.
+    void releaseIfSustainEnded(bool wasSustained);
 
     KeyMap& m_keyMap;
     mutable ChangeNotifier m_notifier;

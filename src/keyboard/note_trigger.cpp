@@ -4,11 +4,19 @@
 #include "keyboard/performance_controls.h"
 #include "sound/midi_out.h"
 
+#include <algorithm>
+
 namespace tastoria {
 namespace {
 
 constexpr int kDualToneInterval = 12;
 constexpr int kDualToneSoftening = 10;
+
+void addOnce(std::vector<int>& notes, int note) {
+    if (std::find(notes.begin(), notes.end(), note) == notes.end()) {
+        notes.push_back(note);
+    }
+}
 
 } // namespace
 
@@ -74,6 +82,13 @@ void NoteTrigger::playNote(int note, bool on) {
         if (note == 0) {
             return;
         }
+        // Under auto sustain a pitch still ringing is struck afresh, not stacked on itself.
+        if (state.autoSustain) {
+            stopIfRinging(n);
+            if (state.dualTone) {
+                stopIfRinging(n + kDualToneInterval);
+            }
+        }
         m_midi.noteOn(n, v);
         if (state.dualTone) {
             m_midi.noteOn(n + kDualToneInterval, v - kDualToneSoftening);
@@ -85,6 +100,12 @@ void NoteTrigger::playNote(int note, bool on) {
         m_midi.noteOff(n, v);
         if (state.dualTone) {
             m_midi.noteOff(n + kDualToneInterval, v - kDualToneSoftening);
+        }
+    } else {
+        // The note rings on, as under a held sustain pedal, until auto sustain is switched off.
+        addOnce(m_sustainedNotes, n);
+        if (state.dualTone) {
+            addOnce(m_sustainedDualNotes, n + kDualToneInterval);
         }
     }
     m_lights.setStripKey(n, false);
@@ -99,6 +120,14 @@ void NoteTrigger::soundKey(int vk) {
     int n = *entry->note + state.transposition;
     int v = state.baseVelocity;
     bool dual = state.dualTone;
+    // A pitch still held from an earlier step is stopped before it is struck again: the release
+    // that follows the note-ons would otherwise silence the note just struck.
+    if (m_releaseArmed || state.autoSustain) {
+        stopIfRinging(n);
+        if (dual) {
+            stopIfRinging(n + kDualToneInterval);
+        }
+    }
     m_midi.noteOn(n, v);
     if (dual) {
         m_midi.noteOn(n + kDualToneInterval, v - kDualToneSoftening);
@@ -115,6 +144,49 @@ void NoteTrigger::soundKey(int vk) {
         setEntryLit(*entry, true);
         m_lights.setStripKey(n, true);
     }
+}
+
+void NoteTrigger::stopIfRinging(int pitch) {
+    const int velocity = m_controls.state().baseVelocity;
+    bool sent = false;
+    auto stopIn = [&](std::vector<int>& notes, int offVelocity) {
+        auto removed = std::remove(notes.begin(), notes.end(), pitch);
+        if (removed == notes.end()) {
+            return;
+        }
+        notes.erase(removed, notes.end());
+        if (!sent) {
+            m_midi.noteOff(pitch, offVelocity);
+            sent = true;
+        }
+    };
+    stopIn(m_heldNotes, velocity);
+    stopIn(m_sustainedNotes, velocity);
+    stopIn(m_heldDualNotes, velocity - kDualToneSoftening);
+    stopIn(m_sustainedDualNotes, velocity - kDualToneSoftening);
+}
+
+void NoteTrigger::releaseSustainedNotes() {
+    const int velocity = m_controls.state().baseVelocity;
+    std::vector<int> stopped;
+    auto stopAll = [&](std::vector<int>& notes, int offVelocity) {
+        for (int note : notes) {
+            if (m_quitting.load()) {
+                break;
+            }
+            if (std::find(stopped.begin(), stopped.end(), note) == stopped.end()) {
+                m_midi.noteOff(note, offVelocity);
+                stopped.push_back(note);
+            }
+        }
+        notes.clear();
+    };
+    stopAll(m_heldNotes, velocity);
+    stopAll(m_sustainedNotes, velocity);
+    stopAll(m_heldDualNotes, velocity - kDualToneSoftening);
+    stopAll(m_sustainedDualNotes, velocity - kDualToneSoftening);
+    m_notesSinceRelease = false;
+    m_releaseArmed = false;
 }
 
 void NoteTrigger::releaseHeldNotes() {

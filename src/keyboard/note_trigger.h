@@ -33,19 +33,28 @@ public:
     void handleNoteKey(int vk, std::int32_t lParam);
 
     // Sounds (on) or stops one key's note (before transposition). A note of 0 sounds nothing.
-    // With auto sustain on, stopping sends no note-off but still unlights the strip key.
+    // With auto sustain on, stopping sends no note-off but still unlights the strip key: the note
+    // rings on until auto sustain goes off (releaseSustainedNotes), and striking a pitch that
+    // still rings stops it first (note-off, then note-on).
     void playNote(int note, bool on);
 
     // Sounds the note bound to vk, as auto-play strikes a key; the notes stay held until
     // releaseHeldNotes. When a release is armed, the held notes are released right after the new
-    // note-on (so a held note of the same pitch stops), and the new note is held afterwards. With
-    // live display on, lights the key's label(s) and strip key; never unlights. A vk that is not
-    // in the map, or unbound, does nothing.
+    // note-on, so different pitches overlap for one step; a pitch of the new note (or its dual
+    // tone) still held from an earlier step is stopped just before its note-on instead, so the
+    // note just struck sounds its full step. Under auto sustain a ringing pitch is re-struck the
+    // same way. The new note is held afterwards. With live display on, lights the key's label(s)
+    // and strip key; never unlights. A vk that is not in the map, or unbound, does nothing.
     void soundKey(int vk);
 
     // Sends the note-offs of the held notes (held dual-tone notes at velocity − 10) and clears
     // both release flags; does nothing at all while auto sustain is on.
     void releaseHeldNotes();
+
+    // Auto sustain was just switched off: as when a sustain pedal is lifted, one note-off for
+    // every pitch it kept ringing (keyboard, mouse and auto-play alike); the held lists empty and
+    // both release flags clear.
+    void releaseSustainedNotes();
 
     // Auto-play: a window of the score was interpreted since the last release.
     void setNotesSinceRelease() { m_notesSinceRelease = true; }
@@ -64,6 +73,9 @@ private:
     // The entry a key sounds: Enter's when vk is 13, else the entry of vk; none when unbound.
     std::optional<KeyMapEntry> boundEntry(int vk) const;
     void setEntryLit(const KeyMapEntry& entry, bool lit);
+    // Sends one note-off for pitch when it still rings (held by auto-play, or kept by auto
+    // sustain) and forgets it there.
+    void stopIfRinging(int pitch);
 
     MidiOut& m_midi;
     const KeyMap& m_keyMap;
@@ -74,6 +86,9 @@ private:
     int m_lastKeyDown = 0;
     std::vector<int> m_heldNotes;
     std::vector<int> m_heldDualNotes;
+    // Keys released under auto sustain whose notes still ring (their dual tones apart).
+    std::vector<int> m_sustainedNotes;
+    std::vector<int> m_sustainedDualNotes;
     bool m_notesSinceRelease = false;
     bool m_releaseArmed = false;
 };

@@ -22,11 +22,24 @@ std::vector<std::string> LiveSynth::audioDriverOrder() {
     return {"pulseaudio", "alsa"};
 }
 
-LiveSynth::LiveSynth(FluidSettingsPtr settings, FluidSynthPtr synth)
-    : m_settings(std::move(settings)), m_synth(std::move(synth)) {}
+LiveSynth::LiveSynth(FluidSettingsPtr settings, FluidSynthPtr synth,
+                     std::shared_ptr<SynthOutputTap> tap, double sampleRate)
+    : m_settings(std::move(settings)), m_synth(std::move(synth)), m_tap(std::move(tap)) {
+    if (m_tap) {
+        m_tap->connectSource(sampleRate);
+    }
+}
+
+LiveSynth::~LiveSynth() {
+    m_driver.reset(); // the audio thread stops before the tap hears that the synth is gone
+    if (m_tap) {
+        m_tap->disconnectSource();
+    }
+}
 
 std::unique_ptr<LiveSynth> LiveSynth::create(const std::string& soundFontPath, std::string& error,
-                                             const LiveAudioSettings& audio) {
+                                             const LiveAudioSettings& audio,
+                                             std::shared_ptr<SynthOutputTap> tap) {
     FluidSettingsPtr settings = makeSynthSettings(audio.sampleRate);
     if (settings) {
         fluid_settings_setint(settings.get(), "audio.periods", audio.periods);
@@ -36,12 +49,14 @@ std::unique_ptr<LiveSynth> LiveSynth::create(const std::string& soundFontPath, s
     if (!synth) {
         return nullptr;
     }
-    return std::unique_ptr<LiveSynth>(new LiveSynth(std::move(settings), std::move(synth)));
+    return std::unique_ptr<LiveSynth>(
+        new LiveSynth(std::move(settings), std::move(synth), std::move(tap), audio.sampleRate));
 }
 
 std::unique_ptr<LiveSynth> LiveSynth::open(const std::string& soundFontPath, std::string& error,
-                                           const LiveAudioSettings& audio) {
-    std::unique_ptr<LiveSynth> synth = create(soundFontPath, error, audio);
+                                           const LiveAudioSettings& audio,
+                                           std::shared_ptr<SynthOutputTap> tap) {
+    std::unique_ptr<LiveSynth> synth = create(soundFontPath, error, audio, std::move(tap));
     if (!synth || !synth->startAudio(error)) {
         return nullptr;
     }
@@ -49,8 +64,9 @@ std::unique_ptr<LiveSynth> LiveSynth::open(const std::string& soundFontPath, std
 }
 
 std::unique_ptr<LiveSynth> LiveSynth::openWithoutAudioOutput(const std::string& soundFontPath,
-                                                             std::string& error) {
-    return create(soundFontPath, error, {});
+                                                             std::string& error,
+                                                             std::shared_ptr<SynthOutputTap> tap) {
+    return create(soundFontPath, error, {}, std::move(tap));
 }
 
 bool LiveSynth::startAudio(std::string& error) {
@@ -79,6 +95,9 @@ void LiveSynth::renderBlock(int frames, float* left, float* right) {
     float* outputs[2] = {left, right};
     // The effects go into the same two buffers, so reverb and chorus are heard.
     fluid_synth_process(m_synth.get(), frames, 2, outputs, 2, outputs);
+    if (m_tap) {
+        m_tap->capture(frames, left, right);
+    }
 }
 
 } // namespace tastoria

@@ -4,6 +4,7 @@
 #include "sound/fluid_synth_setup.h"
 #include "sound/midi_backend.h"
 #include "sound/short_message_queue.h"
+#include "sound/synth_output_tap.h"
 
 #include <memory>
 #include <string>
@@ -31,17 +32,26 @@ struct LiveAudioSettings {
 // FluidSynth would act on them anyway. So a key press costs the sender tens of nanoseconds
 // and never waits for a block being rendered, and the audio thread never waits for a sender.
 // One sender at a time (MidiOut serialises its callers). Destroying it stops the audio.
+//
+// Given an output tap, the synth is connected to it for its whole life and hands it every
+// block it renders, so what it plays can be recorded.
 class LiveSynth : public MidiBackend {
 public:
     // nullptr when the SoundFont cannot be loaded or no audio driver can play (no sound card,
     // no sound server); error then says why.
     static std::unique_ptr<LiveSynth> open(const std::string& soundFontPath, std::string& error,
-                                           const LiveAudioSettings& audio = {});
+                                           const LiveAudioSettings& audio = {},
+                                           std::shared_ptr<SynthOutputTap> tap = nullptr);
 
     // The same synth without an audio driver; its owner renders with renderBlock. For
     // measuring and testing the live path on machines without sound.
-    static std::unique_ptr<LiveSynth> openWithoutAudioOutput(const std::string& soundFontPath,
-                                                             std::string& error);
+    static std::unique_ptr<LiveSynth>
+    openWithoutAudioOutput(const std::string& soundFontPath, std::string& error,
+                           std::shared_ptr<SynthOutputTap> tap = nullptr);
+
+    ~LiveSynth() override;
+    LiveSynth(const LiveSynth&) = delete;
+    LiveSynth& operator=(const LiveSynth&) = delete;
 
     // pulseaudio first (PulseAudio itself, and PipeWire through its PulseAudio service), then
     // alsa. Debian's FluidSynth 2.3 has no native PipeWire driver; JACK is left out because
@@ -61,9 +71,11 @@ public:
     const std::string& audioDriver() const { return m_driverName; }
 
 private:
-    LiveSynth(FluidSettingsPtr settings, FluidSynthPtr synth);
+    LiveSynth(FluidSettingsPtr settings, FluidSynthPtr synth, std::shared_ptr<SynthOutputTap> tap,
+              double sampleRate);
     static std::unique_ptr<LiveSynth> create(const std::string& soundFontPath, std::string& error,
-                                             const LiveAudioSettings& audio);
+                                             const LiveAudioSettings& audio,
+                                             std::shared_ptr<SynthOutputTap> tap);
     bool startAudio(std::string& error);
 
     // Declared in the order of construction, so they are destroyed driver first: the audio
@@ -71,6 +83,7 @@ private:
     FluidSettingsPtr m_settings;
     FluidSynthPtr m_synth;
     ShortMessageQueue m_queue;
+    std::shared_ptr<SynthOutputTap> m_tap;
     FluidAudioDriverPtr m_driver;
     std::string m_driverName;
 };

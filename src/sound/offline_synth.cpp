@@ -35,6 +35,16 @@ void OfflineSynth::render(int frames, std::vector<std::int16_t>& out) {
 
 std::vector<std::int16_t> OfflineSynth::renderMessages(const std::vector<TimedMessage>& messages,
                                                        double endMs) {
+    std::vector<std::int16_t> out;
+    renderMessagesTo(messages, endMs, [&out](const std::int16_t* samples, std::size_t count) {
+        out.insert(out.end(), samples, samples + count);
+        return true;
+    });
+    return out;
+}
+
+bool OfflineSynth::renderMessagesTo(const std::vector<TimedMessage>& messages, double endMs,
+                                    const SampleSink& sink) {
     std::vector<TimedMessage> ordered = messages;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const TimedMessage& a, const TimedMessage& b) { return a.ms < b.ms; });
@@ -42,16 +52,28 @@ std::vector<std::int16_t> OfflineSynth::renderMessages(const std::vector<TimedMe
         return static_cast<long long>(std::llround(std::max(ms, 0.0) * m_sampleRate / 1000.0));
     };
 
-    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> block;
+    block.reserve(2 * static_cast<std::size_t>(kRenderBlockFrames));
     long long position = 0;
+    auto renderUntil = [&](long long due) {
+        while (position < due) {
+            int frames = static_cast<int>(std::min<long long>(due - position, kRenderBlockFrames));
+            block.clear();
+            render(frames, block);
+            position += frames;
+            if (!sink(block.data(), block.size())) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (const TimedMessage& message : ordered) {
-        long long due = frameAt(message.ms);
-        render(static_cast<int>(due - position), out);
-        position = std::max(position, due);
+        if (!renderUntil(frameAt(message.ms))) {
+            return false;
+        }
         sendShortMessage(message.packed);
     }
-    render(static_cast<int>(frameAt(endMs) - position), out);
-    return out;
+    return renderUntil(frameAt(endMs));
 }
 
 int OfflineSynth::activeVoiceCount() const {

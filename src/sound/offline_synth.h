@@ -6,6 +6,7 @@
 #include "sound/timed_message.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ public:
     // endMs (or the last message's time, if later) from the current position on.
     std::vector<std::int16_t> renderMessages(const std::vector<TimedMessage>& messages,
                                              double endMs);
+
+    // The same rendering handed over block by block (at most kRenderBlockFrames frames each,
+    // interleaved stereo), so audio of any length passes through a buffer of fixed size. Stops
+    // early, returning false, when the sink returns false.
+    using SampleSink = std::function<bool(const std::int16_t* samples, std::size_t count)>;
+    static constexpr int kRenderBlockFrames = 4096;
+    bool renderMessagesTo(const std::vector<TimedMessage>& messages, double endMs,
+                          const SampleSink& sink);
 
     double sampleRate() const { return m_sampleRate; }
     int activeVoiceCount() const;

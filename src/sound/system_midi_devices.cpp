@@ -44,7 +44,7 @@ std::unique_ptr<MidiBackend> SystemMidiDevices::openBuiltInSynth() {
         m_lastOpenProblem = soundFont.explanation;
         return nullptr;
     }
-    return LiveSynth::open(soundFont.path, m_lastOpenProblem);
+    return LiveSynth::open(soundFont.path, m_lastOpenProblem, {}, m_outputTap);
 }
 
 std::unique_ptr<MidiBackend> SystemMidiDevices::openPort(int id) {

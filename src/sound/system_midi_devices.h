@@ -2,7 +2,9 @@
 
 #include "sound/midi_backend.h"
 #include "sound/sound_font_locator.h"
+#include "sound/synth_output_tap.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace tastoria {
 //   id  1… every output port of the ALSA sequencer, in the sequencer's order.
 // The port list is taken again by each deviceCount() call (MidiOut::listDevices makes one), and
 // ports are opened by name, so a list shown a while ago still opens the port it showed.
+// Every built-in synth it opens is connected to outputTap(), so the recorder hears whichever
+// device plays through the built-in synth.
 // Used from one thread at a time (the GUI thread lists and opens).
 class SystemMidiDevices : public MidiDeviceSet {
 public:
@@ -22,6 +26,8 @@ public:
     static constexpr const char* kBuiltInSynthName = "Tastoria Built-in Synth";
 
     explicit SystemMidiDevices(SoundFontLocator locator = SoundFontLocator());
+
+    const std::shared_ptr<SynthOutputTap>& outputTap() const { return m_outputTap; }
 
     int deviceCount() override;
     std::optional<std::string> deviceName(int id) override;
@@ -37,6 +43,7 @@ private:
     std::unique_ptr<MidiBackend> openPort(int id);
 
     SoundFontLocator m_locator;
+    std::shared_ptr<SynthOutputTap> m_outputTap = std::make_shared<SynthOutputTap>();
     std::vector<std::string> m_ports; // RtMidi's full names
     bool m_portsListed = false;
     std::string m_lastOpenProblem;

@@ -41,52 +41,86 @@ std::optional<std::string> readFileBytes(const std::string& path) {
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+    AtomicFileWriter writer(path);
+    return writer.append(bytes) && writer.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_target(path) {
     // A link (a settings file kept with the user's other dotfiles) stays a link: the file it
     // points to is replaced.
-    std::string target = path;
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
         if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
+            m_target = real;
             std::free(real);
         }
     }
-    std::string temp = target + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
+    m_temp = m_target + ".tmp-XXXXXX";
+    m_fd = ::mkstemp(m_temp.data());
+    if (m_fd < 0) {
+        return;
     }
     // mkstemp creates 0600: a file that exists keeps its permissions, a new one is an ordinary
     // user file.
-    if (::stat(target.c_str(), &existing) == 0) {
-        ::fchmod(fd, existing.st_mode & 07777);
+    if (::stat(m_target.c_str(), &existing) == 0) {
+        ::fchmod(m_fd, existing.st_mode & 07777);
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(m_fd, 0666 & ~mask);
     }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.c_str());
+    }
+}
+
+bool AtomicFileWriter::append(std::string_view bytes) {
+    return writeBytes(bytes, std::nullopt);
+}
+
+bool AtomicFileWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
+    return writeBytes(bytes, static_cast<long long>(offset));
+}
+
+bool AtomicFileWriter::writeBytes(std::string_view bytes, std::optional<long long> at) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
+    while (ok() && left > 0) {
+        ssize_t n =
+            at ? ::pwrite(m_fd, data, left, static_cast<off_t>(*at)) : ::write(m_fd, data, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            ok = false;
+            m_ok = false;
             break;
         }
         data += n;
         left -= static_cast<std::size_t>(n);
+        if (at) {
+            *at += n;
+        }
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    return ok();
+}
+
+bool AtomicFileWriter::commit() {
+    if (m_fd < 0) {
+        return false;
     }
-    return ok;
+    bool done = m_ok && ::fsync(m_fd) == 0;
+    done = ::close(m_fd) == 0 && done;
+    m_fd = -1;
+    done = done && ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (!done) {
+        ::unlink(m_temp.c_str());
+    }
+    m_ok = done;
+    return done;
 }
 
 bool fileExists(const std::string& path) {

@@ -64,9 +64,16 @@ std::string gbkToUtf8(std::string_view gbkText) {
     return convert(gbkText, "UTF-8", "GBK", "\xEF\xBF\xBD", 1);
 }
 
-std::string utf8ToGbk(std::string_view utf8) {
-    return convert(utf8, "GBK", "UTF-8", "?", 0);
+std::optional<std::string> decodeToUtf8(std::string_view bytes, const std::string& charset) {
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    iconv_close(cd);
+    return convert(bytes, "UTF-8", charset.c_str(), "\xEF\xBF\xBD", 1);
 }
+
+std::string utf8ToGbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8", "?", 0); }
 
 std::size_t characterCount(std::string_view window) {
     std::size_t count = 0;

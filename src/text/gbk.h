@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace tastoria {
 
 // GBK bytes to UTF-8. Bytes that do not decode become U+FFFD; never fails.
 std::string gbkToUtf8(std::string_view gbk);
+
+// Bytes in a character set that iconv knows by the name charset ("GB18030", "WINDOWS-1252") to
+// UTF-8. Bytes that do not decode become U+FFFD, one at a time; nullopt for an unknown charset.
+std::optional<std::string> decodeToUtf8(std::string_view bytes, const std::string& charset);
 
 // UTF-8 to GBK bytes. Characters GBK cannot hold become "?"; never fails.
 std::string utf8ToGbk(std::string_view utf8);

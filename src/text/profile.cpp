@@ -128,7 +128,11 @@ std::string_view unquote(std::string_view value) {
 
 Line makeSectionLine(std::string_view section) {
     Line line;
-    line.text = "[" + std::string(section) + "]";
+    // Built by appending: GCC 12 at -O3 misreads `"[" + std::string(...)` as an overlapping copy.
+    line.text.reserve(section.size() + 2);
+    line.text += '[';
+    line.text += section;
+    line.text += ']';
     line.terminator = "\r\n";
     line.kind = Line::Kind::Section;
     line.name = section;

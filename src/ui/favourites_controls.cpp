@@ -1,12 +1,12 @@
 #include "ui/favourites_controls.h"
 
 #include "app/app_state.h"
-#include "library/score_file.h"
 #include "score/score_player.h"
 #include "ui/data_folder.h"
 #include "ui/gbk_qstring.h"
 #include "ui/main_window.h"
 #include "ui/score_box_controls.h"
+#include "ui/score_file_controls.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -43,9 +43,10 @@ QListWidgetItem* makeCategoryItem(const FavouriteCategory& category) {
 
 } // namespace
 
-FavouritesControls::FavouritesControls(MainWindow& window, AppState& state, ScoreFile& scoreFile,
-                                       ScorePlayer& player, ScoreBoxControls& scoreBox)
-    : m_window(window), m_scoreFile(scoreFile), m_player(player), m_scoreBox(scoreBox),
+FavouritesControls::FavouritesControls(MainWindow& window, AppState& state,
+                                       ScoreFileControls& scoreFiles, ScorePlayer& player,
+                                       ScoreBoxControls& scoreBox)
+    : m_window(window), m_scoreFiles(scoreFiles), m_player(player), m_scoreBox(scoreBox),
       m_tabs(window.builtControl<QTabWidget>(QStringLiteral("选择夹1"))),
       m_categories(window.builtControl<QListWidget>(QStringLiteral("收藏分类"))),
       m_scores(window.builtControl<QTreeWidget>(QStringLiteral("曲谱列表框1"))),
@@ -234,7 +235,7 @@ void FavouritesControls::openFavourite(bool play) {
     if (item == nullptr) {
         return;
     }
-    const bool loaded = m_scoreFile.load(pathOf(item), true);
+    const bool loaded = m_scoreFiles.load(pathOf(item), true);
     m_scoreBox.showScoreBox();
     if (loaded && play) {
         m_player.togglePlay();

@@ -16,7 +16,7 @@ namespace tastoria {
 struct AppState;
 class MainWindow;
 class ScoreBoxControls;
-class ScoreFile;
+class ScoreFileControls;
 class ScorePlayer;
 
 // The favourites tab ("我的收藏" of "选择夹1"): the categories "收藏分类" with their menu "收藏"
@@ -33,7 +33,7 @@ class FavouritesControls : public QObject, public FavouritesHost {
     Q_OBJECT
 
 public:
-    FavouritesControls(MainWindow& window, AppState& state, ScoreFile& scoreFile,
+    FavouritesControls(MainWindow& window, AppState& state, ScoreFileControls& scoreFiles,
                        ScorePlayer& player, ScoreBoxControls& scoreBox);
 
     void favouritesCleared() override;
@@ -61,7 +61,7 @@ private:
     void warn(const QString& text, const QString& title);
 
     MainWindow& m_window;
-    ScoreFile& m_scoreFile;
+    ScoreFileControls& m_scoreFiles;
     ScorePlayer& m_player;
     ScoreBoxControls& m_scoreBox;
     QTabWidget& m_tabs;

@@ -1,5 +1,6 @@
 #include "ui/keyboard_picture.h"
 
+#include "ui/caption_fit.h"
 #include "ui/interface_look.h"
 
 #include <QLinearGradient>
@@ -292,6 +293,10 @@ void KeyboardPicture::repaintKey(int index) {
     update(m_keys[index].rect.adjusted(-1, -1, 1, 1));
 }
 
+QFont KeyboardPicture::captionFont(const QString& caption, const QRect& keyRect) {
+    return fontFitting(interfaceFont(7.5), caption, keyRect.width() - 2, 4.5);
+}
+
 void KeyboardPicture::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
@@ -302,9 +307,6 @@ void KeyboardPicture::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), deck);
 
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = interfaceFont(7.5);
-    const QFont narrowFont = interfaceFont(6.5);
-    const QFontMetrics metrics(font);
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         const PictureKey& key = m_keys[i];
         if (!event->region().intersects(key.rect.adjusted(-1, -1, 1, 1))) {
@@ -324,8 +326,7 @@ void KeyboardPicture::paintEvent(QPaintEvent* event) {
         painter.drawRoundedRect(box, 2.0, 2.0);
         painter.restore();
         if (!key.caption.isEmpty()) {
-            const bool fits = metrics.horizontalAdvance(key.caption) <= key.rect.width() - 2;
-            painter.setFont(fits ? font : narrowFont);
+            painter.setFont(captionFont(key.caption, key.rect));
             painter.setPen(lit ? litCaptionColour : captionColour);
             painter.drawText(key.rect, Qt::AlignCenter, key.caption);
         }

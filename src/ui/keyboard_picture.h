@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QRect>
 #include <QString>
@@ -44,6 +45,9 @@ public:
 
     // "按键" + vk, the name of the label of a playable key.
     static QString keyName(int vk);
+    // The font a key's caption is drawn in: the picture's 7.5 pt, smaller where the caption
+    // would not fit the key ("PgUp", "Home"), so that no caption is cut.
+    static QFont captionFont(const QString& caption, const QRect& keyRect);
 
     // Every label, playable and decoration, in drawing order.
     const std::vector<PictureKey>& keys() const { return m_keys; }

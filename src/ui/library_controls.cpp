@@ -2,7 +2,6 @@
 
 #include "app/app_state.h"
 #include "library/favourites.h"
-#include "library/score_file.h"
 #include "score/score_player.h"
 #include "ui/data_folder.h"
 #include "ui/gbk_qstring.h"
@@ -10,6 +9,7 @@
 #include "ui/main_window.h"
 #include "ui/playback_controls.h"
 #include "ui/score_box_controls.h"
+#include "ui/score_file_controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -160,7 +160,7 @@ void LibraryControls::openSelected(bool play) {
     if (state != QStringLiteral("本地")) {
         return;
     }
-    const bool loaded = m_parts.scoreFile.load(row->file, true);
+    const bool loaded = m_parts.scoreFiles.load(row->file, true);
     if (loaded && play) {
         m_parts.player.togglePlay();
     }
@@ -209,7 +209,7 @@ void LibraryControls::reloadAll() {
     for (std::size_t i = 0; i < files.size() && !m_state.quitting; ++i) {
         m_library.reloadProgress(i, files.size());
         QCoreApplication::processEvents();
-        m_parts.scoreFile.load(files[i].path, false);
+        m_parts.scoreFiles.load(files[i].path, false);
     }
     m_library.endReload();
     m_reloading = false;

@@ -17,7 +17,7 @@ struct AppState;
 class KeyboardInput;
 class MainWindow;
 class ScoreBoxControls;
-class ScoreFile;
+class ScoreFileControls;
 class ScorePlayer;
 
 // The score library tab ("曲谱库" of "选择夹1") in the main window: the list "曲谱列表框" with its
@@ -44,7 +44,7 @@ class LibraryControls : public QObject {
 
 public:
     struct Parts {
-        ScoreFile& scoreFile;
+        ScoreFileControls& scoreFiles;
         ScorePlayer& player;
         KeyboardInput& keyboardInput;
         ScoreBoxControls& scoreBox;

@@ -5,6 +5,7 @@
 #include "ui/interface_look.h"
 #include "ui/main_program.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
     // program.
     QApplication::setQuitOnLastWindowClosed(false);
     tastoria::applyInterfaceLook(app);
+    tastoria::installQtTranslations(app);
 
     tastoria::MainProgram program(tastoria::AppState::forProgram(std::move(arguments)),
                                   std::move(instance));

@@ -8,7 +8,9 @@
 #include "ui/keyboard_picture.h"
 #include "ui/piano_strip_view.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 
@@ -49,14 +51,20 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
       m_scoreBoxControls(m_window, m_playerHost, m_player),
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
+      m_scoreBoxEditing(m_window, m_scoreBoxControls, m_state->keyMap, *m_notifier),
+      m_scoreReference(m_window),
+      m_keyMapEditor(
+          m_window, keyMapEditingServices(),
+          QFileInfo(QString::fromStdString(m_state->keyMap.files().defaultDefinitionFile))
+              .absolutePath()),
       m_library(m_window, *m_state,
-                {m_scoreFiles.scoreFile(), m_player, m_keyboardInput, m_scoreBoxControls,
-                 *m_notifier}),
-      m_favourites(m_window, *m_state, m_scoreFiles.scoreFile(), m_player, m_scoreBoxControls),
+                {m_scoreFiles, m_player, m_keyboardInput, m_scoreBoxControls, *m_notifier}),
+      m_favourites(m_window, *m_state, m_scoreFiles, m_player, m_scoreBoxControls),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
-      m_readout(m_window),
-      m_handoff(*m_state, m_window, [this](const std::string& path) { openAndPlayScore(path); }) {
+      m_readout(m_window), m_recording(m_window, m_state->midiDevices),
+      m_handoff(*m_state, m_window, [this](const std::string& path) { openAndPlayScore(path); }),
+      m_skin(*qApp, m_window, m_state->userIni) {
     // The window's creation, in the design's order. The single-instance check has run before
     // (main): a later start ends there, before anything of it is built.
     m_state->baseCaption = toGbk(m_window.baseCaption());
@@ -64,9 +72,9 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     setUpDesktop();
     m_tray.show();
     m_handoff.start(std::move(instance));
-    // The platform is none that gets the window's own tray icon, so the skin is attached: the
-    // default look, set on the application before the window was built. The online counter and
-    // the update check start here when those services are configured.
+    // The platform is none that gets the window's own tray icon, so the skin is attached. The
+    // online counter and the update check start here when those services are configured.
+    m_skin.applySkin();
 
     m_state->keyboard.setObserver(&m_keyboardView);
     m_state->keyMap.setObserver(&m_keyboardView);
@@ -77,9 +85,14 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
         }
     });
 
+    connect(&m_scoreFiles, &ScoreFileControls::scoreLoaded, &m_skin,
+            &SkinControls::applySkinAdjustments);
     connect(&m_window, &MainWindow::firstActivated, this, &MainProgram::firstActivation);
     connect(&m_window, &MainWindow::activated, this, &MainProgram::activated);
     connect(&m_window, &MainWindow::deactivated, this, &MainProgram::deactivated);
+    // The keys go on playing while the reference window is the active one.
+    connect(&m_scoreReference, &ScoreReference::activated, this, &MainProgram::activated);
+    connect(&m_scoreReference, &ScoreReference::deactivated, this, &MainProgram::deactivated);
     if (m_stateReport) {
         connect(&m_keyboardView, &KeyboardView::refreshed, m_stateReport.get(),
                 &StateReport::write);
@@ -91,6 +104,18 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
 void MainProgram::setUpDesktop() {
     m_state->fileAssociation.setUpAtStart(resourcesDirectory() + "/icons/tastoria.png",
                                           dataPath("vkb"), "Tastoria本地曲谱库");
+}
+
+KeyMapEditingServices MainProgram::keyMapEditingServices() {
+    return {
+        m_state->keyMap, m_state->quitting,
+        [this] { return m_scoreFiles.scoreFile().scoreDefinitionFile(); },
+        [this](const std::string& scorePath) { m_scoreFiles.load(scorePath, false); },
+        [this] {
+            if (m_player.isPlaying()) {
+                m_player.togglePlay();
+            }
+        }};
 }
 
 MainProgram::~MainProgram() {
@@ -107,11 +132,11 @@ void MainProgram::firstActivation() {
     m_soundControls.setUp();
     // The note names of the transposition are the engine's constant table.
     m_state->keyMap.applyAtFirstActivation();
+    m_skin.applySkinAdjustments();
     if (!m_state->commandLine.empty() &&
         SingleInstance::isScoreArgument(m_state->commandLine.front())) {
         openAndPlayScore(m_state->commandLine.front());
     }
-    // Skin adjustments: the default look has none to apply.
     m_notifier->show(gbk("Tastoria初始化完毕！"), 1);
     m_window.show();
     m_library.refresh();
@@ -124,7 +149,7 @@ void MainProgram::firstActivation() {
 }
 
 void MainProgram::openAndPlayScore(const std::string& path) {
-    if (!m_scoreFiles.scoreFile().load(path, true)) {
+    if (!m_scoreFiles.load(path, true)) {
         return;
     }
     m_player.togglePlay();
@@ -135,7 +160,12 @@ void MainProgram::activated() {
     m_keyboardInput.attach();
 }
 
+// Between the main window and the reference window the input stays attached: whichever of them
+// reports its deactivation second finds the other active.
 void MainProgram::deactivated() {
+    if (m_window.isActiveWindow() || m_scoreReference.isActive()) {
+        return;
+    }
     m_keyboardInput.detach();
     m_state->keyboard.releaseOnDeactivation();
 }
@@ -152,7 +182,10 @@ void MainProgram::shutdown() {
     m_tray.remove();
     m_window.hide();
     m_state->quitting = true;
+    // Workers waiting for a server return at once instead of at their time-outs.
+    m_state->http.shutdown();
     m_readout.stop();
+    m_recording.stop();
     m_keyboardInput.detach();
     const bool workersStopped = stopWithin(kWorkerStopBound, [this] {
         m_player.shutdown();

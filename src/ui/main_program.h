@@ -4,9 +4,11 @@
 #include "app/single_instance.h"
 #include "score/real_clock.h"
 #include "score/score_player.h"
-#include "ui/instance_handoff.h"
-#include "ui/keyboard_input.h"
+#include "ui/cleanup_command.h"
 #include "ui/favourites_controls.h"
+#include "ui/instance_handoff.h"
+#include "ui/key_map_editor.h"
+#include "ui/keyboard_input.h"
 #include "ui/keyboard_view.h"
 #include "ui/library_controls.h"
 #include "ui/main_window.h"
@@ -16,9 +18,13 @@
 #include "ui/qt_notifier.h"
 #include "ui/qt_player_host.h"
 #include "ui/readout_line.h"
+#include "ui/recording_controls.h"
 #include "ui/score_box_controls.h"
+#include "ui/score_box_editing.h"
 #include "ui/score_file_controls.h"
+#include "ui/score_reference.h"
 #include "ui/shell_commands.h"
+#include "ui/skin_controls.h"
 #include "ui/sound_controls.h"
 #include "ui/state_report.h"
 #include "ui/tray_presence.h"
@@ -82,8 +88,13 @@ public:
     TrayPresence& tray() { return m_tray; }
     ShellCommands& shellCommands() { return m_shellCommands; }
     ReadoutLine& readout() { return m_readout; }
+    RecordingControls& recording() { return m_recording; }
     InstanceHandoff& handoff() { return m_handoff; }
     ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
+    QtPlayerHost& playerHost() { return m_playerHost; }
+    ScoreReference& scoreReference() { return m_scoreReference; }
+    KeyMapEditor& keyMapEditor() { return m_keyMapEditor; }
+    SkinControls& skin() { return m_skin; }
     LibraryControls& library() { return m_library; }
     FavouritesControls& favourites() { return m_favourites; }
 
@@ -99,6 +110,7 @@ private:
     void activated();
     void deactivated();
     void setUpDesktop();
+    KeyMapEditingServices keyMapEditingServices();
 
     std::unique_ptr<AppState> m_state;
     MainWindow m_window;
@@ -114,13 +126,19 @@ private:
     PlaybackControls m_playbackControls;
     ScoreBoxControls m_scoreBoxControls;
     ScoreFileControls m_scoreFiles;
+    ScoreBoxEditing m_scoreBoxEditing;
+    ScoreReference m_scoreReference;
+    KeyMapEditor m_keyMapEditor;
     LibraryControls m_library;
     FavouritesControls m_favourites;
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;
+    CleanupCommand m_cleanupCommand{m_window};
     ReadoutLine m_readout;
+    RecordingControls m_recording;
     InstanceHandoff m_handoff;
+    SkinControls m_skin;
     bool m_shutDown = false;
 };
 

@@ -1,9 +1,11 @@
 #include "ui/main_window.h"
 
+#include "ui/decorative_pictures.h"
 #include "ui/interface_look.h"
 #include "ui/keyboard_picture.h"
 #include "ui/link_label.h"
 #include "ui/piano_strip_view.h"
+#include "ui/score_box_lock.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +31,7 @@
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -108,8 +112,9 @@ QTreeWidget* makeReportList(QWidget* parent, const QString& name,
 QFrame* makePanel(QWidget* parent, const QString& name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
-    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: #f5f8fa; border: 1px solid "
-                                        "#c2d2dc; border-radius: 3px; }")
+    // Palette colours, so that the panels follow the skin.
+    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: palette(alternate-base); border: "
+                                        "1px solid palette(mid); border-radius: 3px; }")
                              .arg(name));
     return panel;
 }
@@ -118,7 +123,7 @@ QFrame* makeDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
     line->setFixedWidth(1);
-    line->setStyleSheet(QStringLiteral("background: #c2d2dc;"));
+    line->setStyleSheet(QStringLiteral("background: palette(mid);"));
     return line;
 }
 
@@ -137,6 +142,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
     m_menus = std::make_unique<MainMenus>(this);
+    // The decorative emblem sits in the free end of the menu bar.
+    QLabel* emblem = makeLabel(menuBar(), QStringLiteral("图片框4"), QString());
+    emblem->setPixmap(pianoEmblemPicture());
+    emblem->setFixedSize(emblem->pixmap().size());
+    menuBar()->setCornerWidget(emblem, Qt::TopRightCorner);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     buildUpperArea(client);
@@ -161,8 +171,7 @@ void MainWindow::buildUpperArea(QWidget* client) {
     auto* scoreBox = new QPlainTextEdit(client);
     scoreBox->setObjectName(QStringLiteral("曲谱编辑框"));
     scoreBox->setGeometry(upperArea);
-    scoreBox->setReadOnly(true);
-    scoreBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setScoreBoxLocked(*scoreBox, true);
     scoreBox->setFont(interfaceFont(10.5));
     popUpOnRightClick(scoreBox, QStringLiteral("曲谱框"));
 
@@ -199,6 +208,7 @@ QWidget* MainWindow::buildLibraryPage() {
     stripLayout->setContentsMargins(6, 0, 6, 0);
     stripLayout->setSpacing(6);
     auto* busyPicture = makeLabel(strip, QStringLiteral("图片框1"), QString());
+    busyPicture->setPixmap(busyNotePicture());
     busyPicture->setFixedSize(16, 16);
     stripLayout->addWidget(busyPicture);
     stripLayout->addWidget(makeLabel(strip, QStringLiteral("标签118"), QString()), 1);
@@ -500,13 +510,25 @@ void MainWindow::changeEvent(QEvent* event) {
         return;
     }
     if (isActiveWindow()) {
-        if (!m_everActivated) {
-            m_everActivated = true;
-            emit firstActivated();
-        }
+        reportFirstActivation();
         emit activated();
     } else {
         emit deactivated();
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_everActivated) {
+        // Queued: a desktop that activates the window does so meanwhile, and the order stays.
+        QTimer::singleShot(0, this, &MainWindow::reportFirstActivation);
+    }
+}
+
+void MainWindow::reportFirstActivation() {
+    if (!m_everActivated) {
+        m_everActivated = true;
+        emit firstActivated();
     }
 }
 

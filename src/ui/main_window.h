@@ -50,13 +50,17 @@ public:
 
 signals:
     // The window became the active window; firstActivated() comes once, before the first
-    // activated(). The keyboard input is attached on activation and detached on deactivation.
+    // activated(): at the first activation, or just after the window is first shown when the
+    // desktop does not activate it (focus-stealing prevention, no window manager), so sound and
+    // a score given at start do not wait for a click. The keyboard input is attached on
+    // activation and detached on deactivation.
     void firstActivated();
     void activated();
     void deactivated();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildUpperArea(QWidget* client);
@@ -70,6 +74,7 @@ private:
     void buildTrayIcon();
     void popUpOnRightClick(QWidget* widget, const QString& menuTitle);
     void placeOnScreen();
+    void reportFirstActivation();
 
     QString m_baseCaption;
     std::unique_ptr<MainMenus> m_menus;

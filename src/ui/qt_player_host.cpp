@@ -1,6 +1,7 @@
 #include "ui/qt_player_host.h"
 
 #include "ui/gbk_qstring.h"
+#include "ui/score_box_lock.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -80,13 +81,7 @@ void QtPlayerHost::setEditorSelection(EditorSelection selection) {
 }
 
 void QtPlayerHost::setEditorReadOnly(bool readOnly) {
-    post([this, readOnly] {
-        m_editor.setReadOnly(readOnly);
-        if (readOnly) {
-            m_editor.setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                             Qt::TextSelectableByKeyboard);
-        }
-    });
+    post([this, readOnly] { setScoreBoxLocked(m_editor, readOnly); });
 }
 
 std::string QtPlayerHost::speedText() const {

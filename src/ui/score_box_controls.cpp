@@ -59,15 +59,19 @@ void ScoreBoxControls::showLibrary() {
 // stopped before the box opens, so that no lock it posted on starting can land afterwards.
 void ScoreBoxControls::toggleLock() {
     if (m_lockItem.text() != kLockCaption) {
-        if (m_player.isPlaying()) {
-            m_player.togglePlay();
-        }
-        m_host.setEditorReadOnly(false);
-        m_lockItem.setText(kLockCaption);
+        unlock();
     } else {
         m_host.setEditorReadOnly(true);
         m_lockItem.setText(kUnlockCaption);
     }
+}
+
+void ScoreBoxControls::unlock() {
+    if (m_player.isPlaying()) {
+        m_player.togglePlay();
+    }
+    m_host.setEditorReadOnly(false);
+    m_lockItem.setText(kLockCaption);
 }
 
 // A playback locks the box without touching the menu; the menu catches up when it opens.

@@ -34,6 +34,8 @@ public:
     void showScoreBox();
     // Shows the library tabs on their first tab ("曲谱库").
     void showLibrary();
+    // Makes the box editable as "编辑" does: a running auto-play stops first.
+    void unlock();
 
 private:
     void toggleLock();

@@ -27,12 +27,20 @@ ScoreFileControls::ScoreFileControls(MainWindow& window, AppState& state, QtPlay
     const QString scoreBox = QStringLiteral("曲谱框");
     for (QAction* open : {menus.action(options, QStringLiteral("&Z.打开曲谱")),
                           menus.action(scoreBox, QStringLiteral("载入"))}) {
-        connect(open, &QAction::triggered, this, [this] { m_scoreFile.load({}, false); });
+        connect(open, &QAction::triggered, this, [this] { load({}, false); });
     }
     for (QAction* save : {menus.action(options, QStringLiteral("&C.保存曲谱")),
                           menus.action(scoreBox, QStringLiteral("保存"))}) {
         connect(save, &QAction::triggered, this, [this] { m_scoreFile.save(); });
     }
+}
+
+bool ScoreFileControls::load(const std::string& path, bool stopAutoPlay) {
+    if (!m_scoreFile.load(path, stopAutoPlay)) {
+        return false;
+    }
+    emit scoreLoaded();
+    return true;
 }
 
 } // namespace tastoria

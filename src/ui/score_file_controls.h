@@ -25,6 +25,13 @@ public:
 
     ScoreFile& scoreFile() { return m_scoreFile; }
 
+    // ScoreFile::load; emits scoreLoaded() when the score has loaded.
+    bool load(const std::string& path, bool stopAutoPlay);
+
+signals:
+    // A score file has been loaded and the window caption names it.
+    void scoreLoaded();
+
 private:
     QtScoreFileHost m_host;
     ScoreFile m_scoreFile;

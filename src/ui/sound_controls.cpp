@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/device_setting.h"
+#include "ui/caption_fit.h"
 #include "ui/gbk_qstring.h"
 #include "ui/main_window.h"
 
@@ -59,6 +60,7 @@ void SoundControls::fillDevices() {
     for (std::size_t k = 0; k < names.size(); ++k) {
         m_devices.addItem(fromGbk(names[k]), static_cast<int>(k + 1));
     }
+    fitComboToItems(m_devices);
 }
 
 void SoundControls::fillInstruments() {

@@ -120,7 +120,9 @@ TEST(RenderCommand, RefusesWhatItCannotDo) {
         std::string message;
     } cases[] = {
         {"render " + score, 2, "say where the output goes with -o OUT.wav or -o OUT.mid"},
-        {"render " + score + " -o " + temp.file("x.txt"), 2, "-o OUT.wav or -o OUT.mid"},
+        {"render " + score + " -o " + temp.file("x.txt"), 2,
+         "cannot write " + temp.file("x.txt") +
+             ": render writes a WAV file (.wav) or a standard MIDI file (.mid, .midi)"},
         {"render -o " + temp.file("x.mid"), 2, "give exactly one SCORE file"},
         {"render " + score + " --instrument 128 -o " + temp.file("x.mid"), 2,
          "--instrument must be a whole number from 0 to 127"},

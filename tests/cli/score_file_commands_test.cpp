@@ -62,6 +62,18 @@ TEST_F(ScoreFileCommands, BuildWritesTheFormatAndInfoReadsItBack) {
                             "instrument: 12", "checksum: " + checksum, "fields: 8", "text: (QW)",
                             "ER T", ""));
     EXPECT_EQ(info.err, "");
+
+    // The same text saved as UTF-8 (with or without the byte-order mark) makes the same file.
+    const std::string chinese = "八加(qw)\n歌词 er T\n";
+    writeFile(dir.file("gbk.txt"), gbk(chinese));
+    ASSERT_EQ(runCli("build --text " + dir.file("gbk.txt") + " -o " + out).exitCode, 0);
+    for (const std::string& utf8 : {chinese, "\xEF\xBB\xBF" + chinese}) {
+        writeFile(dir.file("utf8.txt"), utf8);
+        CliResult again =
+            runCli("build --text " + dir.file("utf8.txt") + " -o " + dir.file("again.vkb"));
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(readFile(dir.file("again.vkb")), readFile(out));
+    }
 }
 
 TEST_F(ScoreFileCommands, BuildDefaultsAndOlderFiles) {
@@ -104,13 +116,17 @@ TEST_F(ScoreFileCommands, InfoOfARefusedFileGivesTheMessage) {
     } cases[] = {
         {dir.file("lower.vkb"), "所选文件数据不完整!   \n"},
         {dir.file("plain.vkb"), "此文件不是Tastoria曲谱文件!  \n"},
-        {dir.file("missing.vkb"), "此文件不是Tastoria曲谱文件!  \n"},
     };
     for (const Case& c : cases) {
         CliResult info = runCli("info " + c.file);
         EXPECT_EQ(info.exitCode, 1) << c.file;
         EXPECT_EQ(info.out, c.message) << c.file;
     }
+    // A file that is not there is not a damaged score.
+    CliResult missing = runCli("info " + dir.file("missing.vkb"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "tastoria-cli info: " + dir.file("missing.vkb") + " does not exist\n");
 }
 
 TEST_F(ScoreFileCommands, BuildRefusesWhatCannotBeStored) {

@@ -108,6 +108,16 @@ TEST(TraceCommand, WholeStreamsWithReleasesProgramChangesAndTheTail) {
          "--dual --velocity 4",
          {on(0, Q, 101), on(0, Q + 12, 91), on(150, W, 101), on(150, W + 12, 91), off(150, Q, 101),
           off(150, Q + 12, 91), off(10300, W, 101), off(10300, W + 12, 91)}},
+        // A pitch held from the step before stops just before it is struck again, so the new
+        // note sounds its whole step; other pitches still overlap for one step.
+        {"qqw", "", {on(0, Q), off(150, Q), on(150, Q), on(300, W), off(10450, Q), off(10450, W)}},
+        {"(qw)q", "", {on(0, Q), on(0, W), off(150, Q), on(150, Q), off(150, W), off(10300, Q)}},
+        {"qq",
+         "--dual",
+         {on(0, Q), on(0, Q + 12), off(150, Q), off(150, Q + 12), on(150, Q), on(150, Q + 12),
+          off(10300, Q), off(10300, Q + 12)}},
+        // Under auto sustain a ringing pitch is struck afresh, not stacked.
+        {"qq", "--sustain", {on(0, Q), off(150, Q), on(150, Q)}},
         {"o", "--velocity 1", {on(0, O, 25), off(10150, O, 25)}},
         {"o", "--velocity 5", {on(0, O, 127), off(10150, O, 127)}},
         // The default position 8 gives 203, which the device receives as 127.
@@ -121,6 +131,28 @@ TEST(TraceCommand, WholeStreamsWithReleasesProgramChangesAndTheTail) {
         EXPECT_THAT(result.lines(), ElementsAreArray(c.lines));
         EXPECT_EQ(result.err, "");
     }
+}
+
+TEST(TraceCommand, ReadsScoreTextsSavedAsUtf8AsTheSameScore) {
+    const std::string kBom = "\xEF\xBB\xBF";
+    for (const std::string score : {"八加qw调D*(er)\r\n歌词：小星星 5乐t", "q【we】八减r", "qwe"}) {
+        SCOPED_TRACE(score);
+        TempDir temp;
+        test::writeFile(temp.file("gbk.txt"), gbk(score));
+        test::writeFile(temp.file("utf8.txt"), score);
+        test::writeFile(temp.file("bom.txt"), kBom + score);
+        CliResult asGbk = runCli("trace " + temp.file("gbk.txt"));
+        ASSERT_EQ(asGbk.exitCode, 0) << asGbk.err;
+        EXPECT_FALSE(asGbk.lines().empty());
+        EXPECT_EQ(runCli("trace " + temp.file("utf8.txt")).out, asGbk.out);
+        EXPECT_EQ(runCli("trace " + temp.file("bom.txt")).out, asGbk.out);
+    }
+    // A GBK text that is well-formed UTF-8 by chance ("删" is C9 BE, a Latin letter in UTF-8)
+    // stays GBK.
+    TempDir temp;
+    test::writeFile(temp.file("gbk.txt"), gbk("删删q"));
+    EXPECT_THAT(noteOns(runCli("trace " + temp.file("gbk.txt")).lines()),
+                ElementsAreArray({on(600, Q)})); // two steps each, as "删q"
 }
 
 bool isEmptyFolder(const std::string& path) {

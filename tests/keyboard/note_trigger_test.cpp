@@ -135,36 +135,71 @@ TEST_F(NoteTriggerTest, NotesWithoutAStripKeySoundButLightNothing) {
     EXPECT_TRUE(labelLit(kVkS));
 }
 
-TEST_F(NoteTriggerTest, SoundKeyReleasesArmedNotesAfterTheNewNoteOn) {
-    keyboard.soundKey(kVkQ);
-    keyboard.setNotesSinceRelease();
-    keyboard.armPendingRelease();
-    keyboard.soundKey(kVkQ); // the same pitch again: its note-on, then at once the held note's off
-    EXPECT_EQ(takeSent(), (std::vector{noteOnMessage(kNoteQ, 76), noteOnMessage(kNoteQ, 76),
-                                       noteOffMessage(kNoteQ, 76)}));
-    NoteTriggerState state = keyboard.noteTriggerState();
-    EXPECT_EQ(state.heldNotes, std::vector{kNoteQ});
-    EXPECT_FALSE(state.releaseArmed);
-    EXPECT_FALSE(state.notesSinceRelease);
+TEST_F(NoteTriggerTest, ArmedReleaseStopsARepeatedPitchBeforeItsNoteOn) {
+    // One auto-play step after another: arm, then strike the keys of the step.
+    const auto step = [](LiveKeyboard& target, const std::vector<int>& vks) {
+        target.setNotesSinceRelease();
+        target.armPendingRelease();
+        for (int vk : vks) {
+            target.soundKey(vk);
+        }
+    };
+    struct Case {
+        const char* what;
+        bool dual;
+        std::vector<std::vector<int>> steps;
+        std::vector<std::uint32_t> last; // the messages of the last step
+        std::vector<int> held;
+    } cases[] = {
+        {"alone",
+         false,
+         {{kVkQ}, {kVkQ}},
+         {noteOffMessage(kNoteQ, 76), noteOnMessage(kNoteQ, 76)},
+         {kNoteQ}},
+        // Other pitches still overlap the new note for one step.
+        {"in a chord",
+         false,
+         {{kVkQ, kVkW}, {kVkQ, kVkA}},
+         {noteOffMessage(kNoteQ, 76), noteOnMessage(kNoteQ, 76), noteOffMessage(kNoteW, 76),
+          noteOnMessage(kNoteA, 76)},
+         {kNoteQ, kNoteA}},
+        {"with dual tone",
+         true,
+         {{kVkQ}, {kVkQ}},
+         {noteOffMessage(kNoteQ, 76), noteOffMessage(kNoteQ + 12, 66), noteOnMessage(kNoteQ, 76),
+          noteOnMessage(kNoteQ + 12, 66)},
+         {kNoteQ}},
+    };
+    for (const Case& c : cases) {
+        LiveKeyboard fresh{midi, keyMap, quitting};
+        fresh.setVelocityPosition(3);
+        if (c.dual) {
+            fresh.toggleDualTone();
+        }
+        for (const std::vector<int>& vks : c.steps) {
+            takeSent();
+            step(fresh, vks);
+        }
+        EXPECT_EQ(takeSent(), c.last) << c.what;
+        NoteTriggerState state = fresh.noteTriggerState();
+        EXPECT_EQ(state.heldNotes, c.held) << c.what;
+        EXPECT_FALSE(state.releaseArmed) << c.what;
+    }
 
+    step(keyboard, {kVkQ});
+    takeSent();
     keyboard.armPendingRelease(); // nothing interpreted since the release: not armed
     keyboard.soundKey(kVkW);
-    EXPECT_EQ(takeSent(), std::vector{noteOnMessage(kNoteW, 76)});
-    EXPECT_EQ(keyboard.noteTriggerState().heldNotes, (std::vector{kNoteQ, kNoteW}));
+    keyboard.soundKey(kVkQ); // held from this step, no release armed: stacked
+    EXPECT_EQ(takeSent(), (std::vector{noteOnMessage(kNoteW, 76), noteOnMessage(kNoteQ, 76)}));
+    EXPECT_EQ(keyboard.noteTriggerState().heldNotes, (std::vector{kNoteQ, kNoteW, kNoteQ}));
 }
 
-TEST_F(NoteTriggerTest, ReleaseHeldNotesWithDualToneAndUnderSustain) {
+TEST_F(NoteTriggerTest, ReleaseHeldNotesWithDualTone) {
     keyboard.toggleDualTone();
     keyboard.soundKey(kVkQ);
     keyboard.soundKey(kVkW);
-    keyboard.toggleAutoSustain();
-    keyboard.setNotesSinceRelease();
     takeSent();
-    keyboard.releaseHeldNotes(); // sustain on: nothing released, nothing cleared
-    EXPECT_TRUE(takeSent().empty());
-    EXPECT_TRUE(keyboard.noteTriggerState().notesSinceRelease);
-
-    keyboard.toggleAutoSustain();
     keyboard.releaseHeldNotes();
     EXPECT_EQ(takeSent(),
               (std::vector{noteOffMessage(kNoteQ, 76), noteOffMessage(kNoteW, 76),
@@ -173,6 +208,45 @@ TEST_F(NoteTriggerTest, ReleaseHeldNotesWithDualToneAndUnderSustain) {
     EXPECT_TRUE(state.heldNotes.empty());
     EXPECT_TRUE(state.heldDualNotes.empty());
     EXPECT_FALSE(state.notesSinceRelease);
+}
+
+TEST_F(NoteTriggerTest, AutoSustainRestrikesRingingPitchesAndReleasesThemWhenSwitchedOff) {
+    keyboard.toggleDualTone();
+    press(xkey::kF9);
+    release(xkey::kF9);
+    tap(xkey::kA);
+    tap(xkey::kA); // still ringing: struck afresh, not stacked
+    press(xkey::kS);
+    keyboard.soundKey(kVkQ); // auto-play under sustain
+    keyboard.setNotesSinceRelease();
+    keyboard.armPendingRelease();
+    keyboard.soundKey(kVkQ);
+    keyboard.releaseHeldNotes(); // does nothing while sustain is on
+    EXPECT_EQ(takeSent(), (std::vector{noteOnMessage(kNoteA, 76), noteOnMessage(kNoteA + 12, 66),
+                                       noteOffMessage(kNoteA, 76), noteOffMessage(kNoteA + 12, 66),
+                                       noteOnMessage(kNoteA, 76), noteOnMessage(kNoteA + 12, 66),
+                                       noteOnMessage(kNoteS, 76), noteOnMessage(kNoteS + 12, 66),
+                                       noteOnMessage(kNoteQ, 76), noteOnMessage(kNoteQ + 12, 66),
+                                       noteOffMessage(kNoteQ, 76), noteOffMessage(kNoteQ + 12, 66),
+                                       noteOnMessage(kNoteQ, 76), noteOnMessage(kNoteQ + 12, 66)}));
+    EXPECT_EQ(keyboard.noteTriggerState().heldNotes, std::vector{kNoteQ});
+
+    press(xkey::kF9); // off: one note-off per pitch kept ringing; S is still held down
+    EXPECT_EQ(takeSent(),
+              (std::vector{noteOffMessage(kNoteQ, 76), noteOffMessage(kNoteA, 76),
+                           noteOffMessage(kNoteQ + 12, 66), noteOffMessage(kNoteA + 12, 66)}));
+    NoteTriggerState state = keyboard.noteTriggerState();
+    EXPECT_TRUE(state.heldNotes.empty());
+    EXPECT_TRUE(state.heldDualNotes.empty());
+    EXPECT_FALSE(state.notesSinceRelease);
+    release(xkey::kF9);
+    release(xkey::kS); // the held key stops as usual
+    EXPECT_EQ(takeSent(),
+              (std::vector{noteOffMessage(kNoteS, 76), noteOffMessage(kNoteS + 12, 66)}));
+
+    keyboard.toggleAutoSustain();
+    keyboard.toggleAutoSustain(); // nothing rang: nothing to stop
+    EXPECT_TRUE(takeSent().empty());
 }
 
 TEST_F(NoteTriggerTest, LiveDisplayLightsUntilClearedAndBlocksTheKeyboard) {

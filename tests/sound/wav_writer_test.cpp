@@ -1,6 +1,7 @@
 #include "sound/wav_writer.h"
 #include "support/test_support.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace tastoria {
@@ -29,6 +30,38 @@ TEST(WavWriterTest, WritesWholeFilesOrNothing) {
     ASSERT_TRUE(writeWavFile(temp.file("a.wav"), audio));
     EXPECT_EQ(test::readFile(temp.file("a.wav")), encodeWav(audio));
     EXPECT_FALSE(writeWavFile(temp.file("missing/a.wav"), audio));
+}
+
+TEST(WavWriterTest, StreamWritesTheSameFileInPiecesAndNothingUnfinished) {
+    test::TempDir temp;
+    PcmAudio audio;
+    for (int i = 0; i < 1000; ++i) {
+        audio.samples.push_back(static_cast<std::int16_t>(i * 37 - 16000));
+    }
+    {
+        WavFileStream stream(temp.file("a.wav"), audio.sampleRate, audio.channels);
+        ASSERT_TRUE(stream.append(audio.samples.data(), 300));
+        ASSERT_TRUE(stream.append(audio.samples.data() + 300, 0));
+        ASSERT_TRUE(stream.append(audio.samples.data() + 300, 700));
+        EXPECT_FALSE(std::filesystem::exists(temp.file("a.wav"))); // not before it is finished
+        ASSERT_TRUE(stream.finish());
+        EXPECT_EQ(stream.frameCount(), 500u);
+    }
+    EXPECT_EQ(test::readFile(temp.file("a.wav")), encodeWav(audio));
+
+    {
+        WavFileStream abandoned(temp.file("b.wav"), 44100, 2);
+        ASSERT_TRUE(abandoned.append(audio.samples.data(), 10));
+    }
+    WavFileStream missing(temp.file("missing/a.wav"), 44100, 2);
+    EXPECT_FALSE(missing.append(audio.samples.data(), 10));
+    EXPECT_FALSE(missing.finish());
+    // Only the finished file is left: no temporary files, nothing for the abandoned stream.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"a.wav"});
 }
 
 } // namespace

@@ -23,12 +23,12 @@ inline std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int 
     return value;
 }
 
-// The left channel of interleaved stereo samples between two moments, as doubles.
+// The left channel of interleaved stereo samples (rate frames a second) between two moments, as
+// doubles.
 inline std::vector<double> leftChannel(const std::vector<std::int16_t>& stereo, double fromMs,
-                                       double toMs) {
-    std::size_t from = static_cast<std::size_t>(fromMs * kAudioRate / 1000.0);
-    std::size_t to =
-        std::min(stereo.size() / 2, static_cast<std::size_t>(toMs * kAudioRate / 1000.0));
+                                       double toMs, double rate = kAudioRate) {
+    std::size_t from = static_cast<std::size_t>(fromMs * rate / 1000.0);
+    std::size_t to = std::min(stereo.size() / 2, static_cast<std::size_t>(toMs * rate / 1000.0));
     std::vector<double> out;
     for (std::size_t i = from; i < to; ++i) {
         out.push_back(stereo[2 * i]);
@@ -46,10 +46,11 @@ inline double rms(const std::vector<double>& samples) {
 
 // Fundamental frequency by normalised autocorrelation: the first lag whose correlation comes
 // within 10 % of the best one (so the period, not a multiple of it, wins), refined by a parabola
-// through its neighbours. 0 when nothing between 50 and 2000 Hz stands out.
-inline double fundamentalHz(const std::vector<double>& x) {
-    const int minLag = static_cast<int>(kAudioRate / 2000.0);
-    const int maxLag = static_cast<int>(kAudioRate / 50.0);
+// through its neighbours. 0 when nothing between 50 and 2000 Hz stands out. x holds rate
+// samples a second.
+inline double fundamentalHz(const std::vector<double>& x, double rate = kAudioRate) {
+    const int minLag = static_cast<int>(rate / 2000.0);
+    const int maxLag = static_cast<int>(rate / 50.0);
     if (x.size() <= static_cast<std::size_t>(maxLag) + 1) {
         return 0.0;
     }
@@ -79,7 +80,7 @@ inline double fundamentalHz(const std::vector<double>& x) {
         double after = correlation[static_cast<std::size_t>(lag + 1)];
         if (c >= 0.9 * best && c >= before && c >= after) {
             double shift = 0.5 * (before - after) / (before - 2 * c + after);
-            return kAudioRate / (lag + shift);
+            return rate / (lag + shift);
         }
     }
     return 0.0;

@@ -1,6 +1,7 @@
 #include "ui/keyboard_picture.h"
 #include "ui_test_support.h"
 
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <map>
@@ -69,6 +70,21 @@ TEST_F(KeyboardPictureTest, ShowsTheDecorationKeysUnnamed) {
     for (const auto& [caption, count] : expected) {
         EXPECT_EQ(decorations[QString::fromUtf8(caption)], count) << caption;
     }
+}
+
+TEST_F(KeyboardPictureTest, EveryCaptionFitsItsKey) {
+    int smaller = 0;
+    for (const PictureKey& key : picture.keys()) {
+        if (key.caption.isEmpty()) {
+            continue;
+        }
+        const QFont font = KeyboardPicture::captionFont(key.caption, key.rect);
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(key.caption), key.rect.width() - 2)
+            << key.caption.toStdString();
+        EXPECT_LE(QFontMetrics(font).height(), key.rect.height()) << key.caption.toStdString();
+        smaller += font.pointSizeF() < 7.5 ? 1 : 0;
+    }
+    EXPECT_GT(smaller, 0) << "the long captions are drawn smaller";
 }
 
 TEST_F(KeyboardPictureTest, LaysTheKeysOutInTheRowsOfAPcKeyboard) {

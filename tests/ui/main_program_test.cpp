@@ -1,4 +1,5 @@
 #include "program_fixture.h"
+#include "ui/caption_fit.h"
 #include "ui/keyboard_picture.h"
 #include "ui/mouse_input.h"
 #include "ui/notice_overlay.h"
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <thread>
 
@@ -47,6 +50,21 @@ TEST_F(MainProgramTest, FirstActivationSetsUpSoundKeyMapAndNotice) {
     EXPECT_TRUE(program->noticeOverlay().isShowing());
     ASSERT_GE(shownNotices->size(), 1);
     EXPECT_EQ(shownNotices->at(0).at(0).toString(), u("Tastoria初始化完毕！"));
+}
+
+// The longest device name shows whole in the narrow device list, in a smaller font if need be.
+TEST_F(MainProgramTest, DeviceNamesFitTheirList) {
+    start();
+    auto* devices = named<QComboBox>("设备列表");
+    devices->addItem(u("Tastoria MIDI Mapper"), 3);
+    fitComboToItems(*devices);
+    QStyleOptionComboBox option;
+    option.initFrom(devices);
+    const QRect field = devices->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, devices);
+    EXPECT_LE(devices->fontMetrics().horizontalAdvance(u("Tastoria MIDI Mapper")),
+              field.width() - 4);
+    EXPECT_GE(devices->font().pointSizeF(), 6.5);
 }
 
 // The remembered device: read as atoi reads it; a position the list does not have fails to open,

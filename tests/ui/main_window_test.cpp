@@ -2,15 +2,18 @@
 #include "ui/link_label.h"
 #include "ui/main_window.h"
 #include "ui/piano_strip_view.h"
+#include "ui/qt_translations.h"
 #include "ui_test_support.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -251,6 +255,21 @@ TEST_F(MainWindowTest, TheValueRowHoldsItsLongestTextsWhole) {
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name;
         EXPECT_TRUE(row->contentsRect().contains(label->geometry())) << name;
     }
+}
+
+// Qt's own dialogs and buttons speak the program's language whatever the desktop's locale.
+TEST_F(MainWindowTest, QtsOwnTextsAreChinese) {
+    QTranslator* translator = installQtTranslations(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr);
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), u("取消"));
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_TRUE(dialog.labelText(QFileDialog::FileName).contains(u("文件")))
+        << dialog.labelText(QFileDialog::FileName).toStdString();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
 }
 
 TEST_F(MainWindowTest, ReportsActivationAndTheFirstActivationOnce) {

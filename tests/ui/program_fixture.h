@@ -143,9 +143,9 @@ protected:
     // Closes every message box that opens from now on (until the fixture ends), keeping the last.
     void closeMessageBoxesInto(std::optional<ShownMessage>& shown) {
         auto* timer = new QTimer(program.get());
-        QObject::connect(timer, &QTimer::timeout, [&shown] {
+        QObject::connect(timer, &QTimer::timeout, [this, &shown] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) {
+            if (box == nullptr || !closesMessageBoxes) {
                 return;
             }
             shown = ShownMessage{box->windowTitle(), box->text(), box->icon(), box->detailedText()};
@@ -162,6 +162,8 @@ protected:
     std::shared_ptr<MidiRecording> recording = std::make_shared<MidiRecording>();
     std::unique_ptr<MainProgram> program;
     std::optional<ShownMessage> message;
+    // Cleared by tests that answer message boxes themselves.
+    bool closesMessageBoxes = true;
     // Every notice the program has shown since start(): text, icon.
     std::unique_ptr<QSignalSpy> shownNotices;
 };

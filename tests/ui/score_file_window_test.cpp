@@ -205,6 +205,40 @@ TEST_F(ScoreFileWindowTest, AScoreOnTheCommandLineOpensAndPlays) {
     program->player().togglePlay();
 }
 
+// Stands for a desktop that does not activate new windows (focus-stealing prevention, no window
+// manager): the window never hears that it became active.
+class NoActivation : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::ActivationChange || QObject::eventFilter(watched, event);
+    }
+};
+
+// The start is finished and the score plays all the same; the keyboard waits for activation.
+TEST_F(ScoreFileWindowTest, AScoreArgumentPlaysWithoutActivation) {
+    const std::string path = writeScore("Song.vkb");
+    ProgramMidiDevices devices;
+    devices.devices = std::make_shared<RecordingDeviceSet>(recording, nullptr);
+    devices.recording = recording;
+    program = std::make_unique<MainProgram>(std::make_unique<AppState>(
+        devices, KeyMapFiles{dir.file("User.ini"), dir.file("dat/vkb.vmi")},
+        std::vector<std::string>{path}));
+    NoActivation noActivation;
+    program->window().installEventFilter(&noActivation);
+    program->show();
+    QTRY_VERIFY(program->player().isPlaying());
+    settle();
+    EXPECT_EQ(editor()->toPlainText(), u("(QW)"));
+    EXPECT_EQ(named<QComboBox>("乐器列表")->count(), 128);
+    EXPECT_FALSE(takeSent().empty()) << "the device is open and the score sounds";
+    program->player().togglePlay();
+    settle();
+    takeSent();
+    tap(test::xkey::kA);
+    EXPECT_TRUE(takeSent().empty()) << "no keyboard before the window is active";
+    program->window().removeEventFilter(&noActivation);
+}
+
 TEST_F(ScoreFileWindowTest, OtherArgumentsAreNotOpened) {
     const std::string path = writeScore("song.txt");
     start({path});

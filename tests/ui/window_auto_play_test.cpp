@@ -89,9 +89,17 @@ TEST_F(WindowAutoPlayTest, TheScoreBoxIsUncoveredAndUnlockedForWriting) {
     emit boxMenu->aboutToShow();
     EXPECT_EQ(lock->text(), u("编辑"));
     EXPECT_FALSE(clear->isEnabled());
+    // Locked, it shows no text cursor and the read-only look; open, it is an ordinary editor.
+    const auto looksLocked = [this] {
+        return !(editor->textInteractionFlags() & Qt::TextSelectableByKeyboard) &&
+               editor->viewport()->backgroundRole() == QPalette::Window;
+    };
+    EXPECT_TRUE(looksLocked());
     lock->trigger();
     settle();
     EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_EQ(editor->textInteractionFlags(), Qt::TextEditorInteraction);
+    EXPECT_EQ(editor->viewport()->backgroundRole(), QPalette::Base);
     editor->setFocus();
     QTest::keyClicks(editor, u("(qw)e"));
     EXPECT_EQ(editor->toPlainText(), u("(qw)e"));
@@ -102,6 +110,7 @@ TEST_F(WindowAutoPlayTest, TheScoreBoxIsUncoveredAndUnlockedForWriting) {
     lock->trigger();
     settle();
     EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_TRUE(looksLocked());
     EXPECT_EQ(lock->text(), u("编辑"));
 
     menuItem("曲谱框", "&F.曲谱列表")->trigger();

@@ -1,0 +1,169 @@
+// Figures of the score server over loopback: the endpoints, the SQLite store and cpp-httplib as
+// tastoria-server runs them, in this process, without the per-request log line.
+//
+//   server_bench [CLIENTS] [REQUESTS_PER_CLIENT]      (defaults: 8, 250)
+//
+// - the list reply of 10,000 published scores: requests per second with CLIENTS concurrent
+//   clients, each on one kept-alive connection, and the median and p99 time of one request;
+// - an upload of a 50 KB score, from the client's request to the stored pending row (the reply
+//   is sent after the commit): median and p99 of 100 uploads, one after the other.
+#include "library/score_checksum.h"
+#include "server/score_server.h"
+#include "server/sqlite_score_store.h"
+#include "server/upload_request.h"
+#include "text/private_folder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <httplib.h>
+#include <random>
+#include <thread>
+#include <vector>
+
+using namespace tastoria;
+using namespace tastoria::server;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kPublishedScores = 10000;
+constexpr int kUploads = 100;
+
+// Names as a club's library has them: Chinese names and nicknames of a few characters.
+std::vector<NewScore> libraryOf(int count) {
+    const std::vector<std::string> characters = {"小", "星", "欢", "乐", "颂", "月", "光", "曲",
+                                                 "梦", "中", "的", "婚", "礼", "天", "空", "之",
+                                                 "城", "卡", "农", "雨", "明", "红", "华", "夜"};
+    const std::vector<std::string> categories = {"普通单音", "普通和弦", "复杂和弦", "高难欣赏"};
+    std::mt19937 random(2026);
+    auto word = [&](int most) {
+        std::string utf8;
+        for (int n = 2 + static_cast<int>(random() % static_cast<unsigned>(most - 1)); n > 0; --n) {
+            utf8 += characters[random() % characters.size()];
+        }
+        return gbk(utf8);
+    };
+    std::vector<NewScore> scores;
+    for (int i = 0; i < count; ++i) {
+        scores.push_back({{word(10), word(6), gbk(categories[random() % categories.size()]),
+                           ScoreChecksum::compute(std::to_string(i))},
+                          "stored bytes"});
+    }
+    return scores;
+}
+
+httplib::Client clientOf(int port) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_decompress(false);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true); // as Tastoria's client (libcurl) does
+    return client;
+}
+
+double ms(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+void printTimes(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::size_t p99 = (times.size() * 99 + 99) / 100 - 1;
+    std::printf("%s: median %.2f ms, p99 %.2f ms (%zu requests)\n", what, times[times.size() / 2],
+                times[p99], times.size());
+}
+
+bool measureList(int port, int clients, int requestsEach) {
+    std::vector<std::vector<double>> times(static_cast<std::size_t>(clients));
+    std::vector<int> failures(static_cast<std::size_t>(clients), 0);
+    std::size_t replyBytes = 0;
+    if (auto first = clientOf(port).Get(test::kListPath)) {
+        replyBytes = first->body.size();
+    }
+    Clock::time_point start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client = clientOf(port);
+            for (int i = 0; i < requestsEach; ++i) {
+                Clock::time_point sent = Clock::now();
+                auto reply = client.Get(test::kListPath);
+                times[static_cast<std::size_t>(c)].push_back(ms(Clock::now() - sent));
+                if (!reply || reply->status != 200 || reply->body.size() != replyBytes) {
+                    ++failures[static_cast<std::size_t>(c)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    double seconds = ms(Clock::now() - start) / 1000;
+    std::vector<double> all;
+    int failed = 0;
+    for (int c = 0; c < clients; ++c) {
+        all.insert(all.end(), times[static_cast<std::size_t>(c)].begin(),
+                   times[static_cast<std::size_t>(c)].end());
+        failed += failures[static_cast<std::size_t>(c)];
+    }
+    std::printf("list reply of %d published scores (%zu bytes): %.0f requests/s with %d clients\n",
+                kPublishedScores, replyBytes, static_cast<double>(all.size()) / seconds, clients);
+    printTimes("list reply, one request", all);
+    if (failed > 0) {
+        std::printf("list reply: %d requests failed\n", failed);
+    }
+    return failed == 0;
+}
+
+bool measureUpload(int port) {
+    httplib::Client client = clientOf(port);
+    std::vector<double> times;
+    std::size_t fileBytes = 0;
+    for (int i = 0; i < kUploads; ++i) {
+        // About 16,700 bytes of score text make a 50 KB file (three characters a byte).
+        std::string text(16600, 'q');
+        text += std::to_string(i);
+        BuiltScoreFile file = test::scoreFile(text);
+        fileBytes = file.bytes.size();
+        std::string body =
+            test::uploadBody(test::serverNameOf(file, "upload" + std::to_string(i)), file.bytes);
+        Clock::time_point sent = Clock::now();
+        auto reply = client.Post(test::kUploadPath, body, test::kUploadContentType);
+        times.push_back(ms(Clock::now() - sent));
+        if (!reply || reply->status != 200) {
+            std::printf("upload %d refused\n", i);
+            return false;
+        }
+    }
+    std::printf("upload of a %zu-byte score, request to stored pending row: ", fileBytes);
+    printTimes("end to end", times);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int clients = argc > 1 ? std::atoi(argv[1]) : 8;
+    int requestsEach = argc > 2 ? std::atoi(argv[2]) : 250;
+    PrivateFolder folder;
+    SqliteScoreStore::Opening opening = SqliteScoreStore::create(folder.file("data"));
+    if (!opening.store) {
+        std::fprintf(stderr, "server_bench: %s\n", opening.error.c_str());
+        return 1;
+    }
+    opening.store->addAll(libraryOf(kPublishedScores), ScoreState::Published);
+
+    httplib::Server http;
+    ScoreServer scores(*opening.store);
+    scores.install(http);
+    int port = http.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        std::fprintf(stderr, "server_bench: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    std::thread serving([&http] { http.listen_after_bind(); });
+    bool ok = measureList(port, clients, requestsEach) && measureUpload(port);
+    http.stop();
+    serving.join();
+    return ok ? 0 : 1;
+}

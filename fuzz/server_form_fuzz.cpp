@@ -1,0 +1,200 @@
+// Upload forms come from anyone on the network: read any form file name and file the way the
+// score server does, and check what it promises of what it accepts: a name that no client can
+// misread or store outside its score folder, and a file that is the score that name announces.
+//
+// The input is the form's file name, a line break, then the file. The first byte picks how the
+// file is made: bit 0 set, the rest is the file's bytes as they stand; clear, the rest is a
+// score body, made into a payload with its checksum and enciphered, so that the checks behind
+// the cipher are reached. Bit 1 set ends the file name with that body's checksum and ".vkb".
+//
+// Bit 2 set sends the upload through the server's HTTP request handling (cpp-httplib's request
+// and multipart parsing, the routing, a real store) instead of the checks alone: the file name
+// and file in the upload page's form or, with bit 3 also set, the whole input after the first
+// byte as the form's body. An enciphered file holds no form delimiter, so the server must then
+// decide as the checks alone do, and what it stores must be publishable.
+
+#include "library/score_checksum.h"
+#include "library/score_cipher.h"
+#include "library/score_file_format.h"
+#include "library/server_file_name.h"
+#include "server/score_server.h"
+#include "server/sqlite_score_store.h"
+#include "server/upload_form.h"
+#include "server/upload_request.h"
+#include "text/gbk.h"
+#include "text/private_folder.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <httplib.h>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace tastoria;
+using namespace tastoria::server;
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+bool hasPathCharacter(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size(); pos += characterLength(text, pos)) {
+        if (characterLength(text, pos) == 1 && (text[pos] == '/' || text[pos] == '\\')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void checkPublishable(const ServerFileName& name) {
+    for (const std::string* part : {&name.name, &name.author, &name.category}) {
+        check(!hasPathCharacter(*part) && *part != "." && *part != "..");
+    }
+    std::string joined = joinServerFileName(name);
+    std::vector<std::string> records = listReplyRecords(makeListReply({joined}));
+    check(records.size() == 2 && records[1] == joined);
+    check(readListRecord(joined) == name);
+}
+
+// A request read from memory, its reply written to memory.
+class MemoryStream final : public httplib::Stream {
+public:
+    explicit MemoryStream(std::string_view request) : m_request(request) {}
+
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, std::size_t size) override {
+        std::size_t n = std::min(size, m_request.size() - m_read);
+        std::copy_n(m_request.data() + m_read, n, ptr);
+        m_read += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, std::size_t size) override {
+        m_reply.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 40000;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 8480;
+    }
+    socket_t socket() const override { return 0; }
+
+    const std::string& reply() const { return m_reply; }
+
+private:
+    std::string_view m_request;
+    std::size_t m_read = 0;
+    std::string m_reply;
+};
+
+// The score server on a store of its own, answering one request at a time from memory.
+class MemoryServer final : public httplib::Server {
+public:
+    MemoryServer() : m_store(SqliteScoreStore::create(m_folder.file("data")).store) {
+        check(m_store != nullptr);
+        m_scores = std::make_unique<ScoreServer>(*m_store);
+        m_scores->install(*this);
+    }
+
+    std::string answer(std::string_view request) {
+        MemoryStream stream(request);
+        bool closed = false;
+        process_request(stream, true, closed, [](httplib::Request&) {});
+        return stream.reply();
+    }
+
+    ScoreStore& store() { return *m_store; }
+
+private:
+    PrivateFolder m_folder;
+    std::unique_ptr<SqliteScoreStore> m_store;
+    std::unique_ptr<ScoreServer> m_scores;
+};
+
+// Posts a form body to the upload endpoint; whether the server stored the score. What it
+// stored is checked and dropped again, so that every input meets the same empty store.
+bool uploadThroughServer(const std::string& formBody) {
+    static MemoryServer server;
+    std::string request =
+        std::string("POST ") + test::kUploadPath +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + test::kUploadContentType +
+        "\r\nContent-Length: " + std::to_string(formBody.size()) + "\r\n\r\n" + formBody;
+    std::string reply = server.answer(request);
+    bool accepted = reply.starts_with("HTTP/1.1 200 ");
+    static const std::string success = gbk("成功");
+    check(accepted == (reply.find(success) != std::string::npos));
+    std::vector<StoredScore> stored = server.store().scores(ScoreState::Pending);
+    check(stored.size() == (accepted ? 1u : 0u));
+    for (const StoredScore& score : stored) {
+        check(!serverFileNameProblem(score.fileName, NameRules::UploadPage));
+        checkPublishable(score.fileName);
+        check(server.store().reject(score.fileName.checksum).has_value());
+    }
+    return accepted;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t mode = data[0];
+    std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::size_t lineEnd = input.find('\n');
+    std::string fileName(input.substr(0, lineEnd));
+    std::string_view rest =
+        lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+    std::string file(rest);
+    if ((mode & 1) == 0) {
+        std::string body(rest);
+        std::string checksum = ScoreChecksum::compute(body);
+        file = ScoreCipher::encipher(body + "||" + checksum, ScoreCipher::kScorePassword);
+        if (mode & 2) {
+            fileName += checksum + ".vkb";
+        }
+    }
+
+    if (std::optional<ServerFileName> name = readUploadFileName(fileName)) {
+        for (NameRules rules : {NameRules::UploadPage, NameRules::Import}) {
+            if (!serverFileNameProblem(*name, rules)) {
+                checkPublishable(*name);
+            }
+        }
+    }
+
+    if (mode & 4) {
+        if (mode & 8) {
+            uploadThroughServer(std::string(input));
+            return 0;
+        }
+        bool stored = uploadThroughServer(test::uploadBody(fileName, file));
+        if ((mode & 1) == 0) {
+            UploadReading direct =
+                readUploadForm({{"act", "", "upload"}, {"file1", fileName, file}});
+            check(stored == direct.score.has_value());
+        }
+        return 0;
+    }
+
+    UploadReading reading = readUploadForm({{"act", "", "upload"}, {"file1", fileName, file}});
+    check(reading.score.has_value() == (reading.reply == UploadReply::Accepted));
+    if (reading.score) {
+        check(reading.score->fileName == readUploadFileName(fileName));
+        check(reading.score->bytes.size() <= kScoreFileLimit);
+        ScoreFileReading score = readScoreFile(reading.score->bytes);
+        check(score.contents && score.contents->checksum == reading.score->fileName.checksum);
+        checkPublishable(reading.score->fileName);
+    }
+    return 0;
+}

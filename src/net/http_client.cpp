@@ -1,0 +1,253 @@
+#include "net/http_client.h"
+
+#include "base/paths.h"
+#include "net/curl_transfer.h"
+#include "net/download_target.h"
+#include "net/file_download.h"
+#include "net/reply_headers.h"
+#include "net/request_headers.h"
+#include "net/url_parts.h"
+#include "text/gbk.h"
+
+namespace tastoria {
+namespace {
+
+enum class Method { Get, Post, Unsupported };
+
+Method methodOf(std::string_view method) {
+    const std::string name = asciiLower(method);
+    if (name.empty() || name == "get") {
+        return Method::Get;
+    }
+    return name == "post" ? Method::Post : Method::Unsupported;
+}
+
+constexpr std::string_view kBlanks = " \t\r\n";
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(kBlanks) == std::string_view::npos;
+}
+
+std::string withoutSurroundingBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    return std::string(text.substr(first, text.find_last_not_of(kBlanks) + 1 - first));
+}
+
+// The body of a page reply, up to kReplyLimit bytes.
+struct BodySink {
+    CURL* easy;
+    std::string bytes;
+    static std::size_t write(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* sink = static_cast<BodySink*>(self);
+        const std::size_t n = size * count;
+        if (sink->bytes.size() + n > HttpClient::kReplyLimit) {
+            return 0; // ends the transfer as a failure
+        }
+        if (sink->bytes.empty()) {
+            sink->reserveAnnouncedLength();
+        }
+        sink->bytes.append(data, n);
+        return n;
+    }
+    void reserveAnnouncedLength() {
+        curl_off_t length = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0 && static_cast<std::size_t>(length) <= HttpClient::kReplyLimit) {
+            bytes.reserve(static_cast<std::size_t>(length));
+        }
+    }
+};
+
+std::size_t addHeaderLine(char* data, std::size_t size, std::size_t count, void* block) {
+    static_cast<ReplyHeaderBlock*>(block)->addLine(std::string_view(data, size * count));
+    return size * count;
+}
+
+int effectiveTimeout(int timeoutSeconds) {
+    return timeoutSeconds > 0 ? timeoutSeconds : HttpClient::kDefaultTimeoutSeconds;
+}
+
+} // namespace
+
+struct HttpClient::PageRequest {
+    std::string url; // wire form
+    Method method = Method::Get;
+    std::string proxy;
+    std::string userName;
+    std::string password;
+    std::string headers;
+    std::string_view body;
+    int timeoutSeconds = kDefaultTimeoutSeconds;
+};
+
+HttpClient::HttpClient()
+    : m_cookies(CookieStore::shared()), m_stop(std::make_unique<TransferStop>()) {}
+
+HttpClient::~HttpClient() {
+    shutdown();
+}
+
+std::string HttpClient::fetchPage(std::string_view url, std::string_view method,
+                                  std::string_view proxy, std::string_view userName,
+                                  std::string_view password, std::string_view headers,
+                                  std::string_view postData, int timeoutSeconds,
+                                  std::string* replyHeaders) {
+    if (replyHeaders != nullptr) {
+        replyHeaders->clear();
+    }
+    PageRequest request;
+    request.method = methodOf(method);
+    if (request.method == Method::Unsupported) {
+        return {};
+    }
+    request.url = wireUrl(url);
+    request.headers = withDefaultHeaders(withoutContentLength(headers), urlForHeaders(url));
+    if (request.method == Method::Post) {
+        request.headers = withPostBodyHeaders(request.headers, postData.size());
+        request.body = postData;
+    }
+    if (!isBlank(proxy)) {
+        request.proxy = withoutSurroundingBlanks(proxy);
+    }
+    if (!isBlank(userName)) {
+        request.userName = userName;
+    }
+    if (!isBlank(password)) {
+        request.password = password;
+    }
+    request.timeoutSeconds = effectiveTimeout(timeoutSeconds);
+    std::optional<PageReply> reply = perform(request);
+    if (!reply) {
+        return {};
+    }
+    if (replyHeaders != nullptr) {
+        *replyHeaders = std::move(reply->headers);
+    }
+    return std::move(reply->body);
+}
+
+std::string HttpClient::getPageText(std::string_view url) {
+    PageRequest request;
+    request.url = wireUrl(url);
+    request.headers = withDefaultHeaders({}, urlForHeaders(url));
+    std::optional<PageReply> reply = perform(request);
+    if (!reply) {
+        return {};
+    }
+    return reply->body.substr(0, reply->body.find('\0'));
+}
+
+std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& request) {
+    if (m_stop->requested()) {
+        return std::nullopt;
+    }
+    CurlEasy easy = newCurlRequest(request.url, m_cookies);
+    std::vector<std::string> lines = headerLines(request.headers);
+    // libcurl's own Accept, Expect and Proxy-Connection lines are switched off: empty values
+    // are never sent, and a caller's line of the same name still goes out. The same keeps a
+    // POST without a body free of the Content-Type and Content-Length lines libcurl would add.
+    lines.insert(lines.end(), {"Accept:", "Expect:", "Proxy-Connection:"});
+    if (request.method == Method::Post) {
+        lines.insert(lines.end(), {"Content-Type:", "Content-Length:"});
+    }
+    CurlList headerList = curlHeaderList(lines);
+    if (!easy || !headerList) {
+        return std::nullopt;
+    }
+    CURL* e = easy.get();
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(e, CURLOPT_USERAGENT, kBrowserAgent.data());
+    if (request.method == Method::Post) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        // Never a null pointer: that would make libcurl read the body from standard input.
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.empty() ? "" : request.body.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+    }
+    if (!request.proxy.empty()) {
+        curl_easy_setopt(e, CURLOPT_PROXY, request.proxy.c_str());
+    }
+    if (!request.userName.empty()) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, request.userName.c_str());
+    }
+    if (!request.password.empty()) {
+        curl_easy_setopt(e, CURLOPT_PASSWORD, request.password.c_str());
+    }
+    BodySink body{e, {}};
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &BodySink::write);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
+    ReplyHeaderBlock headers;
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &addHeaderLine);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &headers);
+
+    const auto deadline = CurlTransfer::Clock::now() + std::chrono::seconds(request.timeoutSeconds);
+    CurlTransfer transfer(e, *m_stop);
+    if (transfer.run(deadline) != TransferEnd::Finished) {
+        return std::nullopt;
+    }
+    return PageReply{headers.text(), std::move(body.bytes)};
+}
+
+bool HttpClient::downloadToFile(DownloadProgress progress, std::string_view url,
+                                std::string_view savePath, int attempts,
+                                DownloadFinished finished) {
+    joinFinishedDownloads();
+    if (m_stop->requested()) {
+        return false;
+    }
+    std::optional<std::string> target = downloadTargetPath(url, savePath, dataDirectory());
+    if (!target) {
+        return false;
+    }
+    auto download = std::make_unique<FileDownload>(*target, m_cookies, *m_stop);
+    if (!download->createTemporaryFile()) {
+        return false;
+    }
+    const int tries = attempts < 1 ? kDefaultAttempts : attempts;
+    FileDownload::Opening opening = FileDownload::Opening::NoLength;
+    for (int i = 0; i < tries && opening == FileDownload::Opening::NoLength; ++i) {
+        opening = download->open(url, kDefaultTimeoutSeconds);
+    }
+    if (opening != FileDownload::Opening::Opened) {
+        return false;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([download = std::move(download), progress = std::move(progress),
+                        finished = std::move(finished), done]() mutable {
+        const bool complete = download->transfer(progress);
+        download.reset();
+        if (finished) {
+            finished(complete);
+        }
+        *done = true;
+    });
+    std::lock_guard lock(m_workersMutex);
+    m_downloads.push_back({std::move(worker), std::move(done)});
+    return true;
+}
+
+void HttpClient::joinFinishedDownloads() {
+    std::lock_guard lock(m_workersMutex);
+    for (auto it = m_downloads.begin(); it != m_downloads.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = m_downloads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void HttpClient::shutdown() {
+    m_stop->request();
+    std::list<DownloadWorker> workers;
+    {
+        std::lock_guard lock(m_workersMutex);
+        workers.swap(m_downloads);
+    }
+    for (DownloadWorker& worker : workers) {
+        worker.thread.join();
+    }
+}
+
+} // namespace tastoria

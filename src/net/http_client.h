@@ -1,0 +1,96 @@
+#pragma once
+
+#include "net/download_progress.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+// The program's only way to the network: page requests, page texts and file downloads over
+// HTTP (and HTTPS). Every request sends browser-like header lines written out by this class, so
+// the servers see the same requests whatever library carries them; libcurl adds only the
+// request line and the Host line of its own. All requests of the process share one cookie
+// store. Texts are GBK bytes; URLs may hold GBK names and blanks, which go on the wire
+// percent-encoded.
+//
+// Thread safety: every operation may be called from any thread, several at once. Requests block
+// the calling thread (never call them from the GUI thread) and all end at once after
+// shutdown().
+namespace tastoria {
+
+class CookieStore;
+class TransferStop;
+
+class HttpClient {
+public:
+    // Replies to page requests larger than this are failures.
+    static constexpr std::size_t kReplyLimit = std::size_t{64} << 20;
+    static constexpr int kDefaultTimeoutSeconds = 90;
+    static constexpr int kDefaultAttempts = 5;
+
+    HttpClient();
+    ~HttpClient(); // shutdown()
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // A request for url with method empty or "GET" (any case) or "POST" (any case); any other
+    // method fails without sending anything. proxy, userName and password are used when they
+    // are not blank. headers are the caller's header lines, completed by the default Accept,
+    // Referer and Accept-Language lines; a POST with a body adds the form Content-Type unless
+    // the caller gives one, and always the true Content-Length (a caller's own Content-Length
+    // line is dropped). The agent text goes as User-Agent unless headers carry one.
+    // Blocks at most timeoutSeconds (90 when 0 or less). Returns the reply body; empty bytes when
+    // the request failed, timed out, was stopped, or the reply is larger than kReplyLimit. When
+    // replyHeaders is given it receives the reply's raw header block (empty on failure).
+    std::string fetchPage(std::string_view url, std::string_view method = {},
+                          std::string_view proxy = {}, std::string_view userName = {},
+                          std::string_view password = {}, std::string_view headers = {},
+                          std::string_view postData = {}, int timeoutSeconds = 0,
+                          std::string* replyHeaders = nullptr);
+
+    // A GET with the default header lines only; the reply body up to its first zero byte, or
+    // an empty text on failure. Blocks at most 90 seconds.
+    std::string getPageText(std::string_view url);
+
+    // Downloads url into a file. The target follows savePath (see downloadTargetPath; the
+    // folder for bare names is the data directory). The request is sent at once on the calling
+    // thread and tried again, up to attempts times (5 when below 1), while the reply carries no
+    // Content-Length; false when no attempt gives one, the reply is not a success, or the
+    // request or the file cannot be made. Otherwise the transfer goes on on a worker of its own
+    // and true is returned. The body is written to a temporary file beside the target that
+    // replaces the target only when complete, so the target is never half written. progress is
+    // called after every block and once more with percent 100 when the file is in place; a
+    // broken or short transfer never reports 100. finished, when given, is called last.
+    bool downloadToFile(DownloadProgress progress, std::string_view url, std::string_view savePath,
+                        int attempts, DownloadFinished finished = {});
+
+    // Ends every running request and download at once and waits for the download workers.
+    // Requests made afterwards fail at once.
+    void shutdown();
+
+private:
+    struct PageReply {
+        std::string headers;
+        std::string body;
+    };
+    struct PageRequest;
+    struct DownloadWorker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    std::optional<PageReply> perform(const PageRequest& request);
+    void joinFinishedDownloads();
+
+    const CookieStore& m_cookies;
+    std::unique_ptr<TransferStop> m_stop;
+    std::mutex m_workersMutex;
+    std::list<DownloadWorker> m_downloads;
+};
+
+} // namespace tastoria

@@ -1,0 +1,58 @@
+#include "net/service_addresses.h"
+
+#include "base/paths.h"
+#include "text/gbk.h"
+#include "text/profile.h"
+
+namespace tastoria {
+namespace {
+
+std::string normalisedAddress(std::string value) {
+    while (!value.empty() && (value.back() == '/' || value.back() == ' ')) {
+        value.pop_back();
+    }
+    if (value.empty()) {
+        return value;
+    }
+    const std::size_t scheme = value.find("://");
+    if (scheme == std::string::npos) {
+        return "http://" + value;
+    }
+    const std::string name = asciiLower(value.substr(0, scheme));
+    return name == "http" || name == "https" ? value : std::string();
+}
+
+} // namespace
+
+std::string serviceSection() {
+    return gbk("服务器");
+}
+
+std::string serviceKey(NetworkService service) {
+    switch (service) {
+    case NetworkService::Scores:
+        return gbk("曲谱");
+    case NetworkService::Updates:
+        return gbk("升级");
+    case NetworkService::Counter:
+        return gbk("在线");
+    }
+    return {};
+}
+
+std::string serviceAddress(NetworkService service, const std::string& userIni,
+                           const std::string& servicesIni) {
+    const std::string section = serviceSection();
+    const std::string key = serviceKey(service);
+    std::string value = normalisedAddress(readProfileString(userIni, section, key, ""));
+    if (value.empty()) {
+        value = normalisedAddress(readProfileString(servicesIni, section, key, ""));
+    }
+    return value;
+}
+
+std::string serviceAddress(NetworkService service) {
+    return serviceAddress(service, userIniPath(), resourcesDirectory() + "/services.ini");
+}
+
+} // namespace tastoria

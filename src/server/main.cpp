@@ -1,0 +1,17 @@
+// tastoria-server: a score server that a school, a club or a forum runs for its own players.
+//
+//   tastoria-server init DATA                      make a data folder
+//   tastoria-server serve DATA [--port N] [--bind ADDR]
+//   tastoria-server pending DATA                   scores waiting for review
+//   tastoria-server approve|reject|remove DATA CHECKSUM...
+//   tastoria-server import DATA FILE.vkb...        publish score files at once
+#include "server/server_commands.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    return tastoria::server::runServerCommand(words, std::cout, std::cerr);
+}

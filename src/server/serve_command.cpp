@@ -1,0 +1,164 @@
+#include "server/serve_command.h"
+
+#include "server/score_server.h"
+#include "server/server_commands.h"
+#include "server/sqlite_score_store.h"
+#include "text/gbk.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <httplib.h>
+#include <ostream>
+#include <pthread.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tastoria::server {
+
+namespace {
+
+// The lock that keeps a second server off the same data folder: an flock on a file of the
+// folder, held for the life of the process and dropped by the system however it ends.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& dataFolder)
+        : m_fd(::open((dataFolder + "/serve.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+        m_error = m_fd < 0 ? errno : (m_held ? 0 : errno);
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return m_held; }
+    bool takenByAnother() const { return m_error == EWOULDBLOCK; }
+    int error() const { return m_error; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+    int m_error = 0;
+};
+
+std::string logTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+// One line per request: time, peer, method, path (GBK names shown as UTF-8), status, bytes, and
+// for a refused request the reason its reply gives.
+void logRequest(const httplib::Request& request, const httplib::Response& response) {
+    std::size_t bytes = response.body.empty() ? response.content_length_ : response.body.size();
+    std::string line = logTime() + " " + request.remote_addr + " " + request.method + " " +
+                       gbkToUtf8(request.path) + " " + std::to_string(response.status) + " " +
+                       std::to_string(bytes);
+    if (response.status >= 400 && !response.body.empty() && response.body.size() < 256) {
+        line += " " + gbkToUtf8(response.body);
+    }
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace
+
+int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream& err) {
+    SqliteScoreStore::Opening opening = SqliteScoreStore::open(options.dataFolder);
+    if (!opening.store) {
+        err << "tastoria-server: " << opening.error << "\n";
+        return kExitFailed;
+    }
+    FolderLock lock(options.dataFolder);
+    if (!lock.held()) {
+        if (lock.takenByAnother()) {
+            err << "tastoria-server: another tastoria-server already serves " << options.dataFolder
+                << "; stop it first\n";
+        } else {
+            err << "tastoria-server: cannot lock " << options.dataFolder << ": "
+                << std::strerror(lock.error()) << "\n";
+        }
+        return kExitFailed;
+    }
+
+    // The signals are blocked before any thread starts, so every thread inherits the mask and
+    // only the stopper below takes them: a stop is then an ordinary call, not one inside a
+    // signal handler.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    httplib::Server http;
+    ScoreServer scores(*opening.store);
+    scores.install(http);
+    http.set_logger(logRequest);
+
+    int port = options.port;
+    if (port == 0) {
+        port = http.bind_to_any_port(options.bindAddress);
+    } else if (!http.bind_to_port(options.bindAddress, port)) {
+        port = -1;
+    }
+    if (port <= 0) {
+        err << "tastoria-server: cannot listen on " << options.bindAddress << " port "
+            << options.port << "\n";
+        return kExitFailed;
+    }
+
+    std::atomic<bool> stopRequested = false;
+    std::atomic<bool> listenEnded = false;
+    std::thread stopper([&http, &stopRequested, &listenEnded, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        stopRequested = true;
+        // A signal that came before the listening began stops it as soon as it runs.
+        while (!listenEnded && !http.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!listenEnded) {
+            http.stop();
+        }
+    });
+
+    // On every address of the machine, the players reach it by one of them.
+    bool everyAddress = options.bindAddress == "0.0.0.0" || options.bindAddress == "::";
+    std::string host = everyAddress ? "HOST" : options.bindAddress;
+    if (host.find(':') != std::string::npos) {
+        host = "[" + host + "]";
+    }
+    std::string url = "http://" + host + ":" + std::to_string(port);
+    out << "Serving the scores of " << options.dataFolder << " at " << url << "\n"
+        << "Point Tastoria at it in User.ini, section [服务器]"
+        << (everyAddress ? ", with HOST the name or address of this machine" : "") << ":\n"
+        << "曲谱=" << url << "\n"
+        << std::flush;
+
+    http.listen_after_bind();
+    listenEnded = true;
+    bool stoppedBySignal = stopRequested;
+    if (!stoppedBySignal) {
+        // The listen ended by itself and left the signal thread waiting: wake it.
+        err << "tastoria-server: stopped listening on " << url << "\n";
+        pthread_kill(stopper.native_handle(), SIGTERM);
+    }
+    stopper.join();
+    return stoppedBySignal ? kExitOk : kExitFailed;
+}
+
+} // namespace tastoria::server

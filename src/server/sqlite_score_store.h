@@ -1,0 +1,65 @@
+#pragma once
+
+#include "server/score_store.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct sqlite3;
+
+// The score store of one data folder: a single SQLite database ("scores.db") in WAL mode that
+// holds every score's server file name parts, state, times and file bytes, so a backup is one
+// file copy. Every change is one transaction written through to disk before it returns, so a
+// killed server or a power cut loses no score that was reported stored. Administration commands
+// of another process may change the database while a server runs on it.
+namespace tastoria::server {
+
+class SqliteScoreStore final : public ScoreStore {
+public:
+    // The database file of a data folder.
+    static std::string databasePath(const std::string& dataFolder);
+
+    struct Opening {
+        std::unique_ptr<SqliteScoreStore> store; // empty on failure
+        std::string error;                       // why, for the operator (UTF-8)
+    };
+    // Creates the data folder (and its parents) and the database when they do not exist yet;
+    // an existing database is opened as it is.
+    static Opening create(const std::string& dataFolder);
+    // Opens the database of a folder that create() has made; fails for any other folder.
+    static Opening open(const std::string& dataFolder);
+
+    ~SqliteScoreStore() override;
+    SqliteScoreStore(const SqliteScoreStore&) = delete;
+    SqliteScoreStore& operator=(const SqliteScoreStore&) = delete;
+
+    AddResult add(const ServerFileName& fileName, const std::string& bytes,
+                  ScoreState state) override;
+    std::vector<AddResult> addAll(const std::vector<NewScore>& scores, ScoreState state) override;
+    std::vector<std::string> fileNames(ScoreState state) override;
+    std::vector<StoredScore> scores(ScoreState state) override;
+    std::optional<std::string> publishedBytes(const std::string& fileName) override;
+    std::optional<StoredScore> approve(const std::string& checksum) override;
+    std::optional<StoredScore> reject(const std::string& checksum) override;
+    std::optional<StoredScore> remove(const std::string& checksum) override;
+    std::int64_t version() override;
+
+private:
+    SqliteScoreStore(sqlite3* reader, sqlite3* writer);
+    static Opening openFolder(const std::string& dataFolder, bool create);
+    // One insert on the writer, inside the caller's lock.
+    AddResult insert(const NewScore& score, ScoreState state);
+    std::optional<StoredScore> findScore(sqlite3* db, const std::string& checksum);
+    // Runs one change on the writer in a transaction: finds the score, checks that it is in an
+    // accepted state, applies the statement to it. Gives the score as it was found.
+    std::optional<StoredScore> changeScore(const std::string& checksum, const char* statement,
+                                           bool pendingOnly);
+
+    sqlite3* m_reader;
+    sqlite3* m_writer;
+    std::mutex m_readerMutex;
+    std::mutex m_writerMutex;
+};
+
+} // namespace tastoria::server

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+class QTabWidget;
+
+namespace tastoria {
+
+class AudioRecorder;
+class SoundPlayback;
+
+// The window "音频处理": records what the built-in synth plays, pauses and continues, listens
+// to the recording and saves it as a WAVE file. Not modal; the tab "声音录制" holds the buttons
+// "录音", "暂停", "停止", "回放" and "保存录音", the tab "音频转换" only a note.
+//
+// The buttons show the state: recording while "录音" is disabled, paused while "暂停" reads
+// "继续" as well. After each button the keyboard focus goes back to the window itself.
+// Listening writes the recording to "g.wav" in the system's temporary folder (replaced every
+// time, never deleted) and plays it without waiting. GUI thread.
+class RecordingWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ClientWidth = 357;
+    static constexpr int ClientHeight = 151;
+
+    // parent: the main window, over which the window stays and whose caption the failure
+    // message carries.
+    RecordingWindow(QWidget* parent, AudioRecorder& recorder, SoundPlayback& playback);
+
+    // Shows the window in front with the tab at index selected (0 "声音录制", 1 "音频转换").
+    void showTab(int index);
+
+    // The buttons' commands.
+    void record();
+    void togglePause();
+    void stopRecording();
+    void playBack();
+    void saveRecording();
+
+    // "g.wav" in the system's temporary folder.
+    static QString playbackFile();
+
+private:
+    QPushButton* addButton(QWidget* page, const QString& name, const QString& caption, int left,
+                           void (RecordingWindow::*command)());
+
+    AudioRecorder& m_recorder;
+    SoundPlayback& m_playback;
+    QTabWidget* m_tabs;
+    QPushButton* m_record;
+    QPushButton* m_pause;
+    QPushButton* m_stop;
+    QPushButton* m_playBack;
+    QPushButton* m_save;
+    QString m_saveFolder;
+};
+
+} // namespace tastoria
