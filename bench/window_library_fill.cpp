@@ -79,10 +79,7 @@ void BM_WindowFillsTheLibrary(benchmark::State& state) {
     state.counters["longest_tick_gap_ms"] = longestGapMs;
     state.counters["fill_ms"] = fillMs;
 }
-BENCHMARK(BM_WindowFillsTheLibrary)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
+BENCHMARK(BM_WindowFillsTheLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 } // namespace tastoria

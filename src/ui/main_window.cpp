@@ -187,7 +187,8 @@ void MainWindow::buildUpperArea(QWidget* client) {
     auto* reload = new QToolButton(tabs);
     reload->setObjectName(QStringLiteral("按钮2"));
     reload->setText(QStringLiteral("重载本地曲谱"));
-    reload->setToolTip(QStringLiteral("把本地曲谱库的曲谱逐一载入，旧格式的曲谱文件改写为当前格式"));
+    reload->setToolTip(
+        QStringLiteral("把本地曲谱库的曲谱逐一载入，旧格式的曲谱文件改写为当前格式"));
     reload->setAutoRaise(true);
     reload->setFocusPolicy(Qt::NoFocus);
     tabs->setCornerWidget(reload, Qt::TopRightCorner);
