@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -172,6 +173,7 @@ void LibraryControls::addSelectedToFavourites() {
     if (!row) {
         return;
     }
+    QDir().mkpath(m_downloadsFolder); // the dialog opens in the favourites' folder
     QFileDialog dialog(&m_window, QStringLiteral("选择收藏目录"), m_downloadsFolder,
                        QStringLiteral("曲谱文件 (*.vkb)"));
     dialog.setObjectName(QStringLiteral("通用对话框1"));

@@ -221,6 +221,54 @@ TEST_F(LibraryWindowTest, AddingAFavouriteRefusesCapitalExtensions) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("Downloads/新建分类/Song.VKB")));
 }
 
+TEST_F(LibraryWindowTest, AScoreOfTheLibraryIsCopiedIntoTheFavourites) {
+    putScore("x.VKB", "Lee");
+    start();
+    waitForFirstListing();
+    select(0);
+    std::filesystem::create_directories(dir.file("Downloads/新建分类"));
+    QString title;
+    answerNextDialog([this, &title](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        title = dialog->windowTitle();
+        dialog->selectFile(QString::fromStdString(dir.file("Downloads/新建分类/x.vkb")));
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    });
+    menuItem("曲谱库列表", "&B.收藏本曲")->trigger();
+    settle();
+    EXPECT_EQ(title, u("选择收藏目录"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text, u("添加收藏成功！"));
+    EXPECT_EQ(message->title, u("提示"));
+    EXPECT_EQ(test::readFile(dir.file("Downloads/新建分类/x.vkb")),
+              test::readFile(dir.file("vkb/x.VKB")));
+
+    // The favourite is listed, then a refused rename keeps it, and deleting moves it to the trash.
+    named<QTabWidget>("选择夹1")->setCurrentIndex(1);
+    auto* scores = named<QTreeWidget>("曲谱列表框1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scores->topLevelItemCount() == 1; }, 5000));
+    message.reset();
+    scores->topLevelItem(0)->setText(0, u("a/b"));
+    settle();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text, u("文件名被重复使用或存在非法字符!  "));
+    // The list is read again from the folder.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return scores->topLevelItemCount() == 1 && scores->topLevelItem(0)->text(0) == u("x");
+        },
+        5000));
+    scores->setCurrentItem(scores->topLevelItem(0));
+    menuItem("收藏曲谱", "删除曲谱")->trigger();
+    EXPECT_EQ(scores->topLevelItemCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Downloads/新建分类/x.vkb")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("xdg/Trash/files/x.vkb")));
+}
+
 TEST(TrashDisposal, MovesToTheTrashOrDeletesWhereThereIsNone) {
     test::testApplication();
     test::TempDir dir;
