@@ -4,9 +4,11 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace tastoria {
@@ -14,11 +16,18 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole;
 
+// The one picture of every row: a score file.
+const QIcon& scoreIcon() {
+    static const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    return icon;
+}
+
 QTreeWidgetItem* makeItem(const LibraryRow& row) {
     auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(row.checksum),
                                                  fromGbk(row.name), fromGbk(row.author),
                                                  fromGbk(row.state), fromGbk(row.category)});
     item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(row.id));
+    item->setIcon(0, scoreIcon());
     return item;
 }
 
