@@ -6,6 +6,26 @@
 namespace tastoria {
 namespace {
 
+// The bytes to step over at a UTF-8 sequence iconv refused: a whole code point when one is well
+// formed there (a character the target cannot hold), else the one byte that is not UTF-8, so a
+// stray byte never swallows the characters after it.
+std::size_t utf8SequenceLength(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 1;
+    if (length > bytes.size()) {
+        return 1;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return length;
+}
+
 // One conversion with iconv; an invalid or unconvertible sequence is replaced and skipped.
 std::string convert(std::string_view input, const char* to, const char* from,
                     std::string_view replacement, std::size_t badInputSkip) {
@@ -28,10 +48,7 @@ std::string convert(std::string_view input, const char* to, const char* from,
             out.append(replacement);
             std::size_t skip = errno == EINVAL ? inLeft : std::min(badInputSkip, inLeft);
             if (errno == EILSEQ && badInputSkip == 0) {
-                // UTF-8 input: skip one whole code point.
-                unsigned char lead = static_cast<unsigned char>(*in);
-                skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-                skip = std::min(skip, inLeft);
+                skip = utf8SequenceLength(std::string_view(in, inLeft));
             }
             in += skip;
             inLeft -= skip;

@@ -57,6 +57,9 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
           m_window, keyMapEditingServices(),
           QFileInfo(QString::fromStdString(m_state->keyMap.files().defaultDefinitionFile))
               .absolutePath()),
+      m_library(m_window, *m_state,
+                {m_scoreFiles, m_player, m_keyboardInput, m_scoreBoxControls, *m_notifier}),
+      m_favourites(m_window, *m_state, m_scoreFiles, m_player, m_scoreBoxControls),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
       m_readout(m_window), m_recording(m_window, m_state->midiDevices),
@@ -123,8 +126,8 @@ void MainProgram::show() {
     m_window.show();
 }
 
-// The design's steps in order. One step comes with a later part of the program: the score
-// library is listed after the window is visible.
+// The design's steps in order. The score library is listed on its worker, so the listing
+// never holds up the first activation.
 void MainProgram::firstActivation() {
     m_soundControls.setUp();
     // The note names of the transposition are the engine's constant table.
@@ -136,6 +139,7 @@ void MainProgram::firstActivation() {
     }
     m_notifier->show(gbk("Tastoria初始化完毕！"), 1);
     m_window.show();
+    m_library.refresh();
     m_keyboardView.refreshAll();
     if (m_stateReport) {
         m_stateReport->firstActivationDone();
@@ -185,6 +189,8 @@ void MainProgram::shutdown() {
     m_keyboardInput.detach();
     const bool workersStopped = stopWithin(kWorkerStopBound, [this] {
         m_player.shutdown();
+        m_library.stop();
+        m_favourites.stop();
         m_handoff.stop();
     });
     if (workersStopped) {

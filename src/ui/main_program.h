@@ -5,10 +5,12 @@
 #include "score/real_clock.h"
 #include "score/score_player.h"
 #include "ui/cleanup_command.h"
+#include "ui/favourites_controls.h"
 #include "ui/instance_handoff.h"
 #include "ui/key_map_editor.h"
 #include "ui/keyboard_input.h"
 #include "ui/keyboard_view.h"
+#include "ui/library_controls.h"
 #include "ui/main_window.h"
 #include "ui/mouse_input.h"
 #include "ui/notice_overlay.h"
@@ -93,6 +95,8 @@ public:
     ScoreReference& scoreReference() { return m_scoreReference; }
     KeyMapEditor& keyMapEditor() { return m_keyMapEditor; }
     SkinControls& skin() { return m_skin; }
+    LibraryControls& library() { return m_library; }
+    FavouritesControls& favourites() { return m_favourites; }
 
 signals:
     void firstActivationFinished();
@@ -125,6 +129,8 @@ private:
     ScoreBoxEditing m_scoreBoxEditing;
     ScoreReference m_scoreReference;
     KeyMapEditor m_keyMapEditor;
+    LibraryControls m_library;
+    FavouritesControls m_favourites;
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;

@@ -32,6 +32,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -182,6 +183,15 @@ void MainWindow::buildUpperArea(QWidget* client) {
     tabs->addTab(buildFavouritesPage(), QStringLiteral("我的收藏"));
     tabs->addTab(buildUploadPage(), QStringLiteral("曲谱上传"));
     tabs->addTab(buildUpdatePage(), QStringLiteral("软件升级"));
+    // The reload of all local scores, beside the tabs.
+    auto* reload = new QToolButton(tabs);
+    reload->setObjectName(QStringLiteral("按钮2"));
+    reload->setText(QStringLiteral("重载本地曲谱"));
+    reload->setToolTip(
+        QStringLiteral("把本地曲谱库的曲谱逐一载入，旧格式的曲谱文件改写为当前格式"));
+    reload->setAutoRaise(true);
+    reload->setFocusPolicy(Qt::NoFocus);
+    tabs->setCornerWidget(reload, Qt::TopRightCorner);
     tabs->raise();
 }
 

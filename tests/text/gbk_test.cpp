@@ -20,6 +20,10 @@ TEST(Gbk, KnownByteValues) {
 TEST(Gbk, BadInputIsReplacedNotLost) {
     EXPECT_EQ(gbkToUtf8("a\xFF"), "a\xEF\xBF\xBD");
     EXPECT_EQ(utf8ToGbk("a\xF0\x9F\x8E\xB9z"), "a?z"); // an emoji has no GBK form
+    // Bytes that are not UTF-8 (a file name from elsewhere) each become one "?" and take
+    // nothing after them along.
+    EXPECT_EQ(utf8ToGbk("\xFF\xFE.vkb"), "??.vkb");
+    EXPECT_EQ(utf8ToGbk("\xE4\xB8x.vkb"), "??x.vkb");
 }
 
 TEST(Gbk, CharacterCountFollowsTheWindowRule) {

@@ -45,9 +45,11 @@ TEST_F(MainProgramTest, FirstActivationSetsUpSoundKeyMapAndNotice) {
     EXPECT_EQ(program->state().baseCaption, gbk("Tastoria 4.0 Deluxe 3"));
     EXPECT_EQ(program->window().pianoStrip()->keys().size(), 92u);
 
-    // No tray offscreen: the start-up notice shows inside the window.
+    // No tray offscreen: the start-up notice shows inside the window, before the score
+    // library's count.
     EXPECT_TRUE(program->noticeOverlay().isShowing());
-    EXPECT_EQ(program->noticeOverlay().text(), u("Tastoria初始化完毕！"));
+    ASSERT_GE(shownNotices->size(), 1);
+    EXPECT_EQ(shownNotices->at(0).at(0).toString(), u("Tastoria初始化完毕！"));
 }
 
 // The longest device name shows whole in the narrow device list, in a smaller font if need be.

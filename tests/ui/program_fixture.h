@@ -11,6 +11,7 @@
 #include "text/gbk.h"
 #include "text/profile.h"
 #include "ui/main_program.h"
+#include "ui/qt_notifier.h"
 #include "ui_test_support.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -65,6 +67,7 @@ protected:
             devices, KeyMapFiles{dir.file("User.ini"), dir.file("dat/vkb.vmi")},
             std::move(arguments));
         program = std::make_unique<MainProgram>(std::move(state));
+        shownNotices = std::make_unique<QSignalSpy>(&program->notifier(), &QtNotifier::shown);
         closeMessageBoxesInto(message);
         program->show();
         activateWindow();
@@ -161,6 +164,8 @@ protected:
     std::optional<ShownMessage> message;
     // Cleared by tests that answer message boxes themselves.
     bool closesMessageBoxes = true;
+    // Every notice the program has shown since start(): text, icon.
+    std::unique_ptr<QSignalSpy> shownNotices;
 };
 
 } // namespace tastoria::test

@@ -1,0 +1,122 @@
+#pragma once
+
+// Score folders for the library and favourites tests: score files made on the spot, a window
+// that records what the engine tells it, and a disposal that deletes.
+
+#include "base/file_disposal.h"
+#include "base/notifier.h"
+#include "library/score_file_format.h"
+#include "library/score_library_host.h"
+#include "support/test_support.h"
+#include "text/gbk.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tastoria::test {
+
+// A score file's bytes; author and category in UTF-8 ("" for no category).
+inline std::string scoreFileBytes(const std::string& author, const std::string& text,
+                                  const std::string& category = "普通单音") {
+    ScoreFileFields fields;
+    fields.author = gbk(author);
+    fields.text = text;
+    fields.speed = "150";
+    fields.transposition = "4";
+    fields.instrument = "0";
+    return buildScoreFile(fields, gbk(category)).bytes;
+}
+
+// The list as the window would show it, built only from what the host was told.
+class RecordingLibraryHost : public ScoreLibraryHost {
+public:
+    void rowsCleared() override {
+        std::lock_guard lock(mutex);
+        shown.clear();
+        events.push_back("cleared");
+    }
+    void rowsPlaced(std::vector<PlacedRow> rows) override {
+        std::lock_guard lock(mutex);
+        largestBatch = std::max(largestBatch, rows.size());
+        for (PlacedRow& placed : rows) {
+            shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(placed.index),
+                         std::move(placed.row));
+        }
+        events.push_back("rows");
+    }
+    void rowRemoved(std::uint64_t id) override {
+        std::lock_guard lock(mutex);
+        std::erase_if(shown, [id](const LibraryRow& row) { return row.id == id; });
+        events.push_back("removed");
+    }
+    void setRefreshEnabled(bool enabled) override {
+        std::lock_guard lock(mutex);
+        refreshEnabled = enabled;
+        events.push_back(enabled ? "refresh on" : "refresh off");
+    }
+    void showStatus(std::string text) override {
+        std::lock_guard lock(mutex);
+        stripShown = true;
+        caption = gbkToUtf8(text);
+        events.push_back("strip " + caption);
+    }
+    void hideStatus() override {
+        std::lock_guard lock(mutex);
+        stripShown = false;
+        caption.clear();
+        events.push_back("strip hidden");
+    }
+
+    std::vector<std::string> names() const {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> result;
+        for (const LibraryRow& row : shown) {
+            result.push_back(gbkToUtf8(row.name));
+        }
+        return result;
+    }
+
+    mutable std::mutex mutex;
+    std::vector<LibraryRow> shown;
+    std::vector<std::string> events;
+    std::size_t largestBatch = 0;
+    bool refreshEnabled = true;
+    bool stripShown = false;
+    std::string caption;
+};
+
+class NoticeLog : public Notifier {
+public:
+    void show(std::string_view text, int icon) override {
+        std::lock_guard lock(mutex);
+        notices.push_back({gbkToUtf8(text), icon});
+    }
+    std::size_t count() const {
+        std::lock_guard lock(mutex);
+        return notices.size();
+    }
+
+    struct Notice {
+        std::string text;
+        int icon;
+    };
+    mutable std::mutex mutex;
+    std::vector<Notice> notices;
+};
+
+// A desktop without a trash: what is disposed of is deleted.
+class DeletingDisposal : public FileDisposal {
+public:
+    bool dispose(const std::string& path) override {
+        disposed.push_back(path);
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+        return !std::filesystem::exists(path);
+    }
+    std::vector<std::string> disposed;
+};
+
+} // namespace tastoria::test
