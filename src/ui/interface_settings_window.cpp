@@ -76,7 +76,9 @@ void InterfaceSettingsWindow::buildGroup(
     grid->setContentsMargins(8, 4, 8, 6);
     grid->setVerticalSpacing(4);
     int row = 0;
-    for (const auto& [which, caption] : rows) {
+    for (const auto& entry : rows) {
+        const auto which = entry.first; // a plain variable: lambdas capture it on every compiler
+        const auto& caption = entry.second;
         const auto index = static_cast<std::size_t>(which);
         auto* slider = new SkinSlider(Qt::Horizontal, group);
         slider->setObjectName(QStringLiteral("滑块条") + QString::number(index + 1));
