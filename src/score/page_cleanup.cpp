@@ -146,7 +146,10 @@ bool isJammer(const GumboElement& element) {
     if (classes == nullptr) {
         return false;
     }
-    const std::string lowered = " " + asciiLower(classes) + " ";
+    // Built by appending: GCC 12 at -O3 misreads `" " + std::string` as an overlapping copy.
+    std::string lowered(1, ' ');
+    lowered += asciiLower(classes);
+    lowered += ' ';
     for (std::size_t at = lowered.find("jammer"); at != std::string::npos;
          at = lowered.find("jammer", at + 1)) {
         if (isAsciiSpace(lowered[at - 1]) && isAsciiSpace(lowered[at + 6])) {

@@ -68,7 +68,8 @@ void logRequest(const httplib::Request& request, const httplib::Response& respon
                        gbkToUtf8(request.path) + " " + std::to_string(response.status) + " " +
                        std::to_string(bytes);
     if (response.status >= 400 && !response.body.empty() && response.body.size() < 256) {
-        line += " " + gbkToUtf8(response.body);
+        line += ' ';
+        line += gbkToUtf8(response.body);
     }
     line += "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
