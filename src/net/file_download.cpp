@@ -3,12 +3,7 @@
 #include "net/request_headers.h"
 #include "net/url_parts.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tastoria {
 namespace {
@@ -28,21 +23,12 @@ FileDownload::FileDownload(std::string target, const CookieStore& cookies, Trans
     : m_target(std::move(target)), m_cookies(cookies), m_stop(stop) {}
 
 FileDownload::~FileDownload() {
-    m_transfer.reset();
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        ::unlink(m_temporary.c_str());
-    }
+    m_transfer.reset(); // no block arrives while the unfinished file is removed
 }
 
 bool FileDownload::createTemporaryFile() {
-    std::string pattern = m_target + ".part-XXXXXX";
-    m_fd = ::mkstemp(pattern.data());
-    if (m_fd < 0) {
-        return false;
-    }
-    m_temporary = pattern;
-    return true;
+    m_file = std::make_unique<AtomicFileWriter>(m_target);
+    return m_file->ok();
 }
 
 FileDownload::Opening FileDownload::open(std::string_view url, int timeoutSeconds) {
@@ -93,7 +79,7 @@ bool FileDownload::transfer(const DownloadProgress& progress) {
         complete = m_transfer->run(std::nullopt) == TransferEnd::Finished;
     }
     m_transfer.reset();
-    if (!complete || m_received != m_length || !putInPlace()) {
+    if (!complete || m_received != m_length || !m_file->commit()) {
         return false;
     }
     report(100);
@@ -110,15 +96,8 @@ std::size_t FileDownload::onBody(char* data, std::size_t size, std::size_t count
 }
 
 std::size_t FileDownload::writeBlock(const char* data, std::size_t size) {
-    for (std::size_t written = 0; written < size;) {
-        ssize_t n = ::write(m_fd, data + written, size - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return 0; // ends the transfer as a failure
-        }
-        written += static_cast<std::size_t>(n);
+    if (!m_file->append(std::string_view(data, size))) {
+        return 0; // ends the transfer as a failure
     }
     m_received += static_cast<std::int64_t>(size);
     // The report that reaches the whole length waits until the file is in place.
@@ -138,18 +117,6 @@ void FileDownload::report(int percent) const {
         return;
     }
     (*m_progress)(m_length, m_received, percent, speed);
-}
-
-bool FileDownload::putInPlace() {
-    // mkstemp makes the file readable by its owner only; a downloaded file is an ordinary one.
-    const bool written = ::fchmod(m_fd, 0644) == 0 && ::fsync(m_fd) == 0;
-    ::close(m_fd);
-    m_fd = -1;
-    if (!written || std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        ::unlink(m_temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace tastoria

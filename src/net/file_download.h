@@ -2,6 +2,7 @@
 
 #include "net/curl_transfer.h"
 #include "net/download_progress.h"
+#include "text/file_bytes.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,11 +44,9 @@ private:
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
     std::size_t writeBlock(const char* data, std::size_t size);
     void report(int percent) const;
-    bool putInPlace();
 
     std::string m_target;
-    std::string m_temporary;
-    int m_fd = -1;
+    std::unique_ptr<AtomicFileWriter> m_file; // the body, renamed over the target once complete
     const CookieStore& m_cookies;
     TransferStop& m_stop;
     CurlList m_headers;
