@@ -1,30 +1,11 @@
 #include "text/gbk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
 namespace tastoria {
 namespace {
-
-// The bytes to step over at a UTF-8 sequence iconv refused: a whole code point when one is well
-// formed there (a character the target cannot hold), else the one byte that is not UTF-8, so a
-// stray byte never swallows the characters after it.
-std::size_t utf8SequenceLength(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 1;
-    if (length > bytes.size()) {
-        return 1;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return length;
-}
 
 // One conversion with iconv; an invalid or unconvertible sequence is replaced and skipped.
 std::string convert(std::string_view input, const char* to, const char* from,
@@ -48,7 +29,10 @@ std::string convert(std::string_view input, const char* to, const char* from,
             out.append(replacement);
             std::size_t skip = errno == EINVAL ? inLeft : std::min(badInputSkip, inLeft);
             if (errno == EILSEQ && badInputSkip == 0) {
-                skip = utf8SequenceLength(std::string_view(in, inLeft));
+                // The bytes to step over: a whole code point when one is well formed there (a
+                // character the target cannot hold), else the one byte that is not UTF-8, so a
+                // stray byte never swallows the characters after it.
+                skip = std::max<std::size_t>(1, utf8SequenceLength(std::string_view(in, inLeft), 0));
             }
             in += skip;
             inLeft -= skip;
@@ -59,6 +43,50 @@ std::string convert(std::string_view input, const char* to, const char* from,
 }
 
 } // namespace
+
+std::size_t utf8SequenceLength(std::string_view bytes, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF; // the range of the first trail byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (pos + length > bytes.size() || byte(pos + 1) < low || byte(pos + 1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
 
 std::string gbkToUtf8(std::string_view gbkText) {
     return convert(gbkText, "UTF-8", "GBK", "\xEF\xBF\xBD", 1);

@@ -16,6 +16,13 @@ std::string gbkToUtf8(std::string_view gbk);
 // UTF-8. Bytes that do not decode become U+FFFD, one at a time; nullopt for an unknown charset.
 std::optional<std::string> decodeToUtf8(std::string_view bytes, const std::string& charset);
 
+// Length of the UTF-8 sequence at pos (pos < bytes.size()), 0 when none is well formed there:
+// no overlong forms, surrogates or values beyond U+10FFFF.
+std::size_t utf8SequenceLength(std::string_view bytes, std::size_t pos);
+
+// True when the bytes are well-formed UTF-8 throughout (an empty text is).
+bool isValidUtf8(std::string_view bytes);
+
 // UTF-8 to GBK bytes. Characters GBK cannot hold become "?"; never fails.
 std::string utf8ToGbk(std::string_view utf8);
 
