@@ -15,7 +15,8 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-// The user's trash folders, made when missing (mode 0700, as the trash specification asks).
+// The user's trash folders, made when missing (mode 0700, private to the user, as the desktop
+// trash convention has them).
 bool homeTrashReady() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty() || !QDir::isAbsolutePath(data)) {
