@@ -18,12 +18,21 @@ bool isForbiddenByte(unsigned char byte) {
            kPathCharacters.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-// A character at a character boundary that no file name may hold; the second byte of a GBK
-// character may be "\" or "|" and is part of that character.
+bool isGbkTrailByte(unsigned char byte) {
+    return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+// A character at a character boundary that no file name may hold. The second byte of a GBK
+// character may be "\" or "|" and is part of that character; a lead byte followed by a byte
+// no GBK character has there (a control byte, "/") is no character, and would smuggle that
+// byte past the walk.
 bool hasForbiddenCharacter(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size(); pos += characterLength(text, pos)) {
-        if (characterLength(text, pos) == 1 &&
-            isForbiddenByte(static_cast<unsigned char>(text[pos]))) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        const bool forbidden = characterLength(text, pos) == 1
+                                   ? isForbiddenByte(byte)
+                                   : !isGbkTrailByte(static_cast<unsigned char>(text[pos + 1]));
+        if (forbidden) {
             return true;
         }
     }

@@ -44,6 +44,8 @@ TEST(UploadForm, AcceptsOnlyNamesEveryClientStoresAndReadsBack) {
         {"extension inside", named("a.vkb"), character},
         {"record cut inside", named("a###$###b"), character},
         {"half a character at the end", named("a\xB0"), character},
+        {"control byte after a lead byte", named("a\xC3\r"), character},
+        {"lead byte before a slash", named("a\xB0/b"), character},
         {"lower-case checksum", named("a", "b", gbk("普通单音"), asciiLower(kSum)),
          UploadReply::BadChecksum},
         {"short checksum", named("a", "b", gbk("普通单音"), kSum.substr(1)),
