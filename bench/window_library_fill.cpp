@@ -5,7 +5,7 @@
 // until the last row is drawn. Offscreen platform (set here when unset), warm cache.
 #include "support/score_folder_sample.h"
 #include "support/window_program.h"
-#include "ui/library_list_view.h"
+#include "ui/library/library_list_view.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

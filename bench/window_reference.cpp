@@ -8,8 +8,8 @@
 // QT_QPA_PLATFORM=offscreen (set here when unset).
 #include "support/score_sample.h"
 #include "support/window_program.h"
-#include "ui/qt_player_host.h"
-#include "ui/reference_window.h"
+#include "ui/score/qt_player_host.h"
+#include "ui/score/reference_window.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -11,8 +11,8 @@
 #include "support/window_program.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
-#include "ui/interface_look.h"
-#include "ui/main_program.h"
+#include "ui/frame/main_program.h"
+#include "ui/skin/interface_look.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

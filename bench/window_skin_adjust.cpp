@@ -4,8 +4,8 @@
 // widget; glass; menu opacity), then the posted work runs and the main window repaints at once.
 // Run with QT_QPA_PLATFORM=offscreen (set here when unset).
 #include "support/window_program.h"
-#include "ui/interface_settings_window.h"
-#include "ui/skin_controls.h"
+#include "ui/skin/interface_settings_window.h"
+#include "ui/skin/skin_controls.h"
 
 #include <QMouseEvent>
 #include <algorithm>

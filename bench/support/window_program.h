@@ -3,8 +3,8 @@
 #include "app/app_state.h"
 #include "sound/recording_backend.h"
 #include "text/private_folder.h"
-#include "ui/interface_look.h"
-#include "ui/main_program.h"
+#include "ui/frame/main_program.h"
+#include "ui/skin/interface_look.h"
 
 #include <QApplication>
 #include <QTest>

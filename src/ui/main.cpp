@@ -1,11 +1,11 @@
 #include "app/app_state.h"
 #include "app/single_instance.h"
 #include "base/paths.h"
-#include "ui/gbk_qstring.h"
-#include "ui/interface_look.h"
-#include "ui/main_program.h"
-#include "ui/main_window.h"
-#include "ui/qt_translations.h"
+#include "ui/frame/gbk_qstring.h"
+#include "ui/frame/main_program.h"
+#include "ui/frame/main_window.h"
+#include "ui/frame/qt_translations.h"
+#include "ui/skin/interface_look.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "program_fixture.h"
 #include "support/test_support.h"
-#include "ui/cleanup_window.h"
+#include "ui/score/cleanup_window.h"
 
 #include <QCheckBox>
 #include <QClipboard>

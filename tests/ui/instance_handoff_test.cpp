@@ -1,9 +1,9 @@
 #include "app/app_state.h"
 #include "sound/recording_backend.h"
 #include "support/test_support.h"
-#include "ui/gbk_qstring.h"
-#include "ui/instance_handoff.h"
-#include "ui/main_window.h"
+#include "ui/frame/gbk_qstring.h"
+#include "ui/frame/main_window.h"
+#include "ui/shell/instance_handoff.h"
 #include "ui_test_support.h"
 
 #include <QProcess>

@@ -2,7 +2,7 @@
 #include "support/test_support.h"
 #include "text/gbk.h"
 #include "text/profile.h"
-#include "ui/interface_settings_window.h"
+#include "ui/skin/interface_settings_window.h"
 #include "ui_test_support.h"
 
 #include <QApplication>

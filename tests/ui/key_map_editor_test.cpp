@@ -1,8 +1,8 @@
 #include "library/score_file_format.h"
 #include "modal_answers.h"
 #include "program_fixture.h"
-#include "ui/key_map_editor.h"
-#include "ui/keyboard_picture.h"
+#include "ui/keyboard/key_map_editor.h"
+#include "ui/keyboard/keyboard_picture.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "ui/keyboard_picture.h"
+#include "ui/keyboard/keyboard_picture.h"
 #include "ui_test_support.h"
 
 #include <QFontMetrics>

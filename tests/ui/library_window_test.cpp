@@ -2,9 +2,9 @@
 // strip, the menus' commands and their dialogs. The engine's rules are tested in tests/library.
 #include "library/library_fixture.h"
 #include "program_fixture.h"
-#include "ui/library_list_view.h"
-#include "ui/qt_notifier.h"
-#include "ui/trash_disposal.h"
+#include "ui/frame/qt_notifier.h"
+#include "ui/library/library_list_view.h"
+#include "ui/library/trash_disposal.h"
 
 #include <QFileDialog>
 #include <QFrame>

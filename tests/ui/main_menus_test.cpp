@@ -1,5 +1,5 @@
-#include "ui/main_menus.h"
-#include "ui/main_window.h"
+#include "ui/frame/main_menus.h"
+#include "ui/frame/main_window.h"
 #include "ui_test_support.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "program_fixture.h"
-#include "ui/caption_fit.h"
-#include "ui/keyboard_picture.h"
-#include "ui/mouse_input.h"
-#include "ui/notice_overlay.h"
-#include "ui/piano_strip_view.h"
-#include "ui/sound_controls.h"
+#include "ui/frame/caption_fit.h"
+#include "ui/frame/notice_overlay.h"
+#include "ui/frame/sound_controls.h"
+#include "ui/keyboard/keyboard_picture.h"
+#include "ui/keyboard/mouse_input.h"
+#include "ui/keyboard/piano_strip_view.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
-#include "ui/keyboard_picture.h"
-#include "ui/link_label.h"
-#include "ui/main_window.h"
-#include "ui/piano_strip_view.h"
-#include "ui/qt_translations.h"
+#include "ui/frame/link_label.h"
+#include "ui/frame/main_window.h"
+#include "ui/frame/qt_translations.h"
+#include "ui/keyboard/keyboard_picture.h"
+#include "ui/keyboard/piano_strip_view.h"
 #include "ui_test_support.h"
 
 #include <QComboBox>

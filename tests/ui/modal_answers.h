@@ -5,7 +5,7 @@
 // Header-only: the UI test program globs *_test.cpp files.
 
 #include "program_fixture.h"
-#include "ui/box_font_dialog.h"
+#include "ui/score/box_font_dialog.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "ui/piano_strip_view.h"
+#include "ui/keyboard/piano_strip_view.h"
 #include "ui_test_support.h"
 
 #include <QSignalSpy>

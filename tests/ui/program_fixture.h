@@ -10,8 +10,8 @@
 #include "support/test_support.h"
 #include "text/gbk.h"
 #include "text/profile.h"
-#include "ui/main_program.h"
-#include "ui/qt_notifier.h"
+#include "ui/frame/main_program.h"
+#include "ui/frame/qt_notifier.h"
 #include "ui_test_support.h"
 
 #include <QAction>

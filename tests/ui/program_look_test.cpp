@@ -1,7 +1,6 @@
 #include "program_fixture.h"
-
-#include "ui/notice_overlay.h"
-#include "ui/piano_strip_view.h"
+#include "ui/frame/notice_overlay.h"
+#include "ui/keyboard/piano_strip_view.h"
 
 #include <QDir>
 #include <QTabWidget>

@@ -4,9 +4,9 @@
 #include "app/skin_settings.h"
 #include "library/score_file_format.h"
 #include "program_fixture.h"
-#include "ui/interface_settings_window.h"
-#include "ui/skin_colours.h"
-#include "ui/skin_controls.h"
+#include "ui/skin/interface_settings_window.h"
+#include "ui/skin/skin_colours.h"
+#include "ui/skin/skin_controls.h"
 
 #include <QDir>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "program_fixture.h"
 #include "sound/audio_recorder.h"
 #include "support/audio_analysis.h"
-#include "ui/recording_window.h"
-#include "ui/sound_playback.h"
+#include "ui/recording/recording_window.h"
+#include "ui/recording/sound_playback.h"
 
 #include <QFileDialog>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "modal_answers.h"
 #include "program_fixture.h"
-#include "ui/reference_window.h"
+#include "ui/score/reference_window.h"
 
 #include <QMenu>
 #include <gtest/gtest.h>

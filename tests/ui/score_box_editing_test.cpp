@@ -1,6 +1,6 @@
 #include "modal_answers.h"
 #include "program_fixture.h"
-#include "ui/qt_notifier.h"
+#include "ui/frame/qt_notifier.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "text/gbk.h"
-#include "ui/gbk_qstring.h"
-#include "ui/qt_player_host.h"
-#include "ui/score_box_text.h"
+#include "ui/frame/gbk_qstring.h"
+#include "ui/score/qt_player_host.h"
+#include "ui/score/score_box_text.h"
 #include "ui_test_support.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 // in tests/library; these check the window around them.
 #include "library/score_file_format.h"
 #include "program_fixture.h"
-#include "ui/qt_notifier.h"
-#include "ui/save_score_window.h"
+#include "ui/frame/qt_notifier.h"
+#include "ui/score/save_score_window.h"
 
 #include <QComboBox>
 #include <QFileDialog>

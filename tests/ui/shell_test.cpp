@@ -1,8 +1,8 @@
 #include "base/paths.h"
 #include "program_fixture.h"
-#include "ui/readout_line.h"
-#include "ui/shell_commands.h"
-#include "ui/tray_presence.h"
+#include "ui/frame/readout_line.h"
+#include "ui/shell/shell_commands.h"
+#include "ui/shell/tray_presence.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

@@ -1,10 +1,10 @@
 #include "app/skin_settings.h"
 #include "support/test_support.h"
-#include "ui/decorative_pictures.h"
-#include "ui/picture_shape.h"
-#include "ui/skin_colours.h"
-#include "ui/skin_engine.h"
-#include "ui/skin_file.h"
+#include "ui/frame/decorative_pictures.h"
+#include "ui/frame/picture_shape.h"
+#include "ui/skin/skin_colours.h"
+#include "ui/skin/skin_engine.h"
+#include "ui/skin/skin_file.h"
 #include "ui_test_support.h"
 
 #include <QLabel>

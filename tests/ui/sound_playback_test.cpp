@@ -1,7 +1,7 @@
 // Playback through the desktop's sound: which player it starts, and that stop ends it. The
 // desktop's players are stood in for by a script on a PATH of the test's own.
 #include "support/test_support.h"
-#include "ui/sound_playback.h"
+#include "ui/recording/sound_playback.h"
 #include "ui_test_support.h"
 
 #include <QFile>

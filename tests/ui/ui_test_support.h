@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/interface_look.h"
-#include "ui/piano_strip_view.h"
+#include "ui/keyboard/piano_strip_view.h"
+#include "ui/skin/interface_look.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 #include "program_fixture.h"
 #include "score/player_texts.h"
-#include "ui/gbk_qstring.h"
-#include "ui/keyboard_picture.h"
-#include "ui/notice_overlay.h"
-#include "ui/piano_strip_view.h"
-#include "ui/qt_notifier.h"
+#include "ui/frame/gbk_qstring.h"
+#include "ui/frame/notice_overlay.h"
+#include "ui/frame/qt_notifier.h"
+#include "ui/keyboard/keyboard_picture.h"
+#include "ui/keyboard/piano_strip_view.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "ui/keyboard_picture.h"
-#include "ui/main_window.h"
-#include "ui/piano_strip_view.h"
+#include "ui/frame/main_window.h"
+#include "ui/keyboard/keyboard_picture.h"
+#include "ui/keyboard/piano_strip_view.h"
 #include "ui_test_support.h"
 
 #include <QDir>

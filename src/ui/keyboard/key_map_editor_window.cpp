@@ -1,0 +1,165 @@
+#include "ui/keyboard/key_map_editor_window.h"
+
+#include "keyboard/key_map_editing.h"
+#include "ui/frame/gbk_qstring.h"
+#include "ui/frame/message_box.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tastoria {
+namespace {
+
+const char* const kTagProperty = "tag";
+
+QPushButton* makeButton(QWidget* parent, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(caption);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+QString KeyMapEditorWindow::caption() {
+    return QStringLiteral("VKB按键MIDI映射修改");
+}
+
+KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, QString dataFolder)
+    : QWidget(parent, Qt::Window), m_editing(editing), m_folder(std::move(dataFolder)),
+      m_key(new QLabel(this)), m_notes(new QComboBox(this)),
+      m_description(new QPlainTextEdit(this)) {
+    setObjectName(QStringLiteral("按键定义"));
+    setWindowTitle(caption());
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_key->setObjectName(QStringLiteral("键"));
+    m_key->setTextFormat(Qt::PlainText);
+    m_key->setMinimumWidth(40);
+    m_notes->setObjectName(QStringLiteral("组合框1"));
+    m_notes->setEditable(true);
+    m_notes->setInsertPolicy(QComboBox::NoInsert);
+    m_notes->setMaxVisibleItems(16);
+    m_description->setObjectName(QStringLiteral("编辑框2"));
+    m_description->setTabChangesFocus(true);
+
+    QPushButton* load = makeButton(this, QStringLiteral("加载定义文件"));
+    QPushButton* save = makeButton(this, QStringLiteral("保存定义文件"));
+    QPushButton* confirm = makeButton(this, QStringLiteral("确认修改"));
+    QPushButton* help = makeButton(this, QStringLiteral("？帮助"));
+    QPushButton* cancel = makeButton(this, QStringLiteral("取消操作"));
+    connect(load, &QPushButton::clicked, this, &KeyMapEditorWindow::loadFile);
+    connect(save, &QPushButton::clicked, this, &KeyMapEditorWindow::saveFile);
+    connect(confirm, &QPushButton::clicked, this, &KeyMapEditorWindow::confirm);
+    connect(help, &QPushButton::clicked, this, &KeyMapEditorWindow::showHelp);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* group = new QGroupBox(QStringLiteral("说明"), this);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(4, 2, 4, 4);
+    groupLayout->addWidget(m_description);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(new QLabel(QStringLiteral("键:"), this), 0, 0);
+    grid->addWidget(m_key, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("MIDI:"), this), 0, 2);
+    grid->addWidget(m_notes, 0, 3);
+    grid->addWidget(group, 1, 0, 3, 4);
+    grid->addWidget(load, 0, 4);
+    grid->addWidget(save, 1, 4);
+    grid->addWidget(confirm, 2, 4);
+    auto* smallButtons = new QGridLayout;
+    smallButtons->setHorizontalSpacing(4);
+    smallButtons->addWidget(help, 0, 0);
+    smallButtons->addWidget(cancel, 0, 1);
+    grid->addLayout(smallButtons, 3, 4);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(1, 1);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    m_description->setPlainText(fromGbk(m_editing.description()));
+}
+
+void KeyMapEditorWindow::showKey(const KeyChoice& choice) {
+    m_key->setText(fromGbk(choice.caption));
+    m_key->setProperty(kTagProperty, QString::fromStdString(choice.keyTag));
+    m_notes->clear();
+    for (const std::string& note : choice.notes) {
+        m_notes->addItem(QString::fromStdString(note));
+    }
+    m_notes->setCurrentIndex(choice.selected ? static_cast<int>(*choice.selected) : -1);
+}
+
+QString KeyMapEditorWindow::keyTag() const {
+    return m_key->property(kTagProperty).toString();
+}
+
+std::string KeyMapEditorWindow::noteText() const {
+    return toGbk(m_notes->currentText());
+}
+
+std::string KeyMapEditorWindow::descriptionText() const {
+    return toGbk(m_description->toPlainText());
+}
+
+void KeyMapEditorWindow::confirm() {
+    m_editing.confirm(keyTag().toStdString(), noteText(), descriptionText());
+    close();
+}
+
+void KeyMapEditorWindow::showHelp() {
+    tellUser(this, QMessageBox::Information, QStringLiteral("帮助"),
+             QStringLiteral("双击软件上的,模拟键盘对应按键,即可进行对应的映射定义!   "));
+}
+
+void KeyMapEditorWindow::loadFile() {
+    const QString path = chooseFile(false);
+    if (path.isEmpty()) {
+        return;
+    }
+    tell(m_editing.loadFile(QFile::encodeName(path).toStdString()));
+    m_description->setPlainText(fromGbk(m_editing.description()));
+}
+
+void KeyMapEditorWindow::saveFile() {
+    m_editing.storeCurrentKey(keyTag().toStdString(), noteText());
+    const QString path = chooseFile(true);
+    if (path.isEmpty()) {
+        return;
+    }
+    tell(m_editing.saveFile(QFile::encodeName(path).toStdString(), descriptionText()));
+}
+
+QString KeyMapEditorWindow::chooseFile(bool save) {
+    QFileDialog dialog(this,
+                       save ? QStringLiteral("请填写欲存为的定义文件名")
+                            : QStringLiteral("请选择欲加载的定义文件"),
+                       m_folder, QStringLiteral("VKB按键MIDI映射文件 (*.vmi)"));
+    dialog.setObjectName(QStringLiteral("通用对话框"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("vmi"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    const QString chosen = dialog.selectedFiles().front();
+    m_folder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+void KeyMapEditorWindow::tell(const std::string& gbkText) {
+    tellUser(this, QMessageBox::Warning, QStringLiteral("提示"), fromGbk(gbkText));
+}
+
+} // namespace tastoria

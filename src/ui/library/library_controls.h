@@ -1,0 +1,91 @@
+#pragma once
+
+#include "library/score_library.h"
+#include "score/real_clock.h"
+#include "ui/library/library_list_view.h"
+#include "ui/library/trash_disposal.h"
+
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QTabWidget;
+
+namespace tastoria {
+
+struct AppState;
+class KeyboardInput;
+class MainWindow;
+class ScoreBoxControls;
+class ScoreFileControls;
+class ScorePlayer;
+
+// The score library tab ("曲谱库" of "选择夹1") in the main window: the list "曲谱列表框" with its
+// menu "曲谱库列表" and the library's engine behind it.
+//
+// - "&L.刷新列表" (and the first activation, through refresh()) lists anew without a search;
+//   "&H.查看曲谱库" shows the library first. "&F.查找曲谱" asks for a search in the input box
+//   "曲谱查找" (the list disabled and the keyboard detached meanwhile, so typing plays nothing).
+//   "&B.排列方式" keeps exactly one of its three items checked and lists anew in that order.
+// - "&D.删除" moves the selected row's file to the trash and removes the row. Double-click,
+//   "&P.欣赏所选" and "&O.载入曲谱" load the selected local score into the score box (the first
+//   two then play it) and uncover the box. Before the menu opens, "&X.下载当前" is enabled only
+//   for a row that is not "本地".
+// - The button "按钮2" loads every local score into the window in turn (an older file is
+//   rewritten to the current form), the strip counting along; the list stays empty afterwards.
+//   No listing starts while it runs.
+// - The list never takes the keyboard focus (every letter plays a note), and a left click on it
+//   gives the focus to the main window.
+// - The quick-switch items "      收藏夹      " and "     曲谱上传" show the tabs on those pages.
+//
+// GUI thread. stop() ends a running listing at once; shutdown calls it.
+class LibraryControls : public QObject {
+    Q_OBJECT
+
+public:
+    struct Parts {
+        ScoreFileControls& scoreFiles;
+        ScorePlayer& player;
+        KeyboardInput& keyboardInput;
+        ScoreBoxControls& scoreBox;
+        Notifier& notifier;
+    };
+
+    LibraryControls(MainWindow& window, AppState& state, Parts parts);
+
+    // Lists anew without a search; nothing while all local scores are being reloaded.
+    void refresh();
+    void stop() { m_library.stop(); }
+    ScoreLibrary& library() { return m_library; }
+    LibraryListView& view() { return m_view; }
+
+    // The reload of all local scores ("按钮2").
+    void reloadAll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectMenu();
+    void askForSearch();
+    void chooseSortStyle(LibrarySortStyle style);
+    void deleteSelected();
+    void openSelected(bool play);
+    void addSelectedToFavourites();
+    void updateMenu();
+    void showTab(int index);
+    std::optional<LibraryRow> selectedRow() const;
+
+    MainWindow& m_window;
+    AppState& m_state;
+    Parts m_parts;
+    QTabWidget& m_tabs;
+    RealClock m_clock;
+    TrashDisposal m_trash;
+    const QString m_downloadsFolder;
+    bool m_reloading = false;
+    LibraryListView m_view;
+    ScoreLibrary m_library; // after the view it reports to, so it stops first
+};
+
+} // namespace tastoria

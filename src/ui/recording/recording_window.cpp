@@ -1,0 +1,151 @@
+#include "ui/recording/recording_window.h"
+
+#include "sound/audio_recorder.h"
+#include "ui/recording/sound_playback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace tastoria {
+namespace {
+
+const QString kPauseCaption = QStringLiteral("暂停");
+const QString kContinueCaption = QStringLiteral("继续");
+
+QWidget* addPage(QTabWidget* tabs, const QString& title, const QString& note, int noteTop) {
+    auto* page = new QWidget(tabs);
+    auto* label = new QLabel(note, page);
+    label->setObjectName(QStringLiteral("标签") + QString::number(tabs->count() + 1));
+    label->setGeometry(10, noteTop, 320, 20);
+    tabs->addTab(page, title);
+    return page;
+}
+
+} // namespace
+
+RecordingWindow::RecordingWindow(QWidget* parent, AudioRecorder& recorder, SoundPlayback& playback)
+    : QWidget(parent, Qt::Window), m_recorder(recorder), m_playback(playback),
+      m_tabs(new QTabWidget(this)) {
+    setObjectName(QStringLiteral("音频处理"));
+    setWindowTitle(QStringLiteral("音频处理"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_tabs->setObjectName(QStringLiteral("选择夹1"));
+    m_tabs->setGeometry(6, 6, ClientWidth - 12, ClientHeight - 12);
+    QWidget* recordingPage =
+        addPage(m_tabs, QStringLiteral("声音录制"),
+                QStringLiteral("※使用本功能请确保你的电脑声音录制开关已经开启。"), 70);
+    addPage(m_tabs, QStringLiteral("音频转换"), QStringLiteral("预留模块，以便后期版本功能扩展。"),
+            40);
+
+    m_record = addButton(recordingPage, QStringLiteral("录音"), QStringLiteral("录音"), 10,
+                         &RecordingWindow::record);
+    m_pause = addButton(recordingPage, QStringLiteral("暂停"), kPauseCaption, 75,
+                        &RecordingWindow::togglePause);
+    m_stop = addButton(recordingPage, QStringLiteral("停止"), QStringLiteral("停止"), 140,
+                       &RecordingWindow::stopRecording);
+    m_playBack = addButton(recordingPage, QStringLiteral("回放"), QStringLiteral("回放"), 205,
+                           &RecordingWindow::playBack);
+    m_save = addButton(recordingPage, QStringLiteral("保存录音"), QStringLiteral("保存"), 270,
+                       &RecordingWindow::saveRecording);
+    m_saveFolder = QDir::homePath();
+}
+
+QPushButton* RecordingWindow::addButton(QWidget* page, const QString& name, const QString& caption,
+                                        int left, void (RecordingWindow::*command)()) {
+    auto* button = new QPushButton(caption, page);
+    button->setObjectName(name);
+    button->setGeometry(left, 24, 58, 26);
+    connect(button, &QPushButton::clicked, this, [this, command] {
+        (this->*command)();
+        setFocus(); // the window, not the button, keeps the keyboard
+    });
+    return button;
+}
+
+void RecordingWindow::showTab(int index) {
+    m_tabs->setCurrentIndex(index);
+    show();
+    raise();
+    activateWindow();
+}
+
+QString RecordingWindow::playbackFile() {
+    return QDir::tempPath() + QStringLiteral("/g.wav");
+}
+
+void RecordingWindow::record() {
+    m_recorder.setFormat({2, 22050, 16});
+    if (!m_recorder.start()) {
+        // No icon and no title of its own: the program's caption stands there.
+        QWidget* over = parentWidget() != nullptr ? parentWidget() : this;
+        QMessageBox box(QMessageBox::NoIcon, over->windowTitle(),
+                        QStringLiteral("录音组件初始化失败，此功能无法使用!   "), QMessageBox::Ok,
+                        this);
+        box.exec();
+        return;
+    }
+    m_record->setEnabled(false);
+    m_playBack->setEnabled(false);
+}
+
+void RecordingWindow::togglePause() {
+    if (m_record->isEnabled()) {
+        return; // nothing is being recorded
+    }
+    if (m_pause->text() == kPauseCaption) {
+        m_recorder.pause();
+        m_pause->setText(kContinueCaption);
+        return;
+    }
+    m_pause->setText(kPauseCaption);
+    m_recorder.resume();
+}
+
+void RecordingWindow::stopRecording() {
+    m_recorder.stop();
+    m_record->setEnabled(true);
+    m_playBack->setEnabled(true);
+    m_playBack->setText(QStringLiteral("回放"));
+    m_pause->setText(kPauseCaption);
+    m_playback.stop();
+}
+
+// A file that could not be written is not played: what an earlier listening left there is not
+// this recording.
+void RecordingWindow::playBack() {
+    const QString path = playbackFile();
+    if (m_recorder.saveWav(QFile::encodeName(path).toStdString())) {
+        m_playback.play(path);
+    }
+}
+
+void RecordingWindow::saveRecording() {
+    stopRecording();
+    QFileDialog dialog(this, QStringLiteral("保存录音"), m_saveFolder,
+                       QStringLiteral("Tastoria录音 (*.wav)"));
+    dialog.setObjectName(QStringLiteral("通用对话框"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString chosen = dialog.selectedFiles().front();
+    m_saveFolder = QFileInfo(chosen).absolutePath();
+    const bool saved = m_recorder.saveWav(QFile::encodeName(chosen).toStdString());
+    QMessageBox box(QMessageBox::Information, QStringLiteral("保存录音"),
+                    saved ? QStringLiteral("录音文件保存完毕!   ")
+                          : QStringLiteral("录音文件保存失败!   "),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+} // namespace tastoria

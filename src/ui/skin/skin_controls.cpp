@@ -1,0 +1,36 @@
+#include "ui/skin/skin_controls.h"
+
+#include "ui/frame/main_window.h"
+#include "ui/frame/picture_shape.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+
+namespace tastoria {
+
+SkinControls::SkinControls(QApplication& app, MainWindow& window, const std::string& userIni,
+                           InterfaceSettingsWindow::ChooseSkinFile chooseSkinFile)
+    : m_window(window), m_engine(app),
+      m_setup(m_engine, SkinSettings(userIni), defaultSkinFile(), [this] { reshapePictures(); }),
+      m_chooseSkinFile(std::move(chooseSkinFile)) {
+    m_engine.setGlassWindow(&window);
+    QAction* open = window.menus().action(QStringLiteral("V&.功能"), QStringLiteral("&M.界面设置"));
+    Q_ASSERT(open != nullptr);
+    connect(open, &QAction::triggered, this, &SkinControls::openInterfaceSettings);
+}
+
+void SkinControls::openInterfaceSettings() {
+    InterfaceSettingsWindow settingsWindow(
+        m_setup.settings(), m_engine, [this] { m_setup.applySkin(); }, m_chooseSkinFile, &m_window);
+    emit interfaceSettingsOpened(&settingsWindow);
+    settingsWindow.exec();
+}
+
+void SkinControls::reshapePictures() {
+    for (const char* name : {"图片框4", "图片框1"}) {
+        shapePictureBox(m_window.control<QWidget>(QString::fromUtf8(name)));
+    }
+}
+
+} // namespace tastoria
