@@ -37,7 +37,24 @@ wait_for() {
 }
 
 # A display number no one uses, chosen by the server itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "the X server" test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
+# Two servers started at the same moment may both take the same display number, and one of them
+# then loses it under the program: starts are taken one at a time, and one that does not answer
+# on its display is replaced.
+exec 9>"${TMPDIR:-/tmp}/tastoria-e2e-xvfb.lock"
+flock 9
+for attempt in 1 2 3 4 5; do
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_for "the X server" test -s "$work/display"
+    export DISPLAY=":$(cat "$work/display")"
+    if kill -0 "$xvfb_pid" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; then
+        break
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    [ "$attempt" -lt 5 ] || fail "no X server would start"
+done
+flock -u 9
+exec 9>&-
