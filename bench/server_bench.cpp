@@ -8,6 +8,7 @@
 // - an upload of a 50 KB score, from the client's request to the stored pending row (the reply
 //   is sent after the commit): median and p99 of 100 uploads, one after the other.
 #include "library/score_checksum.h"
+#include "server/http_listener.h"
 #include "server/score_server.h"
 #include "server/sqlite_score_store.h"
 #include "server/upload_request.h"
@@ -153,15 +154,16 @@ int main(int argc, char** argv) {
     }
     opening.store->addAll(libraryOf(kPublishedScores), ScoreState::Published);
 
-    httplib::Server http;
+    EndpointRoutes routes;
     ScoreServer scores(*opening.store);
-    scores.install(http);
-    int port = http.bind_to_any_port("127.0.0.1");
+    scores.install(routes);
+    HttpListener http(routes);
+    int port = http.bind("127.0.0.1", 0);
     if (port <= 0) {
         std::fprintf(stderr, "server_bench: cannot listen on 127.0.0.1\n");
         return 1;
     }
-    std::thread serving([&http] { http.listen_after_bind(); });
+    std::thread serving([&http] { http.run(); });
     bool ok = measureList(port, clients, requestsEach) && measureUpload(port);
     http.stop();
     serving.join();

@@ -7,7 +7,7 @@
 // score body, made into a payload with its checksum and enciphered, so that the checks behind
 // the cipher are reached. Bit 1 set ends the file name with that body's checksum and ".vkb".
 //
-// Bit 2 set sends the upload through the server's HTTP request handling (cpp-httplib's request
+// Bit 2 set sends the upload through the server's HTTP request handling (the HTTP layer's request
 // and multipart parsing, the routing, a real store) instead of the checks alone: the file name
 // and file in the upload page's form or, with bit 3 also set, the whole input after the first
 // byte as the form's body. An enciphered file holds no form delimiter, so the server must then
@@ -17,6 +17,7 @@
 #include "library/score_cipher.h"
 #include "library/score_file_format.h"
 #include "library/server_file_name.h"
+#include "server/http_listener.h"
 #include "server/score_server.h"
 #include "server/sqlite_score_store.h"
 #include "server/upload_form.h"
@@ -28,7 +29,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <httplib.h>
 #include <string>
 #include <string_view>
 
@@ -62,55 +62,17 @@ void checkPublishable(const ServerFileName& name) {
     check(readListRecord(joined) == name);
 }
 
-// A request read from memory, its reply written to memory.
-class MemoryStream final : public httplib::Stream {
-public:
-    explicit MemoryStream(std::string_view request) : m_request(request) {}
-
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char* ptr, std::size_t size) override {
-        std::size_t n = std::min(size, m_request.size() - m_read);
-        std::copy_n(m_request.data() + m_read, n, ptr);
-        m_read += n;
-        return static_cast<ssize_t>(n);
-    }
-    ssize_t write(const char* ptr, std::size_t size) override {
-        m_reply.append(ptr, size);
-        return static_cast<ssize_t>(size);
-    }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        ip = "127.0.0.1";
-        port = 40000;
-    }
-    void get_local_ip_and_port(std::string& ip, int& port) const override {
-        ip = "127.0.0.1";
-        port = 8480;
-    }
-    socket_t socket() const override { return 0; }
-
-    const std::string& reply() const { return m_reply; }
-
-private:
-    std::string_view m_request;
-    std::size_t m_read = 0;
-    std::string m_reply;
-};
-
 // The score server on a store of its own, answering one request at a time from memory.
-class MemoryServer final : public httplib::Server {
+class MemoryServer {
 public:
     MemoryServer() : m_store(SqliteScoreStore::create(m_folder.file("data")).store) {
         check(m_store != nullptr);
         m_scores = std::make_unique<ScoreServer>(*m_store);
-        m_scores->install(*this);
+        m_scores->install(m_routes);
     }
 
     std::string answer(std::string_view request) {
-        MemoryStream stream(request);
-        bool closed = false;
-        process_request(stream, true, closed, [](httplib::Request&) {});
-        return stream.reply();
+        return HttpListener::answerFromMemory(m_routes, request);
     }
 
     ScoreStore& store() { return *m_store; }
@@ -119,6 +81,7 @@ private:
     PrivateFolder m_folder;
     std::unique_ptr<SqliteScoreStore> m_store;
     std::unique_ptr<ScoreServer> m_scores;
+    EndpointRoutes m_routes;
 };
 
 // Posts a form body to the upload endpoint; whether the server stored the score. What it

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "server/endpoint_routes.h"
 #include "server/score_store.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
 
 // The score library endpoints of the score server, on a store. Paths are matched without regard
 // to letter case, since clients write "Qp" and "qp":
@@ -20,17 +16,19 @@ struct Response;
 //   GET  /RJ/wolnt/Qp/Vkb/<server file name>   a published score's bytes; 404 when unknown
 //   POST /rj/wolnt/qp/VKB_Update_Api1.0.asp    the upload form; a valid new score waits for
 //                                              review, and the reply says "成功" only then
-// Replies are GBK text. Handlers run on the HTTP server's threads at the same time.
+// Replies are GBK text. Handlers run on the HTTP layer's threads at the same time.
 namespace tastoria::server {
+
+// The largest request body the endpoints take: the largest score file and the form around it.
+inline constexpr std::size_t kUploadRequestLimit = kScoreFileLimit + 64 * 1024;
 
 class ScoreServer {
 public:
     explicit ScoreServer(ScoreStore& store);
 
-    // Routes the endpoints of http to this object, which must outlive it, and limits request
-    // bodies to what an upload of the largest score file needs. Other endpoints may be routed
-    // on the same server; a request that none answers gets a 404 with a GBK text.
-    void install(httplib::Server& http);
+    // Routes the endpoints to this object, which must outlive the routes. Other endpoints may
+    // be routed beside them.
+    void install(EndpointRoutes& routes);
 
 private:
     struct CachedList {
@@ -38,8 +36,8 @@ private:
         std::shared_ptr<const std::string> reply;
     };
 
-    void handleDownload(const std::string& fileName, httplib::Response& response);
-    void handleUpload(const httplib::Request& request, httplib::Response& response);
+    HttpReply handleDownload(const std::string& fileName);
+    HttpReply handleUpload(const HttpRequest& request);
     std::shared_ptr<const std::string> listReply(ScoreState state);
 
     ScoreStore& m_store;

@@ -1,19 +1,14 @@
 #include "server/serve_command.h"
 
+#include "server/http_listener.h"
 #include "server/score_server.h"
 #include "server/server_commands.h"
 #include "server/sqlite_score_store.h"
-#include "text/gbk.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <httplib.h>
 #include <ostream>
 #include <pthread.h>
 #include <sys/file.h>
@@ -51,30 +46,6 @@ private:
     int m_error = 0;
 };
 
-std::string logTime() {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
-
-// One line per request: time, peer, method, path (GBK names shown as UTF-8), status, bytes, and
-// for a refused request the reason its reply gives.
-void logRequest(const httplib::Request& request, const httplib::Response& response) {
-    std::size_t bytes = response.body.empty() ? response.content_length_ : response.body.size();
-    std::string line = logTime() + " " + request.remote_addr + " " + request.method + " " +
-                       gbkToUtf8(request.path) + " " + std::to_string(response.status) + " " +
-                       std::to_string(bytes);
-    if (response.status >= 400 && !response.body.empty() && response.body.size() < 256) {
-        line += ' ';
-        line += gbkToUtf8(response.body);
-    }
-    line += "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 } // namespace
 
 int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream& err) {
@@ -105,36 +76,22 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    httplib::Server http;
+    EndpointRoutes routes;
     ScoreServer scores(*opening.store);
-    scores.install(http);
-    http.set_logger(logRequest);
+    scores.install(routes);
+    HttpListener http(routes);
 
-    int port = options.port;
-    if (port == 0) {
-        port = http.bind_to_any_port(options.bindAddress);
-    } else if (!http.bind_to_port(options.bindAddress, port)) {
-        port = -1;
-    }
+    int port = http.bind(options.bindAddress, options.port);
     if (port <= 0) {
         err << "tastoria-server: cannot listen on " << options.bindAddress << " port "
             << options.port << "\n";
         return kExitFailed;
     }
 
-    std::atomic<bool> stopRequested = false;
-    std::atomic<bool> listenEnded = false;
-    std::thread stopper([&http, &stopRequested, &listenEnded, stopSignals] {
+    std::thread stopper([&http, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        stopRequested = true;
-        // A signal that came before the listening began stops it as soon as it runs.
-        while (!listenEnded && !http.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (!listenEnded) {
-            http.stop();
-        }
+        http.stop();
     });
 
     // On every address of the machine, the players reach it by one of them.
@@ -150,11 +107,9 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
         << "曲谱=" << url << "\n"
         << std::flush;
 
-    http.listen_after_bind();
-    listenEnded = true;
-    bool stoppedBySignal = stopRequested;
+    bool stoppedBySignal = http.run();
     if (!stoppedBySignal) {
-        // The listen ended by itself and left the signal thread waiting: wake it.
+        // Serving ended by itself and left the signal thread waiting: wake it.
         err << "tastoria-server: stopped listening on " << url << "\n";
         pthread_kill(stopper.native_handle(), SIGTERM);
     }
