@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tastoria-server init DATA\n"
-    "       tastoria-server serve DATA [--port N] [--bind ADDR]\n"
+    "       tastoria-server serve DATA [--port N] [--bind ADDR] [LIMITS]\n"
     "       tastoria-server pending DATA\n"
     "       tastoria-server approve DATA CHECKSUM...\n"
     "       tastoria-server reject DATA CHECKSUM...\n"
@@ -35,6 +36,17 @@ constexpr const char* kUsage =
     "Options:\n"
     "  --port N     the TCP port serve listens on (8480; 0 picks a free one and prints it)\n"
     "  --bind ADDR  the address serve listens on (127.0.0.1; 0.0.0.0 for every interface)\n"
+    "\n"
+    "Limits of serve (times in seconds, fractions allowed):\n"
+    "  --header-timeout S     a request's whole header block, and a new connection's first\n"
+    "                         byte (10)\n"
+    "  --body-timeout S       a request's whole body, and sending a whole reply (60)\n"
+    "  --idle-timeout S       a kept-alive connection's wait for its next request (5)\n"
+    "  --max-connections N    open connections; more are closed at once (1024)\n"
+    "  --max-per-address N    open connections of one client address (64; 0: no cap, for a\n"
+    "                         server behind a reverse proxy that caps them itself)\n"
+    "Fixed: request line 4096 bytes (414), 100 header lines of 16384 bytes in all (431),\n"
+    "request body 1 MB + 64 KB (413). Range requests get the whole reply.\n"
     "\n"
     "Files:\n"
     "  DATA/scores.db        every score with its name parts, checksum, state and bytes\n"
@@ -99,14 +111,58 @@ bool readPort(const std::string& text, int& port) {
     return ec == std::errc() && end == text.data() + text.size() && port >= 0 && port <= 65535;
 }
 
+bool readCount(const std::string& text, std::size_t& count) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Seconds, fractions allowed, from a millisecond up to a day.
+bool readSeconds(const std::string& text, std::chrono::milliseconds& time) {
+    double seconds = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0.001) ||
+        seconds > 86400) {
+        return false;
+    }
+    time = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+    return true;
+}
+
+// Reads one option of serve and its value; false when it is none or its value is wrong.
+bool readServeOption(const std::string& option, const std::string& value, ServeOptions& options) {
+    HttpLimits& limits = options.limits;
+    if (option == "--port") {
+        return readPort(value, options.port);
+    }
+    if (option == "--bind") {
+        options.bindAddress = value;
+        return !value.empty();
+    }
+    if (option == "--max-connections") {
+        return readCount(value, limits.maxConnections) && limits.maxConnections > 0;
+    }
+    if (option == "--max-per-address") {
+        return readCount(value, limits.maxPerAddress);
+    }
+    const std::pair<const char*, std::chrono::milliseconds*> times[] = {
+        {"--header-timeout", &limits.headerTimeout},
+        {"--body-timeout", &limits.bodyTimeout},
+        {"--idle-timeout", &limits.idleTimeout},
+    };
+    for (const auto& [name, time] : times) {
+        if (option == name) {
+            return readSeconds(value, *time);
+        }
+    }
+    return false;
+}
+
 int serveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ServeOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        bool hasValue = i + 1 < args.size();
-        if (args[i] == "--port" && hasValue && readPort(args[i + 1], options.port)) {
+        if (args[i].starts_with("--") && i + 1 < args.size() &&
+            readServeOption(args[i], args[i + 1], options)) {
             ++i;
-        } else if (args[i] == "--bind" && hasValue && !args[i + 1].empty()) {
-            options.bindAddress = args[++i];
         } else if (options.dataFolder.empty() && !args[i].starts_with("--")) {
             options.dataFolder = args[i];
         } else {
