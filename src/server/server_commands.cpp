@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace tastoria::server {
 
@@ -225,21 +226,37 @@ std::string fileNameOf(const std::string& path) {
     return name;
 }
 
-// Reads a score file to import: its name parts, or why it is skipped.
+// Reads a score file to import: its name parts, or nothing when it is skipped, with the reason
+// on err. A file is held to what an upload must be, but for the upload page's limits on the name
+// and category, which an operator's older files may exceed.
 std::optional<NewScore> importedScore(const std::string& path, std::ostream& err) {
-    std::optional<std::string> bytes = readFileBytes(path);
-    ScoreFileReading reading = readScoreFile(bytes ? *bytes : std::string());
-    if (!bytes || !reading.contents) {
-        err << "tastoria-server: skipped " << path << ": "
-            << (bytes ? "not a valid score file" : "cannot be read") << "\n";
+    auto skip = [&](const std::string& why) {
+        err << "tastoria-server: skipped " << path << ": " << why << "\n";
         return std::nullopt;
+    };
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return skip("cannot be read");
+    }
+    // Checked before reading, so that an enormous file is never loaded.
+    if (static_cast<std::uint64_t>(file.st_size) > kScoreFileLimit) {
+        return skip("larger than 1 MB, the most a score may be");
+    }
+    std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes) {
+        return skip("cannot be read");
+    }
+    if (bytes->size() > kScoreFileLimit) {
+        return skip("larger than 1 MB, the most a score may be");
+    }
+    ScoreFileReading reading = readScoreFile(*bytes);
+    if (!reading.contents) {
+        return skip("not a valid score file");
     }
     ServerFileName name{utf8ToGbk(fileNameOf(path)), reading.contents->author(),
                         reading.contents->category, reading.contents->checksum};
     if (std::optional<UploadReply> problem = serverFileNameProblem(name, NameRules::Import)) {
-        err << "tastoria-server: skipped " << path << ": " << gbkToUtf8(uploadReplyText(*problem))
-            << "\n";
-        return std::nullopt;
+        return skip(gbkToUtf8(uploadReplyText(*problem)));
     }
     return NewScore{std::move(name), std::move(*bytes)};
 }

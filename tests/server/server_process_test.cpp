@@ -299,15 +299,29 @@ TEST_F(ServerProcessTest, ASecondServerOnTheSameFolderIsRefused) {
 TEST_F(ServerProcessTest, ImportPublishesValidFilesAndNamesTheOthers) {
     BuiltScoreFile song = scoreFile("qwe", gbk("小红"), gbk("复杂和弦"));
     BuiltScoreFile noCategory = scoreFile("asd", gbk("小红"), "");
+    BuiltScoreFile oversized = scoreFile(std::string(400000, 'q'));
+    ASSERT_GT(oversized.bytes.size(), kScoreFileLimit);
     tastoria::test::writeFile(m_temp.file("小星星.vkb"), song.bytes);
     tastoria::test::writeFile(m_temp.file("old.vkb"), noCategory.bytes);
     tastoria::test::writeFile(m_temp.file("broken.vkb"), "41,42,");
+    tastoria::test::writeFile(m_temp.file("big.vkb"), oversized.bytes);
+    tastoria::test::writeFile(m_temp.file("a|b.vkb"), scoreFile("zxc").bytes);
 
-    CommandResult imported =
-        runServerCommand("import " + data() + " " + m_temp.file("小星星.vkb") + " " +
-                         m_temp.file("broken.vkb") + " " + m_temp.file("old.vkb"));
+    CommandResult imported = runServerCommand(
+        "import " + data() + " " + m_temp.file("小星星.vkb") + " " + m_temp.file("broken.vkb") +
+        " " + m_temp.file("old.vkb") + " " + m_temp.file("big.vkb") + " '" +
+        m_temp.file("a|b.vkb") + "' " + m_temp.file("none.vkb"));
     EXPECT_EQ(imported.exitCode, 1);
-    EXPECT_NE(imported.err.find("broken.vkb"), std::string::npos) << imported.err;
+    // Every skipped file is named with its reason, on a line of its own.
+    for (const std::string& line : {
+             "skipped " + m_temp.file("broken.vkb") + ": not a valid score file\n",
+             "skipped " + m_temp.file("big.vkb") + ": larger than 1 MB",
+             "skipped " + m_temp.file("a|b.vkb") + ": " +
+                 gbkToUtf8(uploadReplyText(UploadReply::BadCharacter)) + "\n",
+             "skipped " + m_temp.file("none.vkb") + ": cannot be read\n",
+         }) {
+        EXPECT_NE(imported.err.find(line), std::string::npos) << line << "\n" << imported.err;
+    }
     CommandResult again = runServerCommand("import " + data() + " " + m_temp.file("old.vkb"));
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("stored already"), std::string::npos) << again.err;
