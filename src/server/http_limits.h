@@ -26,8 +26,8 @@ struct HttpLimits {
     std::size_t maxConnections = 1024;
     std::size_t maxPerAddress = 64;
 
-    std::size_t requestLineLimit = 4096; // 414 beyond
-    std::size_t headerCountLimit = 100;  // 431 beyond
+    std::size_t requestLineLimit = 4096;  // 414 beyond
+    std::size_t headerCountLimit = 100;   // 431 beyond
     std::size_t headerBytesLimit = 16384; // the header lines without the request line; 431 beyond
     std::size_t bodyLimit = kUploadRequestLimit; // 413 beyond, refused before it is read
 };

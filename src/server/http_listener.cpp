@@ -4,6 +4,9 @@
 #include "server/upload_form.h"
 #include "text/gbk.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
@@ -14,8 +17,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/this_coro.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -23,10 +26,6 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
-
-#include <algorithm>
-#include <array>
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -70,9 +69,8 @@ std::string logTime() {
 // for a refused request the reason its reply gives.
 void logRequest(const std::string& peer, std::string_view method, std::string_view path,
                 const HttpReply& reply) {
-    std::string line = logTime() + " " + peer + " " + std::string(method) + " " +
-                       gbkToUtf8(path) + " " + std::to_string(reply.status) + " " +
-                       std::to_string(reply.bodySize());
+    std::string line = logTime() + " " + peer + " " + std::string(method) + " " + gbkToUtf8(path) +
+                       " " + std::to_string(reply.status) + " " + std::to_string(reply.bodySize());
     if (reply.status >= 400 && reply.bodySize() > 0 && reply.bodySize() < 256) {
         line += ' ';
         line += gbkToUtf8(*reply.body);
@@ -174,7 +172,8 @@ struct HttpListener::Impl {
     asio::awaitable<HttpReply> answerOnWorkers(HttpRequest request);
     asio::awaitable<bool> send(Connection& connection, const HttpReply& reply, bool keepAlive,
                                int version, bool withBody);
-    asio::awaitable<void> refuse(Connection& connection, int status, beast::flat_buffer& buffer);
+    asio::awaitable<void> refuse(Connection& connection, const RequestParser& parser, int status,
+                                 beast::flat_buffer& buffer);
     asio::awaitable<void> finishStop();
 
     const EndpointRoutes& routes;
@@ -276,7 +275,8 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
             // A new connection has the header time for its first byte, a kept-alive one the idle
             // time for its next request.
             stream.expires_after(first ? limits.headerTimeout : limits.idleTimeout);
-            auto [error, size] = co_await stream.async_read_some(buffer.prepare(kReadChunk), kNoThrow);
+            auto [error, size] =
+                co_await stream.async_read_some(buffer.prepare(kReadChunk), kNoThrow);
             if (error) {
                 break;
             }
@@ -291,7 +291,8 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
             co_await http::async_read_header(stream, buffer, parser, kNoThrow);
         if (headerError) {
             if (isRefusal(headerError)) {
-                co_await refuse(*connection, parser.refusal(headerError, unread(buffer)), buffer);
+                co_await refuse(*connection, parser, parser.refusal(headerError, unread(buffer)),
+                                buffer);
             }
             break;
         }
@@ -305,10 +306,11 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
                     break;
                 }
             }
-            auto [bodyError, bodySize] = co_await http::async_read(stream, buffer, parser, kNoThrow);
+            auto [bodyError, bodySize] =
+                co_await http::async_read(stream, buffer, parser, kNoThrow);
             if (bodyError) {
                 if (isRefusal(bodyError)) {
-                    co_await refuse(*connection, parser.refusal(bodyError, {}), buffer);
+                    co_await refuse(*connection, parser, parser.refusal(bodyError, {}), buffer);
                 }
                 break;
             }
@@ -316,7 +318,7 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
 
         std::optional<HttpRequest> request = parser.takeRequest(connection->peer);
         if (!request) {
-            co_await refuse(*connection, 400, buffer);
+            co_await refuse(*connection, parser, 400, buffer);
             break;
         }
         bool withBody = request->method != "HEAD";
@@ -340,9 +342,10 @@ asio::awaitable<HttpReply> HttpListener::Impl::answerOnWorkers(HttpRequest reque
             HttpReply reply = answer(routes, *asked);
             logRequest(asked->peer, method, asked->path, reply);
             auto executor = asio::get_associated_executor(handler);
-            asio::post(executor, [handler = std::move(handler), reply = std::move(reply)]() mutable {
-                std::move(handler)(std::move(reply));
-            });
+            asio::post(executor,
+                       [handler = std::move(handler), reply = std::move(reply)]() mutable {
+                           std::move(handler)(std::move(reply));
+                       });
         });
     };
     co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(HttpReply)>(
@@ -352,18 +355,22 @@ asio::awaitable<HttpReply> HttpListener::Impl::answerOnWorkers(HttpRequest reque
 asio::awaitable<bool> HttpListener::Impl::send(Connection& connection, const HttpReply& reply,
                                                bool keepAlive, int version, bool withBody) {
     std::string head = replyHead(reply, keepAlive, version);
-    std::array<asio::const_buffer, 2> buffers = {
-        asio::buffer(head),
-        withBody && reply.body ? asio::buffer(*reply.body) : asio::const_buffer()};
+    std::array<asio::const_buffer, 2> buffers = {asio::buffer(head), withBody && reply.body
+                                                                         ? asio::buffer(*reply.body)
+                                                                         : asio::const_buffer()};
     connection.stream.expires_after(limits.bodyTimeout);
     auto [error, size] = co_await asio::async_write(connection.stream, buffers, kNoThrow);
     co_return !error;
 }
 
-asio::awaitable<void> HttpListener::Impl::refuse(Connection& connection, int status,
+asio::awaitable<void> HttpListener::Impl::refuse(Connection& connection,
+                                                 const RequestParser& parser, int status,
                                                  beast::flat_buffer& buffer) {
     HttpReply reply = refusalReply(status);
-    logRequest(connection.peer, "-", "-", reply);
+    constexpr std::size_t kLoggedTarget = 200;
+    std::string_view target = std::string_view(parser.target()).substr(0, kLoggedTarget);
+    logRequest(connection.peer, parser.method().empty() ? "-" : parser.method(),
+               target.empty() ? "-" : target, reply);
     if (!co_await send(connection, reply, false, 11, true)) {
         co_return;
     }
@@ -504,8 +511,7 @@ std::string HttpListener::answerFromMemory(const EndpointRoutes& routes, std::st
         read = parser.takeRequest("127.0.0.1");
     }
     if (!read) {
-        return bytesOf(refusalReply(error ? parser.refusal(error, request) : 400), false, 11,
-                       true);
+        return bytesOf(refusalReply(error ? parser.refusal(error, request) : 400), false, 11, true);
     }
     bool withBody = read->method != "HEAD";
     return bytesOf(answer(routes, *read), parser.keep_alive(), parser.version(), withBody);

@@ -105,8 +105,7 @@ std::optional<HeaderValue> readHeaderValue(std::string_view text) {
 
 bool isBoundaryCharacter(char c) {
     static constexpr std::string_view kOthers = "'()+_,-./:=? ";
-    return std::isalnum(static_cast<unsigned char>(c)) ||
-           kOthers.find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) || kOthers.find(c) != std::string_view::npos;
 }
 
 // Reads the header lines of a part up to its blank line: the part's name and file name. Nothing

@@ -78,16 +78,15 @@ int RequestParser::refusal(beast::error_code error, std::string_view received) c
         return 413;
     }
     if (error == http::error::header_limit || error == http::error::buffer_overflow) {
-        bool lineEnded = received.substr(0, m_limits.requestLineLimit).find("\r\n") !=
-                         std::string_view::npos;
+        bool lineEnded =
+            received.substr(0, m_limits.requestLineLimit).find("\r\n") != std::string_view::npos;
         return m_requestLineRead || lineEnded ? 431 : 414;
     }
     return 400;
 }
 
 void RequestParser::on_request_impl(http::verb, beast::string_view methodText,
-                                    beast::string_view target, int version,
-                                    beast::error_code& ec) {
+                                    beast::string_view target, int version, beast::error_code& ec) {
     m_requestLineRead = true;
     if (target.size() > m_limits.requestLineLimit) {
         return refuse(414, ec);
@@ -178,7 +177,7 @@ std::optional<HttpRequest> RequestParser::takeRequest(std::string peer) {
     if (!path) {
         return std::nullopt;
     }
-    request.method = std::move(m_method);
+    request.method = m_method;
     request.path = std::move(*path);
     if (question != std::string_view::npos) {
         request.query = std::string(target.substr(question + 1));

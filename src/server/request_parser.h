@@ -25,6 +25,9 @@ public:
     // Whether the client waits for "100 Continue" before it sends the body.
     bool expectsContinue() const { return m_expectsContinue; }
     int version() const { return m_version; }
+    // The method and target as read, empty before the request line is.
+    const std::string& method() const { return m_method; }
+    const std::string& target() const { return m_target; }
 
     // The request read, for the endpoints: the path decoded, the query apart, a well-formed
     // multipart form read into its parts. Nothing when the target is malformed (a 400). Call

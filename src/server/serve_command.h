@@ -15,9 +15,9 @@ struct ServeOptions {
 };
 
 // Serves the data folder until SIGTERM or SIGINT, then stops accepting, gives the requests in
-// flight the limits' stop grace, closes every connection and gives kExitOk. Only one server may serve a folder at a time: a second one is refused. Prints
-// where it serves, and the setting that points Tastoria at it, to out once it listens; one line
-// per request goes to err.
+// flight the limits' stop grace, closes every connection and gives kExitOk. Only one server may
+// serve a folder at a time: a second one is refused. Prints where it serves, and the setting that
+// points Tastoria at it, to out once it listens; one line per request goes to err.
 int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace tastoria::server

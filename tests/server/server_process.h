@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tastoria::server::test {
 
@@ -39,12 +40,20 @@ inline CommandResult runServerCommand(const std::string& arguments) {
             tastoria::test::readFile(temp.file("out")), tastoria::test::readFile(temp.file("err"))};
 }
 
-// "tastoria-server serve DATA --port 0", standard error in a file. The process is killed when
-// the object goes, if it still runs.
+// "tastoria-server serve DATA --port 0" and options, standard error in a file. The process is
+// killed when the object goes, if it still runs.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& dataFolder, const std::string& errorFile)
+    explicit ServerProcess(const std::string& dataFolder, const std::string& errorFile,
+                           const std::vector<std::string>& options = {})
         : m_errorFile(errorFile) {
+        std::vector<std::string> words = {"tastoria-server", "serve", dataFolder, "--port", "0"};
+        words.insert(words.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) {
             return;
@@ -55,8 +64,7 @@ public:
             int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(err, STDERR_FILENO);
             std::string program = serverProgram();
-            ::execl(program.c_str(), "tastoria-server", "serve", dataFolder.c_str(), "--port", "0",
-                    static_cast<char*>(nullptr));
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
@@ -77,6 +85,13 @@ public:
     pid_t pid() const { return m_pid; }
     const std::string& output() const { return m_output; }
     std::string errorText() const { return tastoria::test::readFile(m_errorFile); }
+
+    // The process's resident memory in kB, from /proc; -1 when it cannot be read.
+    long residentKb() const {
+        std::string status = tastoria::test::readFile("/proc/" + std::to_string(m_pid) + "/status");
+        std::size_t at = status.find("VmRSS:");
+        return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+    }
 
     // A client of the server. It asks for no compressed replies, as Tastoria does not.
     httplib::Client client() const {

@@ -1,16 +1,14 @@
 // The score server as a process on 127.0.0.1: what the clients see, what the operator's commands
 // do, and that nothing is stored or lost where it must not be.
 #include "library/server_file_name.h"
+#include "server/raw_connection.h"
 #include "server/server_process.h"
 #include "server/upload_form.h"
 #include "server/upload_request.h"
 #include "text/gbk.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -238,45 +236,20 @@ TEST_F(ServerProcessTest, AKilledServerLosesNoStoredScore) {
     }
 }
 
-// Connects to the server's port; -1 on failure.
-int connectTo(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void sendAll(int fd, const std::string& bytes) {
-    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
-}
-
 TEST_F(ServerProcessTest, SigtermFinishesTheUploadInFlight) {
     auto server = serve();
     BuiltScoreFile file = scoreFile("qwe");
     std::string body = uploadBody(serverNameOf(file, gbk("小星星")), file.bytes);
-    int fd = connectTo(server->port());
-    ASSERT_GE(fd, 0);
-    sendAll(fd, std::string("POST ") + kUploadPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                    "Content-Type: " + kUploadContentType +
-                    "\r\nContent-Length: " + std::to_string(body.size()) +
-                    "\r\nConnection: close\r\n\r\n" + body.substr(0, 100));
+    RawConnection upload(server->port());
+    ASSERT_TRUE(upload.send(
+        std::string("POST ") + kUploadPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + "Content-Type: " +
+        kUploadContentType + "\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body.substr(0, 100)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::kill(server->pid(), SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    sendAll(fd, body.substr(100));
-    std::string reply;
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-        reply.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    ASSERT_TRUE(upload.send(body.substr(100)));
+    std::string reply = upload.readUntilClosed();
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
     EXPECT_NE(reply.find(gbk("成功")), std::string::npos);
     EXPECT_EQ(server->stop(0), 0);

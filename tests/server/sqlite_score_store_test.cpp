@@ -112,9 +112,8 @@ TEST_F(SqliteScoreStoreTest, ADownloadIsLookedUpOnTheFileNameIndex) {
         scores.push_back({named(std::string(1, digit), digit), "bytes"});
     }
     ASSERT_EQ(store->addAll(scores, ScoreState::Published).size(), scores.size());
-    std::string plan =
-        queryPlan(SqliteScoreStore::databasePath(m_temp.file("data")),
-                  SqliteScoreStore::publishedBytesQuery());
+    std::string plan = queryPlan(SqliteScoreStore::databasePath(m_temp.file("data")),
+                                 SqliteScoreStore::publishedBytesQuery());
     EXPECT_NE(plan.find("USING INDEX scores_by_file_name (file_name=?)"), std::string::npos)
         << plan;
     EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
