@@ -17,6 +17,7 @@
 #include "library/score_checksum.h"
 #include "server/raw_connection.h"
 #include "server/score_server.h"
+#include "server/spawned_process.h"
 #include "server/sqlite_score_store.h"
 #include "server/upload_request.h"
 #include "text/file_bytes.h"
@@ -116,27 +117,11 @@ int freePort() {
 // A child process, ended with SIGTERM when the object goes.
 class Child {
 public:
-    // Runs argv with standard output to a pipe (read by readLine) and standard error to a file.
+    // Runs argv with standard output to a pipe (read by readUntil) and standard error to a file.
     Child(std::vector<std::string> argv, const std::string& errorFile) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) {
-            return;
-        }
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(err, STDERR_FILENO);
-            std::vector<char*> words;
-            for (std::string& word : argv) {
-                words.push_back(word.data());
-            }
-            words.push_back(nullptr);
-            ::execvp(words[0], words.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        m_out = out[0];
+        test::SpawnedProcess process = test::spawnProcess(std::move(argv), errorFile);
+        m_pid = process.pid;
+        m_out = process.output;
     }
     ~Child() {
         if (m_pid > 0) {

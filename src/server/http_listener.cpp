@@ -1,5 +1,6 @@
 #include "server/http_listener.h"
 
+#include "server/header_text.h"
 #include "server/request_parser.h"
 #include "server/upload_form.h"
 #include "text/gbk.h"
@@ -88,12 +89,7 @@ HttpReply refusalReply(int status) {
 
 // An endpoint's header is sent only when it cannot break the reply's framing.
 bool isSendableHeader(const std::string& name, const std::string& value) {
-    auto tokenCharacter = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) ||
-               std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-    };
-    return !name.empty() && std::all_of(name.begin(), name.end(), tokenCharacter) &&
-           value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+    return isToken(name) && value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
 std::string replyHead(const HttpReply& reply, bool keepAlive, int version) {

@@ -1,5 +1,6 @@
 #include "server/multipart_form.h"
 
+#include "server/header_text.h"
 #include "text/gbk.h"
 
 #include <algorithm>
@@ -14,30 +15,6 @@ constexpr std::size_t kBoundaryLimit = 70;
 // Content-Disposition, Content-Type and a little more; a part with more header lines is refused.
 constexpr std::size_t kPartHeaderLimit = 8;
 constexpr std::string_view kLineEnd = "\r\n";
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool isTokenCharacter(char c) {
-    static constexpr std::string_view kSpecials = "()<>@,;:\\\"/[]?={} \t";
-    auto byte = static_cast<unsigned char>(c);
-    return byte > 0x20 && byte < 0x7F && kSpecials.find(c) == std::string_view::npos;
-}
-
-bool isToken(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), isTokenCharacter);
-}
 
 // A header value of the form `value *( ";" name "=" ( token / quoted ) )`: the value in lower
 // case and the parameters, names in lower case. Nothing when it has another shape or names a

@@ -1,5 +1,6 @@
 #include "server/request_parser.h"
 
+#include "server/header_text.h"
 #include "server/multipart_form.h"
 #include "text/gbk.h"
 
@@ -46,16 +47,6 @@ std::optional<std::string> decodePath(std::string_view path) {
         i += 2;
     }
     return decoded;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 } // namespace

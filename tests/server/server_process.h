@@ -4,6 +4,7 @@
 // system picks, and the administration commands. Header-only: the test programs glob
 // *_test.cpp files.
 
+#include "server/spawned_process.h"
 #include "support/test_support.h"
 
 #include <chrono>
@@ -47,29 +48,15 @@ public:
     explicit ServerProcess(const std::string& dataFolder, const std::string& errorFile,
                            const std::vector<std::string>& options = {})
         : m_errorFile(errorFile) {
-        std::vector<std::string> words = {"tastoria-server", "serve", dataFolder, "--port", "0"};
-        words.insert(words.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) {
+        std::vector<std::string> argv = {serverProgram(), "serve", dataFolder, "--port", "0"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        SpawnedProcess process = spawnProcess(argv, errorFile);
+        m_pid = process.pid;
+        if (process.output < 0) {
             return;
         }
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(err, STDERR_FILENO);
-            std::string program = serverProgram();
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        m_output = readUntilAddress(out[0]);
-        ::close(out[0]);
+        m_output = readUntilAddress(process.output);
+        ::close(process.output);
     }
     ~ServerProcess() {
         if (running()) {
