@@ -66,15 +66,30 @@ std::string logTime() {
     return text;
 }
 
+// GBK text as UTF-8 for the log; ASCII, as most paths are, needs no converter.
+std::string shownAsUtf8(std::string_view gbkText) {
+    bool ascii = std::all_of(gbkText.begin(), gbkText.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? std::string(gbkText) : gbkToUtf8(gbkText);
+}
+
 // One line per request: time, peer, method, path (GBK names shown as UTF-8), status, bytes, and
 // for a refused request the reason its reply gives.
 void logRequest(const std::string& peer, std::string_view method, std::string_view path,
                 const HttpReply& reply) {
-    std::string line = logTime() + " " + peer + " " + std::string(method) + " " + gbkToUtf8(path) +
-                       " " + std::to_string(reply.status) + " " + std::to_string(reply.bodySize());
+    std::string line = logTime() + " " + peer + " " + std::string(method) + " " +
+                       shownAsUtf8(path) + " " + std::to_string(reply.status) + " " +
+                       std::to_string(reply.bodySize());
     if (reply.status >= 400 && reply.bodySize() > 0 && reply.bodySize() < 256) {
+        // The same few reasons come again and again, in a flood of missing scores too.
+        thread_local std::string lastReason;
+        thread_local std::string lastShown;
+        if (*reply.body != lastReason) {
+            lastReason = *reply.body;
+            lastShown = gbkToUtf8(lastReason);
+        }
         line += ' ';
-        line += gbkToUtf8(*reply.body);
+        line += lastShown;
     }
     line += "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);

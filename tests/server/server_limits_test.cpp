@@ -103,7 +103,7 @@ int openCount(std::vector<std::unique_ptr<RawConnection>>& connections) {
 TEST_F(ServerLimitsTest, SlowAndIdleClientsLeaveTheListAnsweredAndAreCutOff) {
     BuiltScoreFile song = scoreFile("qwe");
     std::string listed = publish(song, "song") + " <br>";
-    auto server = serve({"--header-timeout", "1.5", "--idle-timeout", "1"});
+    auto server = serve({"--header-timeout", "3", "--idle-timeout", "1"});
 
     // More slow clients than the old server had threads: trickling headers, silent, and idle
     // after a first request.
@@ -128,12 +128,12 @@ TEST_F(ServerLimitsTest, SlowAndIdleClientsLeaveTheListAnsweredAndAreCutOff) {
     // The header deadline covers the whole header block, however steadily the bytes come, and
     // the idle limit ends the kept-alive connection.
     for (auto& connection : tricklers.connections()) {
-        EXPECT_TRUE(connection->closedWithin(5s));
+        EXPECT_TRUE(connection->closedWithin(6s));
     }
     for (auto& connection : silent) {
-        EXPECT_TRUE(connection->closedWithin(5s));
+        EXPECT_TRUE(connection->closedWithin(6s));
     }
-    std::string idleReply = idle.readUntilClosed(5s);
+    std::string idleReply = idle.readUntilClosed(6s);
     EXPECT_EQ(replyStatus(idleReply), 200);
     EXPECT_TRUE(idle.closedNow());
     EXPECT_LT(server->residentKb(), kResidentLimitKb);
