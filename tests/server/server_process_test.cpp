@@ -317,7 +317,12 @@ TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {
     EXPECT_EQ(approve.exitCode, 1);
     EXPECT_NE(approve.err.find("0123"), std::string::npos);
     EXPECT_EQ(runServerCommand("serve").exitCode, 2);
-    EXPECT_EQ(runServerCommand("serve " + temp.file("data") + " --port 99999").exitCode, 2);
+    for (const char* option : {"--port 99999", "--header-timeout 0", "--idle-timeout x",
+                               "--body-timeout -1", "--max-connections 0", "--max-per-address",
+                               "--max-per-address -1"}) {
+        EXPECT_EQ(runServerCommand("serve " + temp.file("data") + " " + option).exitCode, 2)
+            << option;
+    }
 }
 
 } // namespace
