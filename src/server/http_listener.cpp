@@ -442,12 +442,18 @@ HttpListener::HttpListener(const EndpointRoutes& routes, const HttpLimits& limit
 HttpListener::~HttpListener() = default;
 
 int HttpListener::bind(const std::string& address, int port) {
-    boost::system::error_code error;
-    asio::ip::address ip = asio::ip::make_address(address, error);
-    if (error || port < 0 || port > 65535) {
+    if (port < 0 || port > 65535) {
         return -1;
     }
-    tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+    // An address, or a name of this machine such as "localhost".
+    boost::system::error_code error;
+    tcp::resolver resolver(m_impl->io);
+    auto found = resolver.resolve(address, std::to_string(port),
+                                  tcp::resolver::passive | tcp::resolver::numeric_service, error);
+    if (error || found.empty()) {
+        return -1;
+    }
+    tcp::endpoint endpoint = found.begin()->endpoint();
     tcp::acceptor& acceptor = m_impl->acceptor;
     acceptor.open(endpoint.protocol(), error);
     if (!error) {
