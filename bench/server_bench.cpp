@@ -4,7 +4,8 @@
 //
 //   server_bench [SECONDS]      (default 5: the length of each wrk run)
 //
-// - the list reply, 8 clients: requests per second, its ratio to nginx's, and p99;
+// - the list reply, 8 clients: requests per second, its ratio to nginx's, and p99, the two
+//   servers loaded in turns, three rounds each;
 // - downloads of random published scores, 8 clients: the same;
 // - the list's latency (median, p99 of single requests) while 1,000 slow clients trickle header
 //   bytes from 20 loopback addresses, and while 32 clients flood downloads of missing scores;
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <httplib.h>
 #include <memory>
@@ -159,7 +161,50 @@ struct WrkResult {
     double p99Ms = 0;
     long requests = 0;
     bool ok = false;
+    double cpuSeconds = 0; // the server's processor time over the run
 };
+
+// The processor time (user and system) of a process and its children that run now, such as
+// nginx's workers, in seconds: the cost of the requests, far less swayed than their rate by what
+// else the machine does.
+double cpuSeconds(pid_t pid) {
+    auto ofProcess = [](const std::string& statPath, pid_t& parent) {
+        std::optional<std::string> stat = readFileBytes(statPath);
+        std::size_t close = stat ? stat->rfind(')') : std::string::npos;
+        if (close == std::string::npos) {
+            return 0.0;
+        }
+        // After the name: state, parent, ... utime is the 12th field after the state.
+        std::vector<std::string> fields;
+        std::string field;
+        for (char c : stat->substr(close + 2)) {
+            if (c == ' ') {
+                fields.push_back(field);
+                field.clear();
+            } else {
+                field += c;
+            }
+        }
+        if (fields.size() < 13) {
+            return 0.0;
+        }
+        parent = static_cast<pid_t>(std::atol(fields[1].c_str()));
+        return static_cast<double>(std::atol(fields[11].c_str()) + std::atol(fields[12].c_str())) /
+               static_cast<double>(::sysconf(_SC_CLK_TCK));
+    };
+    pid_t parent = 0;
+    double total = ofProcess("/proc/" + std::to_string(pid) + "/stat", parent);
+    if (DIR* processes = ::opendir("/proc")) {
+        while (dirent* entry = ::readdir(processes)) {
+            if (std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) {
+                double own = ofProcess(std::string("/proc/") + entry->d_name + "/stat", parent);
+                total += parent == pid ? own : 0;
+            }
+        }
+        ::closedir(processes);
+    }
+    return total;
+}
 
 double wrkTimeMs(const std::string& output, const std::string& label) {
     std::size_t at = output.find(label);
@@ -201,11 +246,52 @@ WrkResult runWrk(const std::string& url, int clients, int seconds, const std::st
     return result;
 }
 
-void printComparison(const char* what, const WrkResult& ours, const WrkResult& reference) {
-    std::printf("%s: %.0f requests/s, p99 %.2f ms; nginx %.0f requests/s, p99 %.2f ms; "
-                "ratio %.2f%s\n",
-                what, ours.requestsPerSecond, ours.p99Ms, reference.requestsPerSecond,
-                reference.p99Ms, ours.requestsPerSecond / reference.requestsPerSecond,
+// Loads our server and nginx in turns, three rounds each, so that what else the machine does
+// weighs on both alike: requests per second over all rounds, p99 the median round's.
+std::pair<WrkResult, WrkResult> compare(const std::string& ours, pid_t ourPid,
+                                        const std::string& reference, pid_t referencePid,
+                                        int clients, int seconds, const std::string& script = {}) {
+    constexpr int kRounds = 3;
+    std::vector<WrkResult> rounds[2];
+    auto measured = [&](const std::string& url, pid_t pid) {
+        double before = cpuSeconds(pid);
+        WrkResult result = runWrk(url, clients, seconds, script);
+        result.cpuSeconds = cpuSeconds(pid) - before;
+        return result;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        rounds[0].push_back(measured(ours, ourPid));
+        rounds[1].push_back(measured(reference, referencePid));
+    }
+    std::pair<WrkResult, WrkResult> results;
+    for (int side = 0; side < 2; ++side) {
+        WrkResult& total = side == 0 ? results.first : results.second;
+        total.ok = true;
+        std::vector<double> p99s;
+        for (const WrkResult& result : rounds[side]) {
+            total.requestsPerSecond += result.requestsPerSecond / kRounds;
+            total.requests += result.requests;
+            total.cpuSeconds += result.cpuSeconds;
+            total.ok = total.ok && result.ok;
+            p99s.push_back(result.p99Ms);
+        }
+        std::sort(p99s.begin(), p99s.end());
+        total.p99Ms = p99s[kRounds / 2];
+    }
+    return results;
+}
+
+void printComparison(const char* what, const std::pair<WrkResult, WrkResult>& results) {
+    const auto& [ours, reference] = results;
+    auto perRequestUs = [](const WrkResult& result) {
+        return result.requests > 0 ? result.cpuSeconds * 1e6 / static_cast<double>(result.requests)
+                                   : 0.0;
+    };
+    std::printf("%s: %.0f requests/s, p99 %.2f ms, %.0f us of processor a request; nginx %.0f "
+                "requests/s, p99 %.2f ms, %.0f us a request; ratio %.2f%s\n",
+                what, ours.requestsPerSecond, ours.p99Ms, perRequestUs(ours),
+                reference.requestsPerSecond, reference.p99Ms, perRequestUs(reference),
+                ours.requestsPerSecond / reference.requestsPerSecond,
                 ours.ok && reference.ok ? "" : " (some requests failed)");
 }
 
@@ -405,13 +491,13 @@ int main(int argc, char** argv) {
                 kPublishedScores, list->body.size(), port, nginxPort);
 
     long served = 1;
-    WrkResult ourList = runWrk(base + test::kListPath, 8, seconds);
-    WrkResult nginxList = runWrk(reference + test::kListPath, 8, seconds);
-    printComparison("list reply, 8 clients", ourList, nginxList);
-    WrkResult ourDownloads = runWrk(base, 8, seconds, work + "/random.lua");
-    WrkResult nginxDownloads = runWrk(reference, 8, seconds, work + "/random.lua");
-    printComparison("random downloads, 8 clients", ourDownloads, nginxDownloads);
-    served += ourList.requests + ourDownloads.requests;
+    auto lists = compare(base + test::kListPath, server.pid(), reference + test::kListPath,
+                         nginx.pid(), 8, seconds);
+    printComparison("list reply, 8 clients", lists);
+    auto downloads =
+        compare(base, server.pid(), reference, nginx.pid(), 8, seconds, work + "/random.lua");
+    printComparison("random downloads, 8 clients", downloads);
+    served += lists.first.requests + downloads.first.requests;
     std::printf("resident memory after these: %ld kB\n", residentKb(server.pid()));
 
     {

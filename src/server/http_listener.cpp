@@ -1,6 +1,7 @@
 #include "server/http_listener.h"
 
 #include "server/header_text.h"
+#include "server/kept_reply_files.h"
 #include "server/request_parser.h"
 #include "server/upload_form.h"
 #include "text/gbk.h"
@@ -27,9 +28,11 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <sys/sendfile.h>
 #include <thread>
 #include <unordered_map>
 
@@ -50,6 +53,8 @@ constexpr std::size_t kWorkers = 8;
 // a moment, so that closing does not reset the connection before the client reads the refusal.
 constexpr std::size_t kDrainBytes = 256 * 1024;
 constexpr std::chrono::milliseconds kDrainTime{1000};
+// A kept body at least this large goes out with sendfile.
+constexpr std::size_t kSendFileSize = 64 * 1024;
 // How often a stopping server looks whether the requests in flight are answered.
 constexpr std::chrono::milliseconds kStopPoll{20};
 
@@ -183,6 +188,8 @@ struct HttpListener::Impl {
     asio::awaitable<HttpReply> answerOnWorkers(HttpRequest request);
     asio::awaitable<bool> send(Connection& connection, const HttpReply& reply, bool keepAlive,
                                int version, bool withBody);
+    asio::awaitable<bool> sendFile(Connection& connection, const std::string& head, int file,
+                                   std::size_t size);
     asio::awaitable<void> refuse(Connection& connection, const RequestParser& parser, int status,
                                  beast::flat_buffer& buffer);
     asio::awaitable<void> finishStop();
@@ -196,6 +203,7 @@ struct HttpListener::Impl {
     std::atomic<int> busyCount = 0;
     std::atomic<bool> stopRequested = false;
     std::atomic<bool> stopping = false;
+    KeptReplyFiles keptFiles;
 
     // Declared after what their pending work refers to, so that they go first.
     asio::thread_pool workers{kWorkers};
@@ -366,12 +374,59 @@ asio::awaitable<HttpReply> HttpListener::Impl::answerOnWorkers(HttpRequest reque
 asio::awaitable<bool> HttpListener::Impl::send(Connection& connection, const HttpReply& reply,
                                                bool keepAlive, int version, bool withBody) {
     std::string head = replyHead(reply, keepAlive, version);
+    if (withBody && reply.bodySize() >= kSendFileSize && reply.body.use_count() > 1) {
+        int file = keptFiles.fileOf(reply.body);
+        if (file >= 0) {
+            co_return co_await sendFile(connection, head, file, reply.bodySize());
+        }
+    }
     std::array<asio::const_buffer, 2> buffers = {asio::buffer(head), withBody && reply.body
                                                                          ? asio::buffer(*reply.body)
                                                                          : asio::const_buffer()};
     connection.stream.expires_after(limits.bodyTimeout);
     auto [error, size] = co_await asio::async_write(connection.stream, buffers, kNoThrow);
     co_return !error;
+}
+
+asio::awaitable<bool> HttpListener::Impl::sendFile(Connection& connection, const std::string& head,
+                                                   int file, std::size_t size) {
+    connection.stream.expires_after(limits.bodyTimeout);
+    auto [error, written] =
+        co_await asio::async_write(connection.stream, asio::buffer(head), kNoThrow);
+    tcp::socket& socket = connection.stream.socket();
+    boost::system::error_code ignored;
+    socket.native_non_blocking(true, ignored);
+    if (error || ignored) {
+        co_return false;
+    }
+    // The stream's deadline covers only its own reads and writes: a timer closes the socket
+    // when the client takes the file too slowly.
+    auto sending = std::make_shared<bool>(true);
+    asio::steady_timer deadline(socket.get_executor(), limits.bodyTimeout);
+    deadline.async_wait([sending, &socket](const boost::system::error_code& expired) {
+        if (!expired && *sending) {
+            boost::system::error_code closeError;
+            socket.close(closeError);
+        }
+    });
+    bool sent = true;
+    for (off_t offset = 0; static_cast<std::size_t>(offset) < size;) {
+        ssize_t n = ::sendfile(socket.native_handle(), file, &offset,
+                               size - static_cast<std::size_t>(offset));
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            auto [waitError] = co_await socket.async_wait(tcp::socket::wait_write, kNoThrow);
+            if (!waitError) {
+                continue;
+            }
+        } else if (n > 0 || (n < 0 && errno == EINTR)) {
+            continue;
+        }
+        sent = false;
+        break;
+    }
+    *sending = false;
+    deadline.cancel();
+    co_return sent;
 }
 
 asio::awaitable<void> HttpListener::Impl::refuse(Connection& connection,

@@ -307,6 +307,37 @@ TEST_F(ServerProcessTest, ImportPublishesValidFilesAndNamesTheOthers) {
             " <br>");
 }
 
+TEST_F(ServerProcessTest, ALargeListComesWholeTwiceOnOneConnection) {
+    // A list of some 100 KB, which the server sends from a file of its own.
+    std::string arguments = "import " + data();
+    std::vector<std::string> joined;
+    for (int i = 0; i < 1200; ++i) {
+        BuiltScoreFile file = scoreFile("q" + std::to_string(i));
+        std::string name = "song" + std::to_string(i);
+        tastoria::test::writeFile(m_temp.file(name + ".vkb"), file.bytes);
+        arguments += " " + m_temp.file(name + ".vkb");
+        joined.push_back(joinServerFileName(serverNameOf(file, name)));
+    }
+    ASSERT_EQ(runServerCommand(arguments).exitCode, 0);
+    std::vector<std::string> newestFirst(joined.rbegin(), joined.rend());
+    std::string expected = makeListReply(newestFirst);
+    ASSERT_GT(expected.size(), 64u * 1024);
+    auto server = serve();
+    httplib::Client client = server->client();
+    client.set_keep_alive(true);
+    for (int i = 0; i < 2; ++i) {
+        auto reply = client.Get(kListPath);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->body.size(), expected.size());
+        EXPECT_EQ(reply->body == expected, true);
+    }
+    // The score after the list on the same connection: the list's end was where it said.
+    auto after = client.Get(kDownloadFolder + joined.front());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+}
+
 TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {
     tastoria::test::TempDir temp;
     CommandResult pending = runServerCommand("pending " + temp.file("none"));
