@@ -96,12 +96,12 @@ bool uploadThroughServer(const std::string& formBody) {
     bool accepted = reply.starts_with("HTTP/1.1 200 ");
     static const std::string success = gbk("成功");
     check(accepted == (reply.find(success) != std::string::npos));
-    std::vector<StoredScore> stored = server.store().scores(ScoreState::Pending);
-    check(stored.size() == (accepted ? 1u : 0u));
-    for (const StoredScore& score : stored) {
+    StoreAnswer<std::vector<StoredScore>> stored = server.store().scores(ScoreState::Pending);
+    check(!stored.unavailable && stored.value.size() == (accepted ? 1u : 0u));
+    for (const StoredScore& score : stored.value) {
         check(!serverFileNameProblem(score.fileName, NameRules::UploadPage));
         checkPublishable(score.fileName);
-        check(server.store().reject(score.fileName.checksum).has_value());
+        check(server.store().reject(score.fileName.checksum).value.has_value());
     }
     return accepted;
 }

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tastoria::server::test {
 
@@ -39,12 +40,22 @@ inline CommandResult runServerCommand(const std::string& arguments) {
             tastoria::test::readFile(temp.file("out")), tastoria::test::readFile(temp.file("err"))};
 }
 
-// "tastoria-server serve DATA --port 0", standard error in a file. The process is killed when
-// the object goes, if it still runs.
+// "tastoria-server serve DATA --port 0" (or another store than DATA: "--store", URL), standard
+// error in a file. The process is killed when the object goes, if it still runs.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& dataFolder, const std::string& errorFile)
+    ServerProcess(const std::string& dataFolder, const std::string& errorFile)
+        : ServerProcess(std::vector<std::string>{dataFolder}, errorFile) {}
+    ServerProcess(const std::vector<std::string>& store, const std::string& errorFile)
         : m_errorFile(errorFile) {
+        std::vector<std::string> words = {"tastoria-server", "serve"};
+        words.insert(words.end(), store.begin(), store.end());
+        words.insert(words.end(), {"--port", "0"});
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) {
             return;
@@ -55,8 +66,7 @@ public:
             int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(err, STDERR_FILENO);
             std::string program = serverProgram();
-            ::execl(program.c_str(), "tastoria-server", "serve", dataFolder.c_str(), "--port", "0",
-                    static_cast<char*>(nullptr));
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(out[1]);

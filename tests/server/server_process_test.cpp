@@ -112,29 +112,7 @@ TEST_F(ServerProcessTest, RejectedAndDuplicateUploadsAreNotStored) {
     auto server = serve();
     BuiltScoreFile file = scoreFile("qwe");
     ServerFileName name = serverNameOf(file, gbk("小星星"));
-    ServerFileName otherSum = name;
-    otherSum.checksum = scoreFile("asd").checksum;
-    std::string big(kScoreFileLimit + 1, 'A');
-
-    struct Case {
-        const char* what;
-        std::string body;
-        std::string contentType;
-    };
-    const std::vector<Case> cases = {
-        {"no boundary", uploadBody(name, file.bytes), "multipart/form-data"},
-        {"not a form", "file1=abc", "application/x-www-form-urlencoded"},
-        {"cut-off form", uploadBody(name, file.bytes).substr(0, 500), kUploadContentType},
-        {"name with ../", uploadBody(serverNameOf(file, "../x"), file.bytes), kUploadContentType},
-        {"author with /", uploadBody(serverNameOf(file, "x", "a/b"), file.bytes),
-         kUploadContentType},
-        {"path as file name", uploadBody("A:\\dir\\" + joinServerFileName(name), file.bytes),
-         kUploadContentType},
-        {"checksum not the file's", uploadBody(otherSum, file.bytes), kUploadContentType},
-        {"not a score", uploadBody(name, "41,42,43,"), kUploadContentType},
-        {"oversized body", uploadBody(name, big), kUploadContentType},
-    };
-    for (const Case& c : cases) {
+    for (const HostileUpload& c : hostileUploads(file)) {
         auto reply = server->client().Post(kUploadPath, c.body, c.contentType.c_str());
         ASSERT_TRUE(reply) << c.what;
         EXPECT_GE(reply->status, 400) << c.what;
