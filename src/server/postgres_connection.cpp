@@ -165,8 +165,16 @@ bool PostgresConnection::execute(const char* sql) {
     return Result(PQexec(m_connection, sql)).ok();
 }
 
-PostgresConnection::Result PostgresConnection::query(const char* sql) {
-    return Result(PQexecParams(m_connection, sql, 0, nullptr, nullptr, nullptr, nullptr, 1));
+PostgresConnection::Result PostgresConnection::query(const std::string& sql, const Params& params,
+                                                     const std::vector<Type>& types) {
+    std::vector<Oid> oids;
+    for (Type type : types) {
+        oids.push_back(static_cast<Oid>(type));
+    }
+    std::vector<int> formats(params.m_values.size(), 1);
+    return Result(PQexecParams(m_connection, sql.c_str(), static_cast<int>(params.m_values.size()),
+                               oids.empty() ? nullptr : oids.data(), params.m_values.data(),
+                               params.m_lengths.data(), formats.data(), 1));
 }
 
 bool PostgresConnection::usable() {

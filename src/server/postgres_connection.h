@@ -74,8 +74,9 @@ public:
     // Runs statements without parameters or rows (BEGIN, COMMIT, the schema): true when all
     // succeeded.
     bool execute(const char* sql);
-    // Runs one statement without parameters; its rows in binary form.
-    Result query(const char* sql);
+    // Runs one statement that is not prepared, with parameters of these types.
+    Result query(const std::string& sql, const Params& params = Params(),
+                 const std::vector<Type>& types = {});
 
     // False once the connection cannot be used any more: the server closed it (it was stopped
     // or restarted) or it failed. Also notices a close that arrived while the connection was

@@ -7,6 +7,8 @@ namespace tastoria::server {
 namespace {
 
 constexpr int kSchemaVersion = 1;
+// Rows of one restoring INSERT: nine parameters each, well within a statement's 65,535.
+constexpr std::size_t kRowsPerInsert = 500;
 
 // Several servers may run init at once: the advisory lock makes them take turns, and every
 // step is a no-op when done before. Text is GBK, so every name is bytea.
@@ -26,6 +28,12 @@ CREATE TABLE IF NOT EXISTS tastoria.scores (
     seq          bigint GENERATED ALWAYS AS IDENTITY UNIQUE,
     bytes        bytea NOT NULL
 );
+-- Score files compressed with lz4, where the server has it, take about as little room as with
+-- the default and are written several times faster.
+DO $$ BEGIN
+    EXECUTE 'ALTER TABLE tastoria.scores ALTER COLUMN bytes SET COMPRESSION lz4';
+EXCEPTION WHEN OTHERS THEN NULL;
+END $$;
 CREATE INDEX IF NOT EXISTS scores_by_file_name ON tastoria.scores (file_name);
 CREATE INDEX IF NOT EXISTS scores_by_state ON tastoria.scores (state, published_ms, uploaded_ms);
 CREATE TABLE IF NOT EXISTS tastoria.changes (
@@ -75,12 +83,6 @@ const std::vector<Prepared>& preparedStatements() {
              kNowMs + " AS now_ms) AS t ON CONFLICT (checksum) DO NOTHING",
          {Type::Text, Type::Bytes, Type::Bytes, Type::Bytes, Type::Bytes, Type::Integer,
           Type::Bytes}},
-        {"restore",
-         "INSERT INTO tastoria.scores (checksum, name, author, category, file_name, state, "
-         "uploaded_ms, published_ms, bytes) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
-         "ON CONFLICT (checksum) DO NOTHING",
-         {Type::Text, Type::Bytes, Type::Bytes, Type::Bytes, Type::Bytes, Type::Integer,
-          Type::Integer, Type::Integer, Type::Bytes}},
         {"names_published",
          "SELECT file_name FROM tastoria.scores WHERE state = 1 "
          "ORDER BY published_ms DESC, seq DESC",
@@ -404,28 +406,47 @@ StoreAnswer<std::size_t> PostgresScoreStore::restore(const std::vector<ScoreReco
     if (!transaction.open()) {
         return StoreAnswer<std::size_t>::failed();
     }
+    // Many rows to a statement: a copy makes one round trip for each of them, not each score.
     std::size_t stored = 0;
-    for (const ScoreRecord& record : records) {
-        const ServerFileName& name = record.fileName;
-        if (!plainAscii(name.checksum)) {
-            return StoreAnswer<std::size_t>::failed();
-        }
-        std::string joined = joinServerFileName(name);
+    for (std::size_t first = 0; first < records.size(); first += kRowsPerInsert) {
+        std::size_t end = std::min(records.size(), first + kRowsPerInsert);
+        std::string sql = "INSERT INTO tastoria.scores (checksum, name, author, category, "
+                          "file_name, state, uploaded_ms, published_ms, bytes) VALUES ";
+        std::vector<std::string> joined;
+        joined.reserve(end - first);
         Params params;
-        params.bytes(name.checksum)
-            .bytes(name.name)
-            .bytes(name.author)
-            .bytes(name.category)
-            .bytes(joined)
-            .integer(stateValue(record.state))
-            .integer(record.uploadedMs);
-        if (record.publishedMs) {
-            params.integer(*record.publishedMs);
-        } else {
-            params.null();
+        std::vector<Type> types;
+        for (std::size_t i = first; i < end; ++i) {
+            const ScoreRecord& record = records[i];
+            const ServerFileName& name = record.fileName;
+            if (!plainAscii(name.checksum)) {
+                return StoreAnswer<std::size_t>::failed();
+            }
+            std::size_t n = types.size();
+            sql += (i == first ? "(" : ", (");
+            for (std::size_t column = 1; column <= 9; ++column) {
+                sql += "$" + std::to_string(n + column) + (column < 9 ? ", " : ")");
+            }
+            types.insert(types.end(),
+                         {Type::Text, Type::Bytes, Type::Bytes, Type::Bytes, Type::Bytes,
+                          Type::Integer, Type::Integer, Type::Integer, Type::Bytes});
+            joined.push_back(joinServerFileName(name));
+            params.bytes(name.checksum)
+                .bytes(name.name)
+                .bytes(name.author)
+                .bytes(name.category)
+                .bytes(joined.back())
+                .integer(stateValue(record.state))
+                .integer(record.uploadedMs);
+            if (record.publishedMs) {
+                params.integer(*record.publishedMs);
+            } else {
+                params.null();
+            }
+            params.bytes(record.bytes);
         }
-        params.bytes(record.bytes);
-        PostgresConnection::Result result = connection->run("restore", params);
+        sql += " ON CONFLICT (checksum) DO NOTHING";
+        PostgresConnection::Result result = connection->query(sql, params, types);
         if (!result.ok()) {
             return StoreAnswer<std::size_t>::failed();
         }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <latch>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -143,13 +144,22 @@ TEST_F(PostgresServersTest, OneScoreUploadedFiftyTimesThroughBothServersIsStored
     auto b = serve("b");
     BuiltScoreFile file = scoreFile("qwe");
     std::string body = uploadBody(serverNameOf(file, gbk("小星星")), file.bytes);
+    // Every client connects first, one after the other, so that the fifty uploads meet in the
+    // store rather than in the servers' queues of new connections.
+    std::vector<httplib::Client> clients;
+    for (int i = 0; i < 50; ++i) {
+        clients.push_back((i % 2 == 0 ? *a : *b).client());
+        clients.back().set_keep_alive(true);
+        ASSERT_TRUE(clients.back().Get(kPendingPath));
+    }
     std::atomic<int> acceptedCount = 0;
     std::atomic<int> duplicates = 0;
+    std::latch start(50);
     std::vector<std::thread> uploaders;
-    for (int i = 0; i < 50; ++i) {
-        ServerProcess& server = i % 2 == 0 ? *a : *b;
+    for (httplib::Client& client : clients) {
         uploaders.emplace_back([&] {
-            auto reply = server.client().Post(kUploadPath, body, kUploadContentType);
+            start.arrive_and_wait();
+            auto reply = client.Post(kUploadPath, body, kUploadContentType);
             acceptedCount += accepted(reply) ? 1 : 0;
             duplicates += reply && reply->status == 409 ? 1 : 0;
         });

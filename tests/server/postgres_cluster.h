@@ -90,6 +90,14 @@ public:
     // Empty when the cluster runs, else why not.
     const std::string& error() const { return m_error; }
     int port() const { return m_port; }
+    // The process id of the database server, whose children serve the connections; 0 when it
+    // does not run.
+    int serverPid() const {
+        std::ifstream file(m_folder + "/data/postmaster.pid");
+        int pid = 0;
+        file >> pid;
+        return pid;
+    }
 
     // The URL of a database, with the password in it as an operator may write it.
     std::string url(const std::string& database, const std::string& user = kUser) const {
