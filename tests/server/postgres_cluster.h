@@ -1,7 +1,8 @@
 #pragma once
 
 // A PostgreSQL server of the tests' and benches' own: a cluster made by initdb in a temporary
-// folder, listening on a free port of 127.0.0.1 only, stopped and removed when the object goes.
+// folder, listening on a free port of 127.0.0.1 only, stopped and removed when the object goes,
+// and by a watchdog process when the program that made it dies without that.
 // PostgreSQL refuses to run as root, so under root (as in CI) the cluster belongs to the
 // unprivileged "postgres" user that Debian's package makes. Connections use a password
 // (scram-sha-256), as in production. Header-only: the test programs glob *_test.cpp files.
@@ -10,12 +11,14 @@
 
 #include <arpa/inet.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +51,7 @@ public:
             }
             m_runAs = "runuser -u postgres -- ";
         }
+        startWatchdog();
         std::ofstream(m_folder + "/password") << kPassword << "\n";
         if (!run("initdb -D " + m_folder + "/data -U " + kAdmin + " --pwfile=" + m_folder +
                  "/password -A scram-sha-256 -E UTF8 --no-sync"
@@ -65,7 +69,6 @@ public:
             m_error = "the server did not start: " + log();
             return;
         }
-        m_running = true;
         std::string error;
         auto admin = PostgresConnection::connect(url("postgres", kAdmin), error);
         if (!admin || !admin->execute((std::string("CREATE ROLE ") + kUser + " LOGIN PASSWORD '" +
@@ -75,13 +78,11 @@ public:
         }
     }
 
+    // The watchdog stops the server and removes the folder once this end of its pipe closes.
     ~PostgresCluster() {
-        if (m_running) {
-            run("pg_ctl -D " + m_folder + "/data -m immediate -w stop");
-        }
-        if (!m_folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_folder, ignored);
+        if (m_watchdog > 0) {
+            ::close(m_watchdogPipe);
+            ::waitpid(m_watchdog, nullptr, 0);
         }
     }
     PostgresCluster(const PostgresCluster&) = delete;
@@ -128,6 +129,28 @@ public:
     }
 
 private:
+    // A shell that waits for the end of its standard input, the pipe from this process, which
+    // ends when the object goes or the process dies however it dies; then it stops the server
+    // and removes the folder. Its own session, so a signal to this process group spares it.
+    void startWatchdog() {
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0) {
+            return;
+        }
+        std::string script = "cat >/dev/null; cd / && " + m_runAs + m_binaries + "/pg_ctl -D " +
+                             m_folder + "/data -m immediate -w stop" + " >/dev/null 2>&1; rm -rf " +
+                             m_folder;
+        m_watchdog = ::fork();
+        if (m_watchdog == 0) {
+            ::setsid();
+            ::dup2(pipe[0], STDIN_FILENO);
+            ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipe[0]);
+        m_watchdogPipe = pipe[1];
+    }
+
     // The folder of the newest PostgreSQL server programs installed.
     static std::string binaries() {
         std::string newest;
@@ -183,7 +206,8 @@ private:
     std::string m_runAs;
     std::string m_error;
     int m_port = 0;
-    bool m_running = false;
+    pid_t m_watchdog = -1;
+    int m_watchdogPipe = -1;
 };
 
 } // namespace tastoria::server::test

@@ -13,6 +13,7 @@
 #include <httplib.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -41,7 +42,8 @@ inline CommandResult runServerCommand(const std::string& arguments) {
 }
 
 // "tastoria-server serve DATA --port 0" (or another store than DATA: "--store", URL), standard
-// error in a file. The process is killed when the object goes, if it still runs.
+// error in a file. The process is killed when the object goes, if it still runs, or when the
+// test program dies.
 class ServerProcess {
 public:
     ServerProcess(const std::string& dataFolder, const std::string& errorFile)
@@ -62,6 +64,8 @@ public:
         }
         m_pid = ::fork();
         if (m_pid == 0) {
+            // A test program that dies takes its server with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::dup2(out[1], STDOUT_FILENO);
             int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(err, STDERR_FILENO);
