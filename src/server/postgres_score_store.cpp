@@ -425,7 +425,11 @@ StoreAnswer<std::size_t> PostgresScoreStore::restore(const std::vector<ScoreReco
             std::size_t n = types.size();
             sql += (i == first ? "(" : ", (");
             for (std::size_t column = 1; column <= 9; ++column) {
-                sql += "$" + std::to_string(n + column) + (column < 9 ? ", " : ")");
+                // Appended piece by piece: GCC 12 at -O3 misreads `"$" + std::string` as an
+                // overlapping copy.
+                sql += '$';
+                sql += std::to_string(n + column);
+                sql += column < 9 ? ", " : ")";
             }
             types.insert(types.end(),
                          {Type::Text, Type::Bytes, Type::Bytes, Type::Bytes, Type::Bytes,
