@@ -311,5 +311,27 @@ TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {
     EXPECT_EQ(runServerCommand("serve " + temp.file("data") + " --port 99999").exitCode, 2);
 }
 
+TEST(ServerCommands, TakeTheStoreFromTheVariableUnlessTheCommandNamesOne) {
+    tastoria::test::TempDir temp;
+    const std::string named = temp.file("named");
+    const std::string fromVariable = temp.file("variable");
+    BuiltScoreFile file = scoreFile("qwe");
+    tastoria::test::writeFile(temp.file("song.vkb"), file.bytes);
+    ASSERT_EQ(runServerCommand("init " + named).exitCode, 0);
+    tastoria::test::ScopedEnv variable("TASTORIA_SERVER_STORE", fromVariable);
+    ASSERT_EQ(runServerCommand("init").exitCode, 0);
+
+    // No store named: the variable's. A first word that names a folder is the store, else an
+    // item; --store wins wherever it stands.
+    EXPECT_EQ(runServerCommand("import " + temp.file("song.vkb")).exitCode, 0);
+    EXPECT_EQ(runServerCommand("remove " + named + " " + file.checksum).exitCode, 1);
+    EXPECT_EQ(runServerCommand("import " + temp.file("song.vkb") + " --store " + named).exitCode,
+              0);
+    EXPECT_EQ(runServerCommand("remove " + file.checksum).exitCode, 0);
+    EXPECT_EQ(runServerCommand("remove " + file.checksum).exitCode, 1);
+    EXPECT_EQ(runServerCommand("remove " + named + " " + file.checksum).exitCode, 0);
+    EXPECT_EQ(runServerCommand("pending --store").exitCode, 2);
+}
+
 } // namespace
 } // namespace tastoria::server::test
