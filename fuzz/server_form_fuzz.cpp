@@ -105,15 +105,15 @@ std::pair<std::string, bool> answerThroughServer(std::string_view request) {
     // A HEAD request's reply gives the length of the body it leaves out.
     check(bodySize == 0 || std::to_string(bodySize) ==
                                head.substr(length + 18, head.find('\r', length + 2) - length - 18));
-    std::vector<StoredScore> stored = server.store().scores(ScoreState::Pending);
-    check(stored.size() <= 1);
-    for (const StoredScore& score : stored) {
+    StoreAnswer<std::vector<StoredScore>> stored = server.store().scores(ScoreState::Pending);
+    check(!stored.unavailable && stored.value.size() <= 1);
+    for (const StoredScore& score : stored.value) {
         check(reply.starts_with("HTTP/1.1 200 "));
         check(!serverFileNameProblem(score.fileName, NameRules::UploadPage));
         checkPublishable(score.fileName);
-        check(server.store().reject(score.fileName.checksum).has_value());
+        check(server.store().reject(score.fileName.checksum).value.has_value());
     }
-    return {reply, !stored.empty()};
+    return {reply, !stored.value.empty()};
 }
 
 // Posts a form body to the upload endpoint; whether the server stored the score.

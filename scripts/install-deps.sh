@@ -13,13 +13,15 @@ packages=(
     # the recorder's resampling
     libsamplerate0-dev
     # network, archives, the score server's HTTP layer (Boost.Beast on Asio, headers only) and
-    # store, the page cleaner; cpp-httplib stays for the tests' and benches' clients and servers
+    # stores (SQLite, PostgreSQL), the page cleaner; cpp-httplib stays for the tests' and
+    # benches' clients and servers
     libcurl4-openssl-dev libminizip-dev zlib1g-dev libssl-dev libcpp-httplib-dev libboost1.81-dev
-    libsqlite3-dev libgumbo-dev zip unzip
+    libsqlite3-dev libpq-dev libgumbo-dev zip unzip
     # Qt's own Chinese translations for the standard dialogs
     qt6-translations-l10n
-    # tests and benchmarks (openssl makes the certificates of the HTTPS tests)
-    libgtest-dev libgmock-dev libbenchmark-dev openssl
+    # tests and benchmarks (openssl makes the certificates of the HTTPS tests; the PostgreSQL
+    # store's tests and benches run a database server of their own)
+    libgtest-dev libgmock-dev libbenchmark-dev openssl postgresql
     # window text and headless end-to-end tests
     fonts-wqy-microhei xvfb xauth xdotool libxtst-dev libx11-dev
     # packaging and the benches' reference programs

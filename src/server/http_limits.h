@@ -26,6 +26,10 @@ struct HttpLimits {
     std::size_t maxConnections = 1024;
     std::size_t maxPerAddress = 64;
 
+    // The threads the endpoints run on: enough that a few slow store calls leave others free.
+    // A store keeps one connection for each.
+    std::size_t workers = 8;
+
     std::size_t requestLineLimit = 4096;  // 414 beyond
     std::size_t headerCountLimit = 100;   // 431 beyond
     std::size_t headerBytesLimit = 16384; // the header lines without the request line; 431 beyond

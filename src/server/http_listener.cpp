@@ -47,8 +47,6 @@ namespace {
 
 constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kReadChunk = 16384;
-// The endpoints' threads: enough that a few slow store calls leave others free.
-constexpr std::size_t kWorkers = 8;
 // After a refused request the client may still be sending its body: it is read and dropped for
 // a moment, so that closing does not reset the connection before the client reads the refusal.
 constexpr std::size_t kDrainBytes = 256 * 1024;
@@ -206,7 +204,7 @@ struct HttpListener::Impl {
     KeptReplyFiles keptFiles;
 
     // Declared after what their pending work refers to, so that they go first.
-    asio::thread_pool workers{kWorkers};
+    asio::thread_pool workers{limits.workers};
     asio::io_context io;
     asio::strand<asio::io_context::executor_type> acceptStrand = asio::make_strand(io);
     tcp::acceptor acceptor{io};

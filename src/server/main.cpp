@@ -5,6 +5,8 @@
 //   tastoria-server pending DATA                   scores waiting for review
 //   tastoria-server approve|reject|remove DATA CHECKSUM...
 //   tastoria-server import DATA FILE.vkb...        publish score files at once
+//   tastoria-server migrate DATA --store URL       copy a data folder into a database
+// Every command takes --store URL (a PostgreSQL database) in place of DATA.
 #include "server/server_commands.h"
 
 #include <iostream>

@@ -1,6 +1,7 @@
 #include "server/score_server.h"
 
 #include "server/upload_form.h"
+#include "text/gbk.h"
 
 namespace tastoria::server {
 
@@ -13,17 +14,27 @@ constexpr std::string_view kUploadPath = "/rj/wolnt/qp/vkb_update_api1.0.asp";
 
 constexpr const char* kTextType = "text/html; charset=GBK";
 
+// The reply while the store cannot be read: the client may try again shortly.
+HttpReply unavailableReply(std::string gbkText) {
+    HttpReply reply = HttpReply::text(503, std::move(gbkText));
+    reply.headers.emplace_back("Retry-After", "5");
+    return reply;
+}
+
+HttpReply libraryUnavailable() {
+    static const std::string text = gbk("服务器暂时无法读取曲谱库，请稍后再试。");
+    return unavailableReply(text);
+}
+
 } // namespace
 
 ScoreServer::ScoreServer(ScoreStore& store) : m_store(store) {}
 
 void ScoreServer::install(EndpointRoutes& routes) {
-    routes.add("GET", kListPath, [this](const HttpRequest&) {
-        return HttpReply::shared(200, kTextType, listReply(ScoreState::Published));
-    });
-    routes.add("GET", kPendingPath, [this](const HttpRequest&) {
-        return HttpReply::shared(200, kTextType, listReply(ScoreState::Pending));
-    });
+    routes.add("GET", kListPath,
+               [this](const HttpRequest&) { return handleList(ScoreState::Published); });
+    routes.add("GET", kPendingPath,
+               [this](const HttpRequest&) { return handleList(ScoreState::Pending); });
     routes.addFolder("GET", kDownloadFolder,
                      [this](const HttpRequest&, const std::string& fileName) {
                          return handleDownload(fileName);
@@ -32,12 +43,20 @@ void ScoreServer::install(EndpointRoutes& routes) {
                [this](const HttpRequest& request) { return handleUpload(request); });
 }
 
+HttpReply ScoreServer::handleList(ScoreState state) {
+    std::shared_ptr<const std::string> reply = listReply(state);
+    return reply ? HttpReply::shared(200, kTextType, std::move(reply)) : libraryUnavailable();
+}
+
 HttpReply ScoreServer::handleDownload(const std::string& fileName) {
-    std::optional<std::string> bytes = m_store.publishedBytes(fileName);
-    if (!bytes) {
+    StoreAnswer<std::optional<std::string>> bytes = m_store.publishedBytes(fileName);
+    if (bytes.unavailable) {
+        return libraryUnavailable();
+    }
+    if (!bytes.value) {
         return HttpReply::text(404, EndpointRoutes::notFoundText());
     }
-    return HttpReply::bytes(200, "application/octet-stream", std::move(*bytes));
+    return HttpReply::bytes(200, "application/octet-stream", std::move(*bytes.value));
 }
 
 HttpReply ScoreServer::handleUpload(const HttpRequest& request) {
@@ -57,17 +76,32 @@ HttpReply ScoreServer::handleUpload(const HttpRequest& request) {
     case AddResult::Failed:
         break;
     }
-    return HttpReply::text(503, uploadReplyText(UploadReply::StoreFailed));
+    return unavailableReply(uploadReplyText(UploadReply::StoreFailed));
 }
 
 std::shared_ptr<const std::string> ScoreServer::listReply(ScoreState state) {
+    // The version is asked before the lock, so that requests on a shared database do not wait
+    // for one another's round trips while the kept reply is current.
+    std::int64_t version = m_store.version();
     std::lock_guard lock(m_cacheMutex);
     CachedList& cached = state == ScoreState::Published ? m_published : m_pending;
-    std::int64_t version = m_store.version();
-    if (!cached.reply || cached.version != version || version < 0) {
-        cached.reply = std::make_shared<const std::string>(makeListReply(m_store.fileNames(state)));
-        cached.version = version;
+    auto current = [&] {
+        return cached.reply && version >= 0 && cached.version == version;
+    };
+    if (current()) {
+        return cached.reply;
     }
+    // Another request may have built the reply of a newer version while this one waited.
+    version = m_store.version();
+    if (current()) {
+        return cached.reply;
+    }
+    StoreAnswer<std::vector<std::string>> names = m_store.fileNames(state);
+    if (names.unavailable) {
+        return nullptr;
+    }
+    cached.reply = std::make_shared<const std::string>(makeListReply(names.value));
+    cached.version = version;
     return cached.reply;
 }
 

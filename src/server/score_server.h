@@ -16,7 +16,9 @@
 //   GET  /RJ/wolnt/Qp/Vkb/<server file name>   a published score's bytes; 404 when unknown
 //   POST /rj/wolnt/qp/VKB_Update_Api1.0.asp    the upload form; a valid new score waits for
 //                                              review, and the reply says "成功" only then
-// Replies are GBK text. Handlers run on the HTTP layer's workers, several at the same time.
+// Replies are GBK text. While the store cannot be reached, every endpoint answers 503 with a
+// short text and a Retry-After. Handlers run on the HTTP layer's workers, several at the same
+// time.
 namespace tastoria::server {
 
 // The largest request body the endpoints take: the largest score file and the form around it.
@@ -36,8 +38,11 @@ private:
         std::shared_ptr<const std::string> reply;
     };
 
+    HttpReply handleList(ScoreState state);
     HttpReply handleDownload(const std::string& fileName);
     HttpReply handleUpload(const HttpRequest& request);
+    // The kept list reply, built anew when the store's version changed; nothing when the store
+    // cannot be read.
     std::shared_ptr<const std::string> listReply(ScoreState state);
 
     ScoreStore& m_store;

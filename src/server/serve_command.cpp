@@ -3,50 +3,17 @@
 #include "server/http_listener.h"
 #include "server/score_server.h"
 #include "server/server_commands.h"
-#include "server/sqlite_score_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <ostream>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace tastoria::server {
 
 namespace {
-
-// The lock that keeps a second server off the same data folder: an flock on a file of the
-// folder, held for the life of the process and dropped by the system however it ends.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& dataFolder)
-        : m_fd(::open((dataFolder + "/serve.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-        m_error = m_fd < 0 ? errno : (m_held ? 0 : errno);
-    }
-    ~FolderLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    bool held() const { return m_held; }
-    bool takenByAnother() const { return m_error == EWOULDBLOCK; }
-    int error() const { return m_error; }
-
-private:
-    int m_fd;
-    bool m_held = false;
-    int m_error = 0;
-};
 
 // Every connection is a file descriptor: the soft limit is raised to the hard one, and the
 // connection cap kept below it, so that accepting never runs out of them.
@@ -70,21 +37,10 @@ HttpLimits withinDescriptorLimit(HttpLimits limits) {
 
 } // namespace
 
-int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream& err) {
-    SqliteScoreStore::Opening opening = SqliteScoreStore::open(options.dataFolder);
+int serveScores(const ServeOptions& options, std::ostream& out, std::ostream& err) {
+    OpenedStore opening = options.store.openToServe(options.limits.workers);
     if (!opening.store) {
         err << "tastoria-server: " << opening.error << "\n";
-        return kExitFailed;
-    }
-    FolderLock lock(options.dataFolder);
-    if (!lock.held()) {
-        if (lock.takenByAnother()) {
-            err << "tastoria-server: another tastoria-server already serves " << options.dataFolder
-                << "; stop it first\n";
-        } else {
-            err << "tastoria-server: cannot lock " << options.dataFolder << ": "
-                << std::strerror(lock.error()) << "\n";
-        }
         return kExitFailed;
     }
 
@@ -123,7 +79,7 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
         host = "[" + host + "]";
     }
     std::string url = "http://" + host + ":" + std::to_string(port);
-    out << "Serving the scores of " << options.dataFolder << " at " << url << "\n"
+    out << "Serving the scores of " << options.store.shown() << " at " << url << "\n"
         << "Point Tastoria at it in User.ini, section [服务器]"
         << (everyAddress ? ", with HOST the name or address of this machine" : "") << ":\n"
         << "曲谱=" << url << "\n"

@@ -2,7 +2,8 @@
 
 #include "library/score_file_format.h"
 #include "server/serve_command.h"
-#include "server/sqlite_score_store.h"
+#include "server/store_copy.h"
+#include "server/store_location.h"
 #include "server/upload_form.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <sys/stat.h>
@@ -20,21 +23,28 @@ namespace tastoria::server {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tastoria-server init DATA\n"
-    "       tastoria-server serve DATA [--port N] [--bind ADDR] [LIMITS]\n"
-    "       tastoria-server pending DATA\n"
-    "       tastoria-server approve DATA CHECKSUM...\n"
-    "       tastoria-server reject DATA CHECKSUM...\n"
-    "       tastoria-server remove DATA CHECKSUM...\n"
-    "       tastoria-server import DATA FILE.vkb...\n"
+    "usage: tastoria-server init [DATA | --store URL]\n"
+    "       tastoria-server serve [DATA | --store URL] [--port N] [--bind ADDR] [LIMITS]\n"
+    "       tastoria-server pending [DATA | --store URL]\n"
+    "       tastoria-server approve [DATA | --store URL] CHECKSUM...\n"
+    "       tastoria-server reject [DATA | --store URL] CHECKSUM...\n"
+    "       tastoria-server remove [DATA | --store URL] CHECKSUM...\n"
+    "       tastoria-server import [DATA | --store URL] FILE.vkb...\n"
+    "       tastoria-server migrate DATA [--store URL]\n"
     "\n"
-    "A score server for Tastoria. DATA is the folder of its database (init makes it).\n"
+    "A score server for Tastoria. DATA is the folder of its database (init makes it). Servers\n"
+    "on several machines share one library when they use one PostgreSQL database instead:\n"
+    "URL is postgresql://USER@HOST[:PORT]/DATABASE (init --store makes the tables). A command\n"
+    "given neither uses the store in TASTORIA_SERVER_STORE.\n"
     "serve listens on 127.0.0.1 port 8480 unless told otherwise (--port 0: any free port)\n"
     "and stops on SIGTERM or Ctrl-C. Uploads wait for review: pending lists them, approve\n"
     "publishes them, reject drops them. import publishes score files at once, each named by\n"
-    "its file name; remove takes a score out of the library.\n"
+    "its file name; remove takes a score out of the library. migrate copies the scores of\n"
+    "DATA that the database lacks into it, with their state and times; after an interruption\n"
+    "it copies the rest. It ends with the counts of both.\n"
     "\n"
     "Options:\n"
+    "  --store URL  the PostgreSQL database of the scores, instead of a data folder\n"
     "  --port N     the TCP port serve listens on (8480; 0 picks a free one and prints it)\n"
     "  --bind ADDR  the address serve listens on (127.0.0.1; 0.0.0.0 for every interface)\n"
     "\n"
@@ -49,6 +59,11 @@ constexpr const char* kUsage =
     "Times are seconds, fractions allowed. Fixed: request line 4096 bytes (414), 100 header\n"
     "lines of 16384 bytes in all (431), request body 1 MB + 64 KB (413). Range requests get\n"
     "the whole reply.\n"
+    "\n"
+    "Environment:\n"
+    "  TASTORIA_SERVER_STORE  the store of a command that names none: a URL or a folder\n"
+    "  PGPASSFILE             the database password file (default ~/.pgpass); a password in\n"
+    "                         the URL works too, but is seen by every user of the machine\n"
     "\n"
     "Files:\n"
     "  DATA/scores.db        every score with its name parts, checksum, state and bytes\n"
@@ -70,41 +85,103 @@ std::string localTime(std::int64_t ms) {
     return text;
 }
 
-std::unique_ptr<SqliteScoreStore> openStore(const std::string& dataFolder, std::ostream& err) {
-    SqliteScoreStore::Opening opening = SqliteScoreStore::open(dataFolder);
+void usage(std::ostream& err) {
+    err << kUsage;
+}
+
+// Takes "--store LOCATION" out of args, wherever it stands: empty when there is none, nothing
+// when it has no value.
+std::optional<StoreLocation> takeStoreOption(std::vector<std::string>& args) {
+    auto option = std::find(args.begin(), args.end(), "--store");
+    if (option == args.end()) {
+        return StoreLocation();
+    }
+    if (option + 1 == args.end() || option[1].empty()) {
+        return std::nullopt;
+    }
+    StoreLocation location(option[1]);
+    args.erase(option, option + 2);
+    return location;
+}
+
+StoreLocation storeFromEnvironment() {
+    const char* variable = std::getenv(kStoreVariable);
+    return StoreLocation(variable ? variable : "");
+}
+
+bool namesFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// The store a command line names, taken out of args: "--store LOCATION" wherever it stands;
+// else the first word, a data folder; else TASTORIA_SERVER_STORE. With the variable set, the
+// first word of a command that takes items (checksums, files) is its data folder only when it
+// names a folder. Nothing, with the usage on err, when the command names none.
+std::optional<StoreLocation> takeStore(std::vector<std::string>& args, bool takesItems,
+                                       std::ostream& err) {
+    std::optional<StoreLocation> option = takeStoreOption(args);
+    if (option && option->empty()) {
+        StoreLocation variable = storeFromEnvironment();
+        bool firstIsFolder = !args.empty() && !args[0].starts_with("--") &&
+                             (variable.empty() || !takesItems || namesFolder(args[0]));
+        if (firstIsFolder) {
+            option = StoreLocation(args[0]);
+            args.erase(args.begin());
+        } else {
+            option = variable;
+        }
+    }
+    if (!option || option->empty()) {
+        usage(err);
+        return std::nullopt;
+    }
+    return option;
+}
+
+// Opens a command's store: nothing, with the reason on err, when it cannot be opened.
+std::unique_ptr<ScoreStore> openStore(const StoreLocation& location, std::ostream& err) {
+    OpenedStore opening = location.open();
     if (!opening.store) {
         err << "tastoria-server: " << opening.error << "\n";
     }
     return std::move(opening.store);
 }
 
-// The store of a command that takes a data folder and one or more items: nothing, with status
-// set to the exit status, when the items are missing or the folder holds no store.
-std::unique_ptr<SqliteScoreStore> storeAndItems(const std::vector<std::string>& args,
-                                                std::ostream& err, int& status) {
-    if (args.size() < 2) {
-        err << kUsage;
+// The store of a command that takes one or more items, which are left in args: nothing, with
+// status set to the exit status, when the items are missing or the store cannot be opened.
+std::unique_ptr<ScoreStore> storeAndItems(std::vector<std::string>& args, std::ostream& err,
+                                          int& status) {
+    std::optional<StoreLocation> location = takeStore(args, true, err);
+    if (!location || args.empty()) {
+        if (location) {
+            usage(err);
+        }
         status = kExitUsage;
         return nullptr;
     }
-    std::unique_ptr<SqliteScoreStore> store = openStore(args[0], err);
+    std::unique_ptr<ScoreStore> store = openStore(*location, err);
     if (!store) {
         status = kExitFailed;
     }
     return store;
 }
 
-int initCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) {
-        err << kUsage;
+int initCommand(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    std::optional<StoreLocation> location = takeStore(args, false, err);
+    if (!location || !args.empty()) {
+        if (location) {
+            usage(err);
+        }
         return kExitUsage;
     }
-    SqliteScoreStore::Opening opening = SqliteScoreStore::create(args[0]);
+    OpenedStore opening = location->create();
     if (!opening.store) {
         err << "tastoria-server: " << opening.error << "\n";
         return kExitFailed;
     }
-    out << "Score server data in " << args[0] << "\n";
+    out << (location->isDatabase() ? "Score server tables in " : "Score server data in ")
+        << location->shown() << "\n";
     return kExitOk;
 }
 
@@ -161,34 +238,47 @@ bool readServeOption(const std::string& option, const std::string& value, ServeO
 
 int serveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ServeOptions options;
+    std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i].starts_with("--") && i + 1 < args.size() &&
             readServeOption(args[i], args[i + 1], options)) {
             ++i;
-        } else if (options.dataFolder.empty() && !args[i].starts_with("--")) {
-            options.dataFolder = args[i];
-        } else {
-            err << kUsage;
+        } else if (args[i].starts_with("--") && args[i] != "--store") {
+            usage(err);
             return kExitUsage;
+        } else {
+            rest.push_back(args[i]);
         }
     }
-    if (options.dataFolder.empty()) {
-        err << kUsage;
+    std::optional<StoreLocation> location = takeStore(rest, false, err);
+    if (!location || !rest.empty()) {
+        if (location) {
+            usage(err);
+        }
         return kExitUsage;
     }
-    return serveDataFolder(options, out, err);
+    options.store = *location;
+    return serveScores(options, out, err);
 }
 
-int pendingCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) {
-        err << kUsage;
+int pendingCommand(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    std::optional<StoreLocation> location = takeStore(args, false, err);
+    if (!location || !args.empty()) {
+        if (location) {
+            usage(err);
+        }
         return kExitUsage;
     }
-    std::unique_ptr<SqliteScoreStore> store = openStore(args[0], err);
+    std::unique_ptr<ScoreStore> store = openStore(*location, err);
     if (!store) {
         return kExitFailed;
     }
-    for (const StoredScore& score : store->scores(ScoreState::Pending)) {
+    StoreAnswer<std::vector<StoredScore>> pending = store->scores(ScoreState::Pending);
+    if (pending.unavailable) {
+        err << "tastoria-server: cannot read the scores of " << location->shown() << "\n";
+        return kExitFailed;
+    }
+    for (const StoredScore& score : pending.value) {
         out << score.fileName.checksum << "  " << localTime(score.uploadedMs) << "  "
             << describe(score.fileName) << "\n";
     }
@@ -197,20 +287,27 @@ int pendingCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
 // approve, reject and remove: one change per checksum, each reported.
 int checksumCommand(
-    const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-    const std::function<std::optional<StoredScore>(ScoreStore&, const std::string&)>& change,
+    std::vector<std::string> args, std::ostream& out, std::ostream& err,
+    const std::function<StoreAnswer<std::optional<StoredScore>>(ScoreStore&, const std::string&)>&
+        change,
     const char* done, const char* missing) {
     int status = kExitOk;
-    std::unique_ptr<SqliteScoreStore> store = storeAndItems(args, err, status);
+    std::unique_ptr<ScoreStore> store = storeAndItems(args, err, status);
     if (!store) {
         return status;
     }
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (std::optional<StoredScore> score = change(*store, args[i])) {
-            out << done << " " << args[i] << "  " << describe(score->fileName) << "\n";
+    for (const std::string& checksum : args) {
+        StoreAnswer<std::optional<StoredScore>> score = change(*store, checksum);
+        if (score.value) {
+            out << done << " " << checksum << "  " << describe(score.value->fileName) << "\n";
+            continue;
+        }
+        status = kExitFailed;
+        if (score.unavailable) {
+            err << "tastoria-server: the store could not be reached; " << checksum
+                << " is unchanged\n";
         } else {
-            err << "tastoria-server: " << missing << " " << args[i] << "\n";
-            status = kExitFailed;
+            err << "tastoria-server: " << missing << " " << checksum << "\n";
         }
     }
     return status;
@@ -264,18 +361,18 @@ std::optional<NewScore> importedScore(const std::string& path, std::ostream& err
 
 // Publishes the valid files of a list in one transaction, so that a large library is seeded
 // quickly and a broken import leaves the store as it was.
-int importCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int importCommand(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     int status = kExitOk;
-    std::unique_ptr<SqliteScoreStore> store = storeAndItems(args, err, status);
+    std::unique_ptr<ScoreStore> store = storeAndItems(args, err, status);
     if (!store) {
         return status;
     }
     std::vector<NewScore> scores;
     std::vector<std::string> paths;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (std::optional<NewScore> score = importedScore(args[i], err)) {
+    for (const std::string& path : args) {
+        if (std::optional<NewScore> score = importedScore(path, err)) {
             scores.push_back(std::move(*score));
-            paths.push_back(args[i]);
+            paths.push_back(path);
         } else {
             status = kExitFailed;
         }
@@ -299,6 +396,66 @@ int importCommand(const std::vector<std::string>& args, std::ostream& out, std::
         }
     }
     return status;
+}
+
+void printCount(std::ostream& out, const std::string& shown, const StoreCount& count) {
+    out << shown << ": " << count.pending << " pending, " << count.published << " published\n";
+}
+
+// Copies a store (a data folder) into another (a database), printing its progress at most once
+// a second, then compares the counts of both.
+int migrateCommand(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    std::optional<StoreLocation> target = takeStoreOption(args);
+    if (target && target->empty()) {
+        target = storeFromEnvironment();
+    }
+    if (!target || target->empty() || args.size() != 1 || args[0].starts_with("--")) {
+        usage(err);
+        return kExitUsage;
+    }
+    StoreLocation source(args[0]);
+    std::unique_ptr<ScoreStore> from = openStore(source, err);
+    if (!from) {
+        return kExitFailed;
+    }
+    OpenedStore to = target->create();
+    if (!to.store) {
+        err << "tastoria-server: " << to.error << "\n";
+        return kExitFailed;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastReport;
+    CopyReport report =
+        copyMissingScores(*from, *to.store, [&](std::size_t done, std::size_t missing) {
+            if (done == missing || Clock::now() - lastReport >= std::chrono::seconds(1)) {
+                out << "copied " << done << " of " << missing << " scores\n" << std::flush;
+                lastReport = Clock::now();
+            }
+        });
+    if (!report.error.empty()) {
+        err << "tastoria-server: " << report.error << "; " << report.copied
+            << " scores were copied, run migrate again to copy the rest\n";
+        return kExitFailed;
+    }
+    if (report.missing == 0) {
+        out << "nothing to copy: " << target->shown() << " holds every score of " << source.shown()
+            << "\n";
+    }
+    std::optional<StoreCount> sourceCount = countScores(*from);
+    std::optional<StoreCount> targetCount = countScores(*to.store);
+    if (!sourceCount || !targetCount) {
+        err << "tastoria-server: cannot count the scores of "
+            << (sourceCount ? target->shown() : source.shown()) << "\n";
+        return kExitFailed;
+    }
+    printCount(out, source.shown(), *sourceCount);
+    printCount(out, target->shown(), *targetCount);
+    if (*sourceCount != *targetCount) {
+        err << "tastoria-server: the counts differ\n";
+        return kExitFailed;
+    }
+    out << "the counts match\n";
+    return kExitOk;
 }
 
 } // namespace
@@ -346,6 +503,9 @@ int runServerCommand(const std::vector<std::string>& words, std::ostream& out, s
     }
     if (command == "import") {
         return importCommand(args, out, err);
+    }
+    if (command == "migrate") {
+        return migrateCommand(args, out, err);
     }
     err << "tastoria-server: unknown command " << command << "\n" << kUsage;
     return kExitUsage;

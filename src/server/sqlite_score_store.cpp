@@ -97,6 +97,9 @@ public:
                     : std::string();
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    bool isNull(int column) const {
+        return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    }
 
     // A row read with kScoreColumns.
     StoredScore score() const {
@@ -322,109 +325,124 @@ std::vector<AddResult> SqliteScoreStore::addAll(const std::vector<NewScore>& sco
 }
 
 AddResult SqliteScoreStore::insert(const NewScore& score, ScoreState state) {
+    std::int64_t now = nowMs();
+    return insertRecord(ScoreRecord{
+        score.fileName, state, now,
+        state == ScoreState::Published ? std::optional(now) : std::nullopt, score.bytes});
+}
+
+AddResult SqliteScoreStore::insertRecord(const ScoreRecord& record) {
     Statement statement(m_writer,
                         "INSERT INTO scores (checksum, name, author, category, file_name, state, "
                         "uploaded_ms, published_ms, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                         "ON CONFLICT (checksum) DO NOTHING");
-    const ServerFileName& fileName = score.fileName;
-    std::int64_t now = nowMs();
+    const ServerFileName& fileName = record.fileName;
     statement.bindText(1, fileName.checksum);
     statement.bind(2, fileName.name);
     statement.bind(3, fileName.author);
     statement.bind(4, fileName.category);
     std::string joined = joinServerFileName(fileName);
     statement.bind(5, joined);
-    statement.bind(6, std::int64_t{stateValue(state)});
-    statement.bind(7, now);
-    if (state == ScoreState::Published) {
-        statement.bind(8, now);
+    statement.bind(6, std::int64_t{stateValue(record.state)});
+    statement.bind(7, record.uploadedMs);
+    if (record.publishedMs) {
+        statement.bind(8, *record.publishedMs);
     }
-    statement.bind(9, score.bytes);
+    statement.bind(9, record.bytes);
     if (statement.step() != SQLITE_DONE) {
         return AddResult::Failed;
     }
     return sqlite3_changes(m_writer) == 1 ? AddResult::Added : AddResult::Duplicate;
 }
 
-std::vector<std::string> SqliteScoreStore::fileNames(ScoreState state) {
+StoreAnswer<std::vector<std::string>> SqliteScoreStore::fileNames(ScoreState state) {
     ReaderLease reader = borrowReader();
     Statement query = reader.statement(state == ScoreState::Published
                                            ? "SELECT file_name FROM scores WHERE state = 1 "
                                              "ORDER BY published_ms DESC, rowid DESC"
                                            : "SELECT file_name FROM scores WHERE state = 0 "
                                              "ORDER BY uploaded_ms DESC, rowid DESC");
-    std::vector<std::string> names;
-    while (query.step() == SQLITE_ROW) {
-        names.push_back(query.bytes(0));
+    StoreAnswer<std::vector<std::string>> names;
+    int rc = SQLITE_ROW;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        names.value.push_back(query.bytes(0));
     }
+    names.unavailable = rc != SQLITE_DONE;
     return names;
 }
 
-std::vector<StoredScore> SqliteScoreStore::scores(ScoreState state) {
+StoreAnswer<std::vector<StoredScore>> SqliteScoreStore::scores(ScoreState state) {
     ReaderLease reader = borrowReader();
     std::string sql = std::string("SELECT ") + kScoreColumns + " FROM scores WHERE state = ? " +
                       (state == ScoreState::Published ? "ORDER BY published_ms DESC, rowid DESC"
                                                       : "ORDER BY uploaded_ms DESC, rowid DESC");
     Statement query = reader.statement(sql);
     query.bind(1, std::int64_t{stateValue(state)});
-    std::vector<StoredScore> found;
-    while (query.step() == SQLITE_ROW) {
-        found.push_back(query.score());
+    StoreAnswer<std::vector<StoredScore>> found;
+    int rc = SQLITE_ROW;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        found.value.push_back(query.score());
     }
+    found.unavailable = rc != SQLITE_DONE;
     return found;
 }
 
-std::optional<std::string> SqliteScoreStore::publishedBytes(const std::string& fileName) {
+StoreAnswer<std::optional<std::string>>
+SqliteScoreStore::publishedBytes(const std::string& fileName) {
     ReaderLease reader = borrowReader();
     Statement query = reader.statement(kPublishedBytesSql);
     query.bind(1, fileName);
-    if (query.step() != SQLITE_ROW) {
-        return std::nullopt;
+    int rc = query.step();
+    if (rc == SQLITE_ROW) {
+        return {query.bytes(0)};
     }
-    return query.bytes(0);
+    return {std::nullopt, rc != SQLITE_DONE};
 }
 
-std::optional<StoredScore> SqliteScoreStore::findScore(sqlite3* db, const std::string& checksum) {
+StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::findScore(sqlite3* db,
+                                                                    const std::string& checksum) {
     std::string sql = std::string("SELECT ") + kScoreColumns + " FROM scores WHERE checksum = ?";
     Statement query(db, sql.c_str());
     query.bindText(1, checksum);
-    if (query.step() != SQLITE_ROW) {
-        return std::nullopt;
+    int rc = query.step();
+    if (rc == SQLITE_ROW) {
+        return {query.score()};
     }
-    return query.score();
+    return {std::nullopt, rc != SQLITE_DONE};
 }
 
-std::optional<StoredScore> SqliteScoreStore::changeScore(const std::string& checksum,
-                                                         const char* statement, bool pendingOnly) {
+StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::changeScore(const std::string& checksum,
+                                                                      const char* statement,
+                                                                      bool pendingOnly) {
     std::lock_guard lock(m_writerMutex);
     Transaction transaction(m_writer);
     if (!transaction.open()) {
-        return std::nullopt;
+        return StoreAnswer<std::optional<StoredScore>>::failed();
     }
-    std::optional<StoredScore> found = findScore(m_writer, checksum);
-    if (!found || (pendingOnly && found->state != ScoreState::Pending)) {
-        return std::nullopt;
+    StoreAnswer<std::optional<StoredScore>> found = findScore(m_writer, checksum);
+    if (!found.value || (pendingOnly && found.value->state != ScoreState::Pending)) {
+        return {std::nullopt, found.unavailable};
     }
     Statement change(m_writer, statement);
     change.bind(change.parameter(":now"), nowMs());
     change.bindText(change.parameter(":checksum"), checksum);
     if (change.step() != SQLITE_DONE || !transaction.commit()) {
-        return std::nullopt;
+        return StoreAnswer<std::optional<StoredScore>>::failed();
     }
     return found;
 }
 
-std::optional<StoredScore> SqliteScoreStore::approve(const std::string& checksum) {
+StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::approve(const std::string& checksum) {
     return changeScore(
         checksum, "UPDATE scores SET state = 1, published_ms = :now WHERE checksum = :checksum",
         true);
 }
 
-std::optional<StoredScore> SqliteScoreStore::reject(const std::string& checksum) {
+StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::reject(const std::string& checksum) {
     return changeScore(checksum, "DELETE FROM scores WHERE checksum = :checksum", true);
 }
 
-std::optional<StoredScore> SqliteScoreStore::remove(const std::string& checksum) {
+StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::remove(const std::string& checksum) {
     return changeScore(checksum, "DELETE FROM scores WHERE checksum = :checksum", false);
 }
 
@@ -432,6 +450,47 @@ std::int64_t SqliteScoreStore::version() {
     ReaderLease reader = borrowReader();
     Statement query = reader.statement("SELECT version FROM changes WHERE id = 1");
     return query.step() == SQLITE_ROW ? query.integer(0) : -1;
+}
+
+StoreAnswer<RecordPage> SqliteScoreStore::records(std::int64_t from, std::size_t limit) {
+    ReaderLease reader = borrowReader();
+    Statement query = reader.statement("SELECT rowid, name, author, category, checksum, state, "
+                                       "uploaded_ms, published_ms, bytes FROM scores "
+                                       "WHERE rowid >= ? ORDER BY rowid LIMIT ?");
+    query.bind(1, from);
+    query.bind(2, static_cast<std::int64_t>(limit));
+    StoreAnswer<RecordPage> page;
+    page.value.next = from;
+    int rc = SQLITE_ROW;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        page.value.records.push_back(ScoreRecord{
+            ServerFileName{query.bytes(1), query.bytes(2), query.bytes(3), query.bytes(4)},
+            query.integer(5) == 1 ? ScoreState::Published : ScoreState::Pending, query.integer(6),
+            query.isNull(7) ? std::nullopt : std::optional(query.integer(7)), query.bytes(8)});
+        page.value.next = query.integer(0) + 1;
+    }
+    page.unavailable = rc != SQLITE_DONE;
+    return page;
+}
+
+StoreAnswer<std::size_t> SqliteScoreStore::restore(const std::vector<ScoreRecord>& records) {
+    std::lock_guard lock(m_writerMutex);
+    Transaction transaction(m_writer);
+    if (!transaction.open()) {
+        return StoreAnswer<std::size_t>::failed();
+    }
+    std::size_t stored = 0;
+    for (const ScoreRecord& record : records) {
+        AddResult result = insertRecord(record);
+        if (result == AddResult::Failed) {
+            return StoreAnswer<std::size_t>::failed();
+        }
+        stored += result == AddResult::Added ? 1 : 0;
+    }
+    if (!transaction.commit()) {
+        return StoreAnswer<std::size_t>::failed();
+    }
+    return {stored};
 }
 
 } // namespace tastoria::server

@@ -43,13 +43,15 @@ public:
     AddResult add(const ServerFileName& fileName, const std::string& bytes,
                   ScoreState state) override;
     std::vector<AddResult> addAll(const std::vector<NewScore>& scores, ScoreState state) override;
-    std::vector<std::string> fileNames(ScoreState state) override;
-    std::vector<StoredScore> scores(ScoreState state) override;
-    std::optional<std::string> publishedBytes(const std::string& fileName) override;
-    std::optional<StoredScore> approve(const std::string& checksum) override;
-    std::optional<StoredScore> reject(const std::string& checksum) override;
-    std::optional<StoredScore> remove(const std::string& checksum) override;
+    StoreAnswer<std::vector<std::string>> fileNames(ScoreState state) override;
+    StoreAnswer<std::vector<StoredScore>> scores(ScoreState state) override;
+    StoreAnswer<std::optional<std::string>> publishedBytes(const std::string& fileName) override;
+    StoreAnswer<std::optional<StoredScore>> approve(const std::string& checksum) override;
+    StoreAnswer<std::optional<StoredScore>> reject(const std::string& checksum) override;
+    StoreAnswer<std::optional<StoredScore>> remove(const std::string& checksum) override;
     std::int64_t version() override;
+    StoreAnswer<RecordPage> records(std::int64_t from, std::size_t limit) override;
+    StoreAnswer<std::size_t> restore(const std::vector<ScoreRecord>& records) override;
 
     // The statement that finds a published score's bytes by its file name, for checking how
     // SQLite plans it.
@@ -66,11 +68,12 @@ private:
     static Opening openFolder(const std::string& dataFolder, bool create);
     // One insert on the writer, inside the caller's lock.
     AddResult insert(const NewScore& score, ScoreState state);
-    std::optional<StoredScore> findScore(sqlite3* db, const std::string& checksum);
+    AddResult insertRecord(const ScoreRecord& record);
+    StoreAnswer<std::optional<StoredScore>> findScore(sqlite3* db, const std::string& checksum);
     // Runs one change on the writer in a transaction: finds the score, checks that it is in an
     // accepted state, applies the statement to it. Gives the score as it was found.
-    std::optional<StoredScore> changeScore(const std::string& checksum, const char* statement,
-                                           bool pendingOnly);
+    StoreAnswer<std::optional<StoredScore>> changeScore(const std::string& checksum,
+                                                        const char* statement, bool pendingOnly);
 
     std::string m_path;
     sqlite3* m_writer;

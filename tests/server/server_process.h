@@ -14,6 +14,7 @@
 #include <httplib.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -41,14 +42,20 @@ inline CommandResult runServerCommand(const std::string& arguments) {
             tastoria::test::readFile(temp.file("out")), tastoria::test::readFile(temp.file("err"))};
 }
 
-// "tastoria-server serve DATA --port 0" and options, standard error in a file. The process is
-// killed when the object goes, if it still runs.
+// "tastoria-server serve DATA --port 0" (or another store than DATA: "--store", URL) and
+// options, standard error in a file. The process is killed when the object goes, if it still
+// runs, or when the test program dies.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& dataFolder, const std::string& errorFile,
-                           const std::vector<std::string>& options = {})
+    ServerProcess(const std::string& dataFolder, const std::string& errorFile,
+                  const std::vector<std::string>& options = {})
+        : ServerProcess(std::vector<std::string>{dataFolder}, errorFile, options) {}
+    ServerProcess(const std::vector<std::string>& store, const std::string& errorFile,
+                  const std::vector<std::string>& options = {})
         : m_errorFile(errorFile) {
-        std::vector<std::string> argv = {serverProgram(), "serve", dataFolder, "--port", "0"};
+        std::vector<std::string> argv = {serverProgram(), "serve"};
+        argv.insert(argv.end(), store.begin(), store.end());
+        argv.insert(argv.end(), {"--port", "0"});
         argv.insert(argv.end(), options.begin(), options.end());
         SpawnedProcess process = spawnProcess(argv, errorFile);
         m_pid = process.pid;

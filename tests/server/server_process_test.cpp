@@ -110,29 +110,7 @@ TEST_F(ServerProcessTest, RejectedAndDuplicateUploadsAreNotStored) {
     auto server = serve();
     BuiltScoreFile file = scoreFile("qwe");
     ServerFileName name = serverNameOf(file, gbk("小星星"));
-    ServerFileName otherSum = name;
-    otherSum.checksum = scoreFile("asd").checksum;
-    std::string big(kScoreFileLimit + 1, 'A');
-
-    struct Case {
-        const char* what;
-        std::string body;
-        std::string contentType;
-    };
-    const std::vector<Case> cases = {
-        {"no boundary", uploadBody(name, file.bytes), "multipart/form-data"},
-        {"not a form", "file1=abc", "application/x-www-form-urlencoded"},
-        {"cut-off form", uploadBody(name, file.bytes).substr(0, 500), kUploadContentType},
-        {"name with ../", uploadBody(serverNameOf(file, "../x"), file.bytes), kUploadContentType},
-        {"author with /", uploadBody(serverNameOf(file, "x", "a/b"), file.bytes),
-         kUploadContentType},
-        {"path as file name", uploadBody("A:\\dir\\" + joinServerFileName(name), file.bytes),
-         kUploadContentType},
-        {"checksum not the file's", uploadBody(otherSum, file.bytes), kUploadContentType},
-        {"not a score", uploadBody(name, "41,42,43,"), kUploadContentType},
-        {"oversized body", uploadBody(name, big), kUploadContentType},
-    };
-    for (const Case& c : cases) {
+    for (const HostileUpload& c : hostileUploads(file)) {
         auto reply = server->client().Post(kUploadPath, c.body, c.contentType.c_str());
         ASSERT_TRUE(reply) << c.what;
         EXPECT_GE(reply->status, 400) << c.what;
@@ -354,6 +332,28 @@ TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {
         EXPECT_EQ(runServerCommand("serve " + temp.file("data") + " " + option).exitCode, 2)
             << option;
     }
+}
+
+TEST(ServerCommands, TakeTheStoreFromTheVariableUnlessTheCommandNamesOne) {
+    tastoria::test::TempDir temp;
+    const std::string named = temp.file("named");
+    const std::string fromVariable = temp.file("variable");
+    BuiltScoreFile file = scoreFile("qwe");
+    tastoria::test::writeFile(temp.file("song.vkb"), file.bytes);
+    ASSERT_EQ(runServerCommand("init " + named).exitCode, 0);
+    tastoria::test::ScopedEnv variable("TASTORIA_SERVER_STORE", fromVariable);
+    ASSERT_EQ(runServerCommand("init").exitCode, 0);
+
+    // No store named: the variable's. A first word that names a folder is the store, else an
+    // item; --store wins wherever it stands.
+    EXPECT_EQ(runServerCommand("import " + temp.file("song.vkb")).exitCode, 0);
+    EXPECT_EQ(runServerCommand("remove " + named + " " + file.checksum).exitCode, 1);
+    EXPECT_EQ(runServerCommand("import " + temp.file("song.vkb") + " --store " + named).exitCode,
+              0);
+    EXPECT_EQ(runServerCommand("remove " + file.checksum).exitCode, 0);
+    EXPECT_EQ(runServerCommand("remove " + file.checksum).exitCode, 1);
+    EXPECT_EQ(runServerCommand("remove " + named + " " + file.checksum).exitCode, 0);
+    EXPECT_EQ(runServerCommand("pending --store").exitCode, 2);
 }
 
 } // namespace

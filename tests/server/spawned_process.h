@@ -3,8 +3,10 @@
 // Starting a program as the server's tests and benches do: standard output to a pipe the caller
 // reads, standard error to a file. Header-only: the test programs glob *_test.cpp files.
 
+#include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +30,8 @@ inline SpawnedProcess spawnProcess(std::vector<std::string> argv, const std::str
     }
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A test program that dies takes its processes with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(out[1], STDOUT_FILENO);
         int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(err, STDERR_FILENO);

@@ -32,14 +32,14 @@ TEST_F(SqliteScoreStoreTest, OneChecksumIsOneScoreInEitherState) {
     EXPECT_EQ(store->addAll({{named("b", '2'), "bytes b"}, {named("c", '1'), "x"}},
                             ScoreState::Published),
               (std::vector<AddResult>{AddResult::Added, AddResult::Duplicate}));
-    EXPECT_EQ(store->fileNames(ScoreState::Pending),
+    EXPECT_EQ(store->fileNames(ScoreState::Pending).value,
               std::vector<std::string>{joinServerFileName(named("a", '1'))});
-    EXPECT_EQ(store->fileNames(ScoreState::Published),
+    EXPECT_EQ(store->fileNames(ScoreState::Published).value,
               std::vector<std::string>{joinServerFileName(named("b", '2'))});
     // Only published scores are handed out, and only under their exact name.
-    EXPECT_EQ(store->publishedBytes(joinServerFileName(named("b", '2'))), "bytes b");
-    EXPECT_FALSE(store->publishedBytes(joinServerFileName(named("a", '1'))));
-    EXPECT_FALSE(store->publishedBytes(joinServerFileName(named("B", '2'))));
+    EXPECT_EQ(store->publishedBytes(joinServerFileName(named("b", '2'))).value, "bytes b");
+    EXPECT_FALSE(store->publishedBytes(joinServerFileName(named("a", '1'))).value);
+    EXPECT_FALSE(store->publishedBytes(joinServerFileName(named("B", '2'))).value);
 }
 
 TEST_F(SqliteScoreStoreTest, ReviewMovesPendingScoresAndListsStayNewestFirst) {
@@ -48,25 +48,25 @@ TEST_F(SqliteScoreStoreTest, ReviewMovesPendingScoresAndListsStayNewestFirst) {
         ASSERT_EQ(store->add(named(std::string(1, digit), digit), "x", ScoreState::Pending),
                   AddResult::Added);
     }
-    EXPECT_EQ(store->fileNames(ScoreState::Pending),
+    EXPECT_EQ(store->fileNames(ScoreState::Pending).value,
               (std::vector<std::string>{joinServerFileName(named("3", '3')),
                                         joinServerFileName(named("2", '2')),
                                         joinServerFileName(named("1", '1'))}));
-    ASSERT_TRUE(store->approve(std::string(32, '1')));
+    ASSERT_TRUE(store->approve(std::string(32, '1')).value);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(store->approve(std::string(32, '3')));
-    EXPECT_FALSE(store->approve(std::string(32, '3'))); // published already
-    EXPECT_FALSE(store->reject(std::string(32, '3')));  // only pending ones are rejected
-    EXPECT_EQ(store->reject(std::string(32, '2'))->fileName, named("2", '2'));
-    EXPECT_FALSE(store->approve(std::string(32, '2')));
+    ASSERT_TRUE(store->approve(std::string(32, '3')).value);
+    EXPECT_FALSE(store->approve(std::string(32, '3')).value); // published already
+    EXPECT_FALSE(store->reject(std::string(32, '3')).value);  // only pending ones are rejected
+    EXPECT_EQ(store->reject(std::string(32, '2')).value->fileName, named("2", '2'));
+    EXPECT_FALSE(store->approve(std::string(32, '2')).value);
     // Published by the time of approval: 3 after 1.
-    EXPECT_EQ(store->fileNames(ScoreState::Published),
+    EXPECT_EQ(store->fileNames(ScoreState::Published).value,
               (std::vector<std::string>{joinServerFileName(named("3", '3')),
                                         joinServerFileName(named("1", '1'))}));
-    EXPECT_TRUE(store->remove(std::string(32, '3')));
-    EXPECT_FALSE(store->remove(std::string(32, '3')));
-    EXPECT_EQ(store->scores(ScoreState::Published).size(), 1u);
-    EXPECT_TRUE(store->scores(ScoreState::Pending).empty());
+    EXPECT_TRUE(store->remove(std::string(32, '3')).value);
+    EXPECT_FALSE(store->remove(std::string(32, '3')).value);
+    EXPECT_EQ(store->scores(ScoreState::Published).value.size(), 1u);
+    EXPECT_TRUE(store->scores(ScoreState::Pending).value.empty());
 }
 
 TEST_F(SqliteScoreStoreTest, ChangesByAnotherConnectionChangeTheVersionAndLast) {
@@ -82,7 +82,7 @@ TEST_F(SqliteScoreStoreTest, ChangesByAnotherConnectionChangeTheVersionAndLast) 
     EXPECT_NE(after, before);
     EXPECT_EQ(server->version(), after);
     server.reset();
-    EXPECT_EQ(openStore()->fileNames(ScoreState::Published).size(), 1u);
+    EXPECT_EQ(openStore()->fileNames(ScoreState::Published).value.size(), 1u);
 }
 
 // What SQLite's planner does with a statement on the store's database, one line a step.
@@ -117,7 +117,7 @@ TEST_F(SqliteScoreStoreTest, ADownloadIsLookedUpOnTheFileNameIndex) {
     EXPECT_NE(plan.find("USING INDEX scores_by_file_name (file_name=?)"), std::string::npos)
         << plan;
     EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
-    EXPECT_EQ(store->publishedBytes(joinServerFileName(named("7", '7'))), "bytes");
+    EXPECT_EQ(store->publishedBytes(joinServerFileName(named("7", '7'))).value, "bytes");
 }
 
 TEST_F(SqliteScoreStoreTest, ReadersOnManyThreadsReadBesideAnOpenWrite) {
@@ -134,9 +134,10 @@ TEST_F(SqliteScoreStoreTest, ReadersOnManyThreadsReadBesideAnOpenWrite) {
     for (int t = 0; t < 8; ++t) {
         readers.emplace_back([&] {
             for (int i = 0; i < 100; ++i) {
-                wrong += store->publishedBytes(joinServerFileName(named("a", '1'))) != "bytes a";
-                wrong += store->fileNames(ScoreState::Published).size() != 1;
-                wrong += store->publishedBytes("missing") != std::nullopt;
+                wrong +=
+                    store->publishedBytes(joinServerFileName(named("a", '1'))).value != "bytes a";
+                wrong += store->fileNames(ScoreState::Published).value.size() != 1;
+                wrong += store->publishedBytes("missing").value != std::nullopt;
             }
         });
     }

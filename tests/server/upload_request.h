@@ -5,9 +5,11 @@
 
 #include "library/score_file_format.h"
 #include "library/server_file_name.h"
+#include "server/upload_form.h"
 #include "text/gbk.h"
 
 #include <string>
+#include <vector>
 
 namespace tastoria::server::test {
 
@@ -50,6 +52,35 @@ inline std::string uploadBody(const std::string& formFileName, const std::string
 // The form for a score under its server file name, with the page's "A:\" before it.
 inline std::string uploadBody(const ServerFileName& name, const std::string& fileBytes) {
     return uploadBody("A:\\" + joinServerFileName(name), fileBytes);
+}
+
+struct HostileUpload {
+    const char* what;
+    std::string body;
+    std::string contentType;
+};
+
+// Uploads of file (made by scoreFile) that a server must refuse whatever its store: broken
+// forms, names that would leave the library's folder or not read back, a checksum that is not
+// the file's, a file that is no score, a body beyond the limit.
+inline std::vector<HostileUpload> hostileUploads(const BuiltScoreFile& file) {
+    ServerFileName name = serverNameOf(file, gbk("小星星"));
+    ServerFileName otherSum = name;
+    otherSum.checksum = scoreFile("another score").checksum;
+    std::string big(kScoreFileLimit + 1, 'A');
+    return {
+        {"no boundary", uploadBody(name, file.bytes), "multipart/form-data"},
+        {"not a form", "file1=abc", "application/x-www-form-urlencoded"},
+        {"cut-off form", uploadBody(name, file.bytes).substr(0, 500), kUploadContentType},
+        {"name with ../", uploadBody(serverNameOf(file, "../x"), file.bytes), kUploadContentType},
+        {"author with /", uploadBody(serverNameOf(file, "x", "a/b"), file.bytes),
+         kUploadContentType},
+        {"path as file name", uploadBody("A:\\dir\\" + joinServerFileName(name), file.bytes),
+         kUploadContentType},
+        {"checksum not the file's", uploadBody(otherSum, file.bytes), kUploadContentType},
+        {"not a score", uploadBody(name, "41,42,43,"), kUploadContentType},
+        {"oversized body", uploadBody(name, big), kUploadContentType},
+    };
 }
 
 } // namespace tastoria::server::test

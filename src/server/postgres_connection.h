@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// One connection to a PostgreSQL database over libpq. Parameters and rows travel in binary
+// form: GBK names and score files are bytea and reach the database byte for byte, without any
+// text conversion. Not shared between threads; a pool lends it to one at a time.
+namespace tastoria::server {
+
+class PostgresConnection {
+public:
+    // The type of a statement parameter.
+    enum class Type : unsigned { Bytes = 17 /* bytea */, Integer = 20 /* int8 */, Text = 25 };
+
+    // The parameters of one statement, in order. Bytes and text are not copied: they must
+    // outlive the statement's run.
+    class Params {
+    public:
+        Params& bytes(std::string_view value);
+        Params& integer(std::int64_t value);
+        Params& null();
+
+    private:
+        friend class PostgresConnection;
+        std::vector<const char*> m_values;
+        std::vector<int> m_lengths;
+        std::deque<std::string> m_owned;
+    };
+
+    // The outcome of one statement: its rows, or its error.
+    class Result {
+    public:
+        explicit Result(pg_result* result);
+        ~Result();
+        Result(Result&& other) noexcept;
+        Result& operator=(Result&&) = delete;
+        Result(const Result&) = delete;
+        Result& operator=(const Result&) = delete;
+
+        bool ok() const;
+        int rows() const;
+        // How many rows an INSERT, UPDATE or DELETE touched.
+        std::int64_t changed() const;
+        bool isNull(int row, int column) const;
+        std::string bytes(int row, int column) const;
+        std::int64_t integer(int row, int column) const;
+        // The five-character SQLSTATE of a failed statement, empty when there is none.
+        std::string errorCode() const;
+
+    private:
+        pg_result* m_result;
+    };
+
+    // Connects to the database that url names (a postgresql:// URL or key=value settings). The
+    // URL's own settings win over the defaults here: a bounded connection time and TCP
+    // keepalives, so a vanished database host fails requests instead of hanging them.
+    static std::unique_ptr<PostgresConnection> connect(const std::string& url, std::string& error);
+
+    ~PostgresConnection();
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    // Prepares a statement under a name for the life of the connection.
+    bool prepare(const char* name, const char* sql, const std::vector<Type>& types);
+    Result run(const char* name, const Params& params);
+    // Runs statements without parameters or rows (BEGIN, COMMIT, the schema): true when all
+    // succeeded.
+    bool execute(const char* sql);
+    // Runs one statement that is not prepared, with parameters of these types.
+    Result query(const std::string& sql, const Params& params = Params(),
+                 const std::vector<Type>& types = {});
+
+    // False once the connection cannot be used any more: the server closed it (it was stopped
+    // or restarted) or it failed. Also notices a close that arrived while the connection was
+    // idle, so a pool never lends out a connection that is already gone.
+    bool usable();
+    // Whether no transaction is open (or left failed) on the connection.
+    bool idle() const;
+    // The last error, on one line.
+    std::string error() const;
+
+private:
+    explicit PostgresConnection(pg_conn* connection);
+    pg_conn* m_connection;
+};
+
+// A database URL fit for reports and logs: user, host, port and database, never a password.
+std::string shownDatabaseUrl(const std::string& url);
+
+} // namespace tastoria::server

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "server/folder_lock.h"
+#include "server/score_store.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// Where the scores of a command are kept: a data folder with its SQLite database (the default,
+// for one server), or a PostgreSQL database named by its URL, which any number of servers share.
+// This is the one place that knows which stores there are; the endpoints and the commands reach
+// the scores only through ScoreStore.
+namespace tastoria::server {
+
+// The store of a command that names none on its command line.
+inline constexpr const char* kStoreVariable = "TASTORIA_SERVER_STORE";
+
+struct OpenedStore {
+    // Held while a data folder is served, so a second server on it is refused; let go after the
+    // store is closed.
+    std::unique_ptr<FolderLock> serveLock;
+    std::unique_ptr<ScoreStore> store; // empty on failure
+    std::string error;                 // why, for the operator; never a password
+};
+
+class StoreLocation {
+public:
+    StoreLocation() = default;
+    // As an operator writes it: "postgresql://..." or "postgres://..." is a database, anything
+    // else a data folder.
+    explicit StoreLocation(std::string text);
+
+    bool empty() const { return m_text.empty(); }
+    bool isDatabase() const;
+    // For reports and logs: the folder, or the database's URL without its password.
+    std::string shown() const;
+
+    // Makes the store where it does not exist yet (the folder, the tables), then opens it.
+    OpenedStore create() const;
+    // Opens a store that create() has made.
+    OpenedStore open() const;
+    // Opens the store for a server that answers up to `requests` requests at once; a data folder
+    // is also locked against a second server.
+    OpenedStore openToServe(std::size_t requests) const;
+
+private:
+    std::string m_text;
+};
+
+} // namespace tastoria::server

@@ -1,0 +1,457 @@
+// Score servers as processes on one PostgreSQL database: what clients and operators see when
+// several servers share a library, when one is killed, when the database goes away and comes
+// back, and when a data folder is moved into the database.
+#include "postgres/shared_cluster.h"
+#include "server/postgres_score_store.h"
+#include "server/server_process.h"
+#include "server/sqlite_score_store.h"
+#include "server/store_copy.h"
+#include "server/store_location.h"
+#include "server/upload_request.h"
+#include "text/gbk.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace tastoria::server::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool accepted(const httplib::Result& reply) {
+    return reply && reply->status == 200 && reply->body.find(gbk("成功")) != std::string::npos;
+}
+
+class PostgresServersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_url = freshDatabase();
+        ASSERT_FALSE(m_url.empty());
+    }
+
+    void init() { ASSERT_EQ(runServerCommand("init --store " + m_url).exitCode, 0); }
+
+    std::unique_ptr<ServerProcess> serve(const std::string& name) {
+        auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--store", m_url},
+                                                      m_temp.file(name + ".err"));
+        EXPECT_TRUE(server->listening()) << server->output() << server->errorText();
+        return server;
+    }
+
+    httplib::Result upload(ServerProcess& server, const BuiltScoreFile& file,
+                           const std::string& name) {
+        return server.client().Post(kUploadPath, uploadBody(serverNameOf(file, name), file.bytes),
+                                    kUploadContentType);
+    }
+
+    std::string get(ServerProcess& server, const std::string& path, int expectedStatus = 200) {
+        auto reply = server.client().Get(path);
+        EXPECT_TRUE(reply) << path;
+        if (!reply) {
+            return {};
+        }
+        EXPECT_EQ(reply->status, expectedStatus) << path;
+        return reply->body;
+    }
+
+    // The checksums of a list reply.
+    static std::set<std::string> checksumsIn(const std::string& reply) {
+        std::set<std::string> checksums;
+        for (const std::string& record : listReplyRecords(reply)) {
+            if (std::optional<ServerFileName> name = readListRecord(record)) {
+                checksums.insert(name->checksum);
+            }
+        }
+        return checksums;
+    }
+
+    static void expectNoPassword(const std::string& text, const std::string& where) {
+        EXPECT_EQ(text.find(PostgresCluster::kPassword), std::string::npos) << where << text;
+    }
+
+    std::string m_url;
+    tastoria::test::TempDir m_temp;
+};
+
+TEST_F(PostgresServersTest, TwoServersOnOneDatabaseActAsOne) {
+    CommandResult first = runServerCommand("init --store " + m_url);
+    CommandResult again = runServerCommand("init --store " + m_url);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(first.out.find("Score server tables in postgresql://scores@127.0.0.1:"),
+              std::string::npos)
+        << first.out;
+    expectNoPassword(first.out + first.err + again.out + again.err, "init: ");
+
+    auto a = serve("a");
+    auto b = serve("b");
+    EXPECT_NE(a->output().find("Serving the scores of postgresql://scores@"), std::string::npos)
+        << a->output();
+    // B keeps its empty lists before anything changes.
+    EXPECT_EQ(get(*b, kListPath), "");
+    EXPECT_EQ(get(*b, kPendingPath), "");
+
+    BuiltScoreFile song = scoreFile("qwe");
+    ServerFileName songName = serverNameOf(song, gbk("小星星"));
+    std::string joined = joinServerFileName(songName);
+    ASSERT_TRUE(accepted(upload(*a, song, gbk("小星星"))));
+    // Pending for the review anywhere: on B and for the command.
+    EXPECT_EQ(get(*b, kPendingPath), joined + " <br>");
+    EXPECT_EQ(get(*b, kListPath), "");
+    CommandResult pending = runServerCommand("pending --store " + m_url);
+    EXPECT_NE(pending.out.find(song.checksum + "  "), std::string::npos) << pending.err;
+
+    {
+        // The operator's shell names the store once.
+        tastoria::test::ScopedEnv store(kStoreVariable, m_url);
+        CommandResult approve = runServerCommand("approve " + song.checksum);
+        EXPECT_EQ(approve.exitCode, 0) << approve.err;
+    }
+    EXPECT_EQ(get(*a, kListPath), joined + " <br>");
+    EXPECT_EQ(get(*b, kListPath), joined + " <br>");
+    EXPECT_EQ(get(*b, kPendingPath), "");
+    EXPECT_EQ(get(*b, kDownloadFolder + joined), song.bytes);
+
+    // Imported through the command, uploaded and rejected through B, removed: seen by both.
+    BuiltScoreFile imported = scoreFile("asd", gbk("小红"), gbk("复杂和弦"));
+    tastoria::test::writeFile(m_temp.file("欢乐颂.vkb"), imported.bytes);
+    ASSERT_EQ(
+        runServerCommand("import --store " + m_url + " " + m_temp.file("欢乐颂.vkb")).exitCode, 0);
+    std::string importedJoined =
+        joinServerFileName(serverNameOf(imported, gbk("欢乐颂"), gbk("小红"), gbk("复杂和弦")));
+    EXPECT_EQ(get(*b, kListPath), importedJoined + " <br>" + joined + " <br>");
+    BuiltScoreFile rejected = scoreFile("zxc");
+    ASSERT_TRUE(accepted(upload(*b, rejected, "spam")));
+    EXPECT_EQ(checksumsIn(get(*a, kPendingPath)), std::set<std::string>{rejected.checksum});
+    EXPECT_EQ(runServerCommand("reject --store " + m_url + " " + rejected.checksum).exitCode, 0);
+    EXPECT_EQ(get(*a, kPendingPath), "");
+    EXPECT_EQ(runServerCommand("remove --store " + m_url + " " + imported.checksum).exitCode, 0);
+    EXPECT_EQ(get(*a, kListPath), joined + " <br>");
+    EXPECT_EQ(get(*b, kListPath), joined + " <br>");
+
+    EXPECT_EQ(a->stop(SIGTERM), 0);
+    EXPECT_EQ(b->stop(SIGTERM), 0);
+    expectNoPassword(a->output() + a->errorText() + b->output() + b->errorText(), "serve: ");
+}
+
+TEST_F(PostgresServersTest, OneScoreUploadedFiftyTimesThroughBothServersIsStoredOnce) {
+    init();
+    auto a = serve("a");
+    auto b = serve("b");
+    BuiltScoreFile file = scoreFile("qwe");
+    std::string body = uploadBody(serverNameOf(file, gbk("小星星")), file.bytes);
+    // Every client connects first, one after the other, so that the fifty uploads meet in the
+    // store rather than in the servers' queues of new connections.
+    std::vector<httplib::Client> clients;
+    for (int i = 0; i < 50; ++i) {
+        clients.push_back((i % 2 == 0 ? *a : *b).client());
+        clients.back().set_keep_alive(true);
+        ASSERT_TRUE(clients.back().Get(kPendingPath));
+    }
+    std::atomic<int> acceptedCount = 0;
+    std::atomic<int> duplicates = 0;
+    std::latch start(50);
+    std::vector<std::thread> uploaders;
+    for (httplib::Client& client : clients) {
+        uploaders.emplace_back([&] {
+            start.arrive_and_wait();
+            auto reply = client.Post(kUploadPath, body, kUploadContentType);
+            acceptedCount += accepted(reply) ? 1 : 0;
+            duplicates += reply && reply->status == 409 ? 1 : 0;
+        });
+    }
+    for (std::thread& uploader : uploaders) {
+        uploader.join();
+    }
+    EXPECT_EQ(acceptedCount, 1);
+    EXPECT_EQ(duplicates, 49);
+    EXPECT_EQ(listReplyRecords(get(*a, kPendingPath)).size(), 2u);
+    EXPECT_EQ(listReplyRecords(get(*b, kPendingPath)).size(), 2u);
+}
+
+TEST_F(PostgresServersTest, AKilledServerLosesNoAcknowledgedUpload) {
+    init();
+    auto a = serve("a");
+    auto b = serve("b");
+    std::mutex mutex;
+    std::vector<std::string> acknowledged;
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> uploaders;
+    for (int t = 0; t < 2; ++t) {
+        uploaders.emplace_back([&, t] {
+            for (int i = 0; !stop && i < 2000; ++i) {
+                std::string tag = std::to_string(t) + "-" + std::to_string(i);
+                BuiltScoreFile file = scoreFile(std::string(20000, 'q') + tag);
+                if (accepted(upload(*a, file, "late" + tag))) {
+                    std::lock_guard lock(mutex);
+                    acknowledged.push_back(file.checksum);
+                }
+            }
+        });
+    }
+    for (int wait = 0; wait < 1000; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard lock(mutex);
+        if (acknowledged.size() >= 6) {
+            break;
+        }
+    }
+    EXPECT_EQ(a->stop(SIGKILL), 128 + SIGKILL);
+    stop = true;
+    for (std::thread& uploader : uploaders) {
+        uploader.join();
+    }
+    ASSERT_GE(acknowledged.size(), 6u);
+    std::set<std::string> stored = checksumsIn(get(*b, kPendingPath));
+    for (const std::string& checksum : acknowledged) {
+        EXPECT_TRUE(stored.contains(checksum)) << checksum;
+    }
+}
+
+TEST_F(PostgresServersTest, BothServersAnswer503WhileTheDatabaseIsDownAndRecoverByThemselves) {
+    init();
+    auto a = serve("a");
+    auto b = serve("b");
+    BuiltScoreFile published = scoreFile("qwe");
+    ASSERT_TRUE(accepted(upload(*a, published, "published")));
+    ASSERT_EQ(runServerCommand("approve --store " + m_url + " " + published.checksum).exitCode, 0);
+
+    // A load of list requests and uploads on both servers all along.
+    std::atomic<bool> stop = false;
+    std::mutex mutex;
+    std::set<int> statuses;
+    std::vector<std::string> acknowledged;
+    std::vector<std::thread> load;
+    for (int t = 0; t < 4; ++t) {
+        ServerProcess& server = t % 2 == 0 ? *a : *b;
+        load.emplace_back([&, t] {
+            for (int i = 0; !stop && i < 5000; ++i) {
+                std::string tag = std::to_string(t) + "-" + std::to_string(i);
+                BuiltScoreFile file = scoreFile("load" + tag);
+                auto reply =
+                    t < 2 ? upload(server, file, "load" + tag) : server.client().Get(kListPath);
+                std::lock_guard lock(mutex);
+                statuses.insert(reply ? reply->status : -1);
+                if (t < 2 && accepted(reply)) {
+                    acknowledged.push_back(file.checksum);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    // Waits up to 20 s for a server to answer the list with a status; the last reply.
+    auto awaitStatus = [](ServerProcess& server, int status) {
+        httplib::Result reply = server.client().Get(kListPath);
+        for (auto end = Clock::now() + std::chrono::seconds(20);
+             (!reply || reply->status != status) && Clock::now() < end;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            reply = server.client().Get(kListPath);
+        }
+        return reply;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PostgresCluster& cluster = sharedCluster();
+    ASSERT_TRUE(cluster.stop());
+    for (ServerProcess* server : {a.get(), b.get()}) {
+        httplib::Result reply = awaitStatus(*server, 503);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 503);
+        EXPECT_NE(reply->body.find(gbk("请稍后再试")), std::string::npos);
+        EXPECT_EQ(reply->get_header_value("Retry-After"), "5");
+        BuiltScoreFile refused = scoreFile("while down");
+        auto uploadReply = upload(*server, refused, "down");
+        ASSERT_TRUE(uploadReply);
+        EXPECT_EQ(uploadReply->status, 503);
+        EXPECT_EQ(uploadReply->body.find(gbk("成功")), std::string::npos);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(cluster.start());
+    for (ServerProcess* server : {a.get(), b.get()}) {
+        httplib::Result reply = awaitStatus(*server, 200);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(checksumsIn(reply->body), std::set<std::string>{published.checksum});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+    for (std::thread& thread : load) {
+        thread.join();
+    }
+    EXPECT_EQ(statuses, (std::set<int>{200, 503}));
+    std::set<std::string> stored = checksumsIn(get(*b, kPendingPath));
+    for (const std::string& checksum : acknowledged) {
+        EXPECT_TRUE(stored.contains(checksum)) << checksum;
+    }
+    // Both servers ran all along, and said when the database went and came back.
+    EXPECT_EQ(a->stop(SIGTERM), 0);
+    EXPECT_EQ(b->stop(SIGTERM), 0);
+    for (ServerProcess* server : {a.get(), b.get()}) {
+        std::string log = server->errorText();
+        EXPECT_NE(log.find("cannot reach the database postgresql://scores@"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("is reachable again"), std::string::npos);
+        expectNoPassword(log, "serve: ");
+    }
+}
+
+// Runs "migrate DATA --store URL" and kills it with SIGKILL as soon as it reports its first
+// copied batch.
+void interruptMigrate(const std::string& data, const std::string& url) {
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        std::string program = serverProgram();
+        ::execl(program.c_str(), "tastoria-server", "migrate", data.c_str(), "--store", url.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; text.find("copied") == std::string::npos &&
+                    (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(out[0]);
+    EXPECT_NE(text.find("copied 500 of"), std::string::npos) << text;
+}
+
+std::vector<ScoreRecord> allRecords(ScoreStore& store) {
+    std::vector<ScoreRecord> all;
+    for (std::int64_t next = 0;;) {
+        StoreAnswer<RecordPage> page = store.records(next, 1000);
+        EXPECT_FALSE(page.unavailable);
+        if (page.unavailable || page.value.records.empty()) {
+            return all;
+        }
+        all.insert(all.end(), page.value.records.begin(), page.value.records.end());
+        next = page.value.next;
+    }
+}
+
+TEST_F(PostgresServersTest, AnInterruptedMigrateRunAgainGivesExactlyTheFoldersLibrary) {
+    const std::string data = m_temp.file("data");
+    {
+        // A club's library: imported scores, uploads, some approved later, one rejected.
+        auto folder = SqliteScoreStore::create(data);
+        ASSERT_TRUE(folder.store) << folder.error;
+        std::vector<NewScore> library;
+        for (int i = 0; i < 3000; ++i) {
+            BuiltScoreFile file = scoreFile("lib" + std::to_string(i));
+            library.push_back({serverNameOf(file, gbk("曲") + std::to_string(i)), file.bytes});
+        }
+        ASSERT_EQ(folder.store->addAll(library, ScoreState::Published).size(), 3000u);
+        for (int i = 0; i < 40; ++i) {
+            BuiltScoreFile file = scoreFile("up" + std::to_string(i));
+            ASSERT_EQ(folder.store->add(serverNameOf(file, "up" + std::to_string(i)), file.bytes,
+                                        ScoreState::Pending),
+                      AddResult::Added);
+            if (i % 3 == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ASSERT_TRUE(folder.store->approve(file.checksum).value);
+            } else if (i % 7 == 0) {
+                ASSERT_TRUE(folder.store->reject(file.checksum).value);
+            }
+        }
+    }
+    interruptMigrate(data, m_url);
+    auto target = PostgresScoreStore::open(m_url);
+    ASSERT_TRUE(target.store) << target.error;
+    std::optional<StoreCount> partial = countScores(*target.store);
+    ASSERT_TRUE(partial);
+    EXPECT_GT(partial->published, 0u);
+    EXPECT_LT(partial->published + partial->pending, 3036u);
+
+    CommandResult rest = runServerCommand("migrate " + data + " --store " + m_url);
+    EXPECT_EQ(rest.exitCode, 0) << rest.err;
+    EXPECT_NE(rest.out.find(data + ": 22 pending, 3014 published\n"), std::string::npos)
+        << rest.out;
+    EXPECT_NE(
+        rest.out.find("postgresql://scores@127.0.0.1:" + std::to_string(sharedCluster().port()) +
+                      "/" + m_url.substr(m_url.rfind('/') + 1) + ": 22 pending, 3014 published"),
+        std::string::npos)
+        << rest.out;
+    EXPECT_NE(rest.out.find("the counts match"), std::string::npos);
+    expectNoPassword(rest.out + rest.err, "migrate: ");
+
+    // Every score with its state, times, bytes and place in the lists.
+    auto source = SqliteScoreStore::open(data);
+    ASSERT_TRUE(source.store);
+    std::vector<ScoreRecord> copied = allRecords(*target.store);
+    EXPECT_EQ(copied.size(), 3036u);
+    EXPECT_TRUE(copied == allRecords(*source.store));
+    for (ScoreState state : {ScoreState::Pending, ScoreState::Published}) {
+        EXPECT_EQ(target.store->fileNames(state).value, source.store->fileNames(state).value);
+    }
+    CommandResult third = runServerCommand("migrate " + data + " --store " + m_url);
+    EXPECT_EQ(third.exitCode, 0);
+    EXPECT_NE(third.out.find("nothing to copy"), std::string::npos) << third.out;
+}
+
+TEST_F(PostgresServersTest, HostileUploadsAreRefusedOnThisStoreToo) {
+    init();
+    auto server = serve("a");
+    BuiltScoreFile file = scoreFile("qwe");
+    for (const HostileUpload& c : hostileUploads(file)) {
+        auto reply = server->client().Post(kUploadPath, c.body, c.contentType.c_str());
+        ASSERT_TRUE(reply) << c.what;
+        EXPECT_GE(reply->status, 400) << c.what;
+        EXPECT_LT(reply->status, 500) << c.what;
+        EXPECT_EQ(reply->body.find(gbk("成功")), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(get(*server, kPendingPath), "");
+    EXPECT_TRUE(accepted(upload(*server, file, gbk("小星星"))));
+    auto again = upload(*server, file, gbk("小星星"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 409);
+}
+
+TEST_F(PostgresServersTest, CommandsRefuseADatabaseTheyCannotUseAndNeverPrintThePassword) {
+    const std::string unreachable =
+        "postgresql://scores:" + std::string(PostgresCluster::kPassword) + "@127.0.0.1:1/scores";
+    ServerProcess nowhere({"--store", unreachable}, m_temp.file("nowhere.err"));
+    EXPECT_FALSE(nowhere.listening());
+    EXPECT_EQ(nowhere.stop(0), 1);
+    EXPECT_NE(
+        nowhere.errorText().find("cannot reach the database postgresql://scores@127.0.0.1:1/"),
+        std::string::npos)
+        << nowhere.errorText();
+
+    // The database exists, but init never made the tables.
+    ServerProcess empty({"--store", m_url}, m_temp.file("empty.err"));
+    EXPECT_FALSE(empty.listening());
+    EXPECT_EQ(empty.stop(0), 1);
+    EXPECT_NE(empty.errorText().find("init --store"), std::string::npos) << empty.errorText();
+
+    struct Case {
+        std::string command;
+        int exitCode;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"pending --store " + unreachable, 1, "cannot reach"},
+        {"approve --store " + m_url + " " + std::string(32, 'A'), 1, "init --store"},
+        {"migrate " + m_temp.file("none") + " --store " + m_url, 1, "init first"},
+        {"migrate " + m_temp.file("none"), 2, "usage"},
+        {"pending --store", 2, "usage"},
+    };
+    tastoria::test::ScopedEnv noVariable(kStoreVariable, "");
+    for (const Case& c : cases) {
+        CommandResult result = runServerCommand(c.command);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.command << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << c.command << "\n" << result.err;
+        expectNoPassword(result.out + result.err, c.command);
+    }
+    expectNoPassword(nowhere.output() + nowhere.errorText() + empty.errorText(), "serve: ");
+}
+
+} // namespace
+} // namespace tastoria::server::test

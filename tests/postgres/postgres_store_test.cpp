@@ -1,0 +1,186 @@
+// The PostgreSQL store as the endpoints and the commands use it, on databases of the test
+// program's own cluster.
+#include "postgres/shared_cluster.h"
+#include "server/postgres_score_store.h"
+#include "text/gbk.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace tastoria::server::test {
+namespace {
+
+ServerFileName named(const std::string& name, char sumDigit) {
+    return {name, gbk("小明"), gbk("普通单音"), std::string(32, sumDigit)};
+}
+
+std::string sum(char digit) {
+    return std::string(32, digit);
+}
+
+class PostgresStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_url = freshDatabase();
+        ASSERT_FALSE(m_url.empty());
+        ASSERT_EQ(PostgresScoreStore::create(m_url).error, "");
+    }
+
+    std::unique_ptr<PostgresScoreStore> open(std::size_t connections = 1) {
+        PostgresScoreStore::Opening opening = PostgresScoreStore::open(m_url, connections);
+        EXPECT_TRUE(opening.store) << opening.error;
+        return std::move(opening.store);
+    }
+
+    std::string m_url;
+};
+
+TEST_F(PostgresStoreTest, OneChecksumIsOneScoreAndReviewMovesIt) {
+    auto store = open();
+    // GBK names and file bytes that are no text at all reach the database byte for byte.
+    const std::string fileBytes("\x00\xff\x81\x40 score", 10);
+    EXPECT_EQ(store->add(named(gbk("小星星"), '1'), fileBytes, ScoreState::Pending),
+              AddResult::Added);
+    EXPECT_EQ(store->add(named("other name", '1'), "x", ScoreState::Pending), AddResult::Duplicate);
+    EXPECT_EQ(store->add(named("a", '1'), "x", ScoreState::Published), AddResult::Duplicate);
+    EXPECT_EQ(store->addAll({{named("b", '2'), "bytes b"}, {named("c", '1'), "x"}},
+                            ScoreState::Published),
+              (std::vector<AddResult>{AddResult::Added, AddResult::Duplicate}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(store->add(named("d", '3'), "bytes d", ScoreState::Pending), AddResult::Added);
+
+    EXPECT_EQ(store->fileNames(ScoreState::Pending).value,
+              (std::vector<std::string>{joinServerFileName(named("d", '3')),
+                                        joinServerFileName(named(gbk("小星星"), '1'))}));
+    EXPECT_EQ(store->fileNames(ScoreState::Published).value,
+              std::vector<std::string>{joinServerFileName(named("b", '2'))});
+    StoreAnswer<std::vector<StoredScore>> pending = store->scores(ScoreState::Pending);
+    ASSERT_EQ(pending.value.size(), 2u);
+    EXPECT_EQ(pending.value[1].fileName, named(gbk("小星星"), '1'));
+    // Upload times are the database's clock, which is this machine's here.
+    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+    EXPECT_NEAR(static_cast<double>(pending.value[1].uploadedMs), static_cast<double>(now), 60e3);
+
+    // Only published scores are handed out, and only under their exact name.
+    EXPECT_EQ(store->publishedBytes(joinServerFileName(named("b", '2'))).value, "bytes b");
+    for (const std::string& unknown :
+         {joinServerFileName(named(gbk("小星星"), '1')), joinServerFileName(named("B", '2'))}) {
+        StoreAnswer<std::optional<std::string>> bytes = store->publishedBytes(unknown);
+        EXPECT_FALSE(bytes.value);
+        EXPECT_FALSE(bytes.unavailable);
+    }
+
+    // Review: each change gives the score it acted on, nothing when there was none.
+    EXPECT_EQ(store->approve(sum('1')).value->fileName, named(gbk("小星星"), '1'));
+    EXPECT_FALSE(store->approve(sum('1')).value); // published already
+    EXPECT_FALSE(store->reject(sum('1')).value);  // only pending ones are rejected
+    EXPECT_EQ(store->reject(sum('3')).value->fileName, named("d", '3'));
+    EXPECT_FALSE(store->approve(sum('3')).value);
+    StoreAnswer<std::optional<StoredScore>> typed = store->approve("no such\xff sum");
+    EXPECT_FALSE(typed.value);
+    EXPECT_FALSE(typed.unavailable);
+    // Published by the time of approval: the approved score before the imported one.
+    EXPECT_EQ(store->fileNames(ScoreState::Published).value,
+              (std::vector<std::string>{joinServerFileName(named(gbk("小星星"), '1')),
+                                        joinServerFileName(named("b", '2'))}));
+    EXPECT_EQ(store->publishedBytes(joinServerFileName(named(gbk("小星星"), '1'))).value,
+              fileBytes);
+    EXPECT_EQ(store->remove(sum('2')).value->fileName, named("b", '2'));
+    EXPECT_FALSE(store->remove(sum('2')).value);
+    EXPECT_EQ(store->scores(ScoreState::Published).value.size(), 1u);
+    EXPECT_TRUE(store->scores(ScoreState::Pending).value.empty());
+}
+
+TEST_F(PostgresStoreTest, AChangeThroughAnotherServerChangesTheVersion) {
+    auto first = open();
+    auto second = open();
+    std::int64_t start = first->version();
+    ASSERT_GE(start, 0);
+    ASSERT_EQ(second->add(named("a", '1'), "x", ScoreState::Pending), AddResult::Added);
+    std::int64_t added = first->version();
+    EXPECT_NE(added, start);
+    // What changes nothing keeps the version, and so every server's kept lists.
+    EXPECT_EQ(second->add(named("a", '1'), "x", ScoreState::Pending), AddResult::Duplicate);
+    EXPECT_FALSE(second->approve(sum('9')).value);
+    EXPECT_EQ(first->version(), added);
+    ASSERT_TRUE(second->approve(sum('1')).value);
+    EXPECT_NE(first->version(), added);
+}
+
+TEST_F(PostgresStoreTest, InitRunsAgainAndAtOnceAndOpeningNeedsItsTables) {
+    // Two servers' init at the same time, on tables made already.
+    std::vector<std::string> errors(2);
+    std::vector<std::thread> inits;
+    for (std::string& error : errors) {
+        inits.emplace_back([&] { error = PostgresScoreStore::create(m_url).error; });
+    }
+    for (std::thread& init : inits) {
+        init.join();
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"", ""}));
+    ASSERT_TRUE(open());
+
+    std::string empty = freshDatabase();
+    PostgresCluster& cluster = sharedCluster();
+    std::string wrongPassword = empty;
+    wrongPassword.replace(wrongPassword.find(PostgresCluster::kPassword),
+                          std::string(PostgresCluster::kPassword).size(), "wrong-password");
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"no tables", empty, "init --store"},
+        {"nobody listening",
+         "postgresql://scores:" + std::string(PostgresCluster::kPassword) + "@127.0.0.1:1/scores_1",
+         "cannot reach the database postgresql://scores@127.0.0.1:1/scores_1: "},
+        {"wrong password", wrongPassword, "password authentication failed"},
+    };
+    for (const Case& c : cases) {
+        PostgresScoreStore::Opening opening = PostgresScoreStore::open(c.url, 4);
+        EXPECT_FALSE(opening.store) << c.what;
+        EXPECT_NE(opening.error.find(c.reason), std::string::npos)
+            << c.what << ": " << opening.error;
+        EXPECT_EQ(opening.error.find(PostgresCluster::kPassword), std::string::npos) << c.what;
+        EXPECT_EQ(opening.error.find("wrong-password"), std::string::npos) << c.what;
+    }
+    EXPECT_TRUE(cluster.error().empty()) << cluster.error();
+}
+
+TEST_F(PostgresStoreTest, AStoppedDatabaseIsUnavailableNotEmptyAndTheStoreReconnects) {
+    PostgresCluster& cluster = sharedCluster();
+    auto store = open(4);
+    ASSERT_EQ(store->add(named("a", '1'), "bytes a", ScoreState::Published), AddResult::Added);
+    const std::string name = joinServerFileName(named("a", '1'));
+    ASSERT_EQ(store->fileNames(ScoreState::Published).value.size(), 1u);
+
+    ASSERT_TRUE(cluster.stop());
+    EXPECT_TRUE(store->fileNames(ScoreState::Published).unavailable);
+    EXPECT_TRUE(store->scores(ScoreState::Pending).unavailable);
+    EXPECT_TRUE(store->publishedBytes(name).unavailable);
+    EXPECT_TRUE(store->approve(sum('1')).unavailable);
+    EXPECT_TRUE(store->remove(sum('1')).unavailable);
+    EXPECT_TRUE(store->records(0, 10).unavailable);
+    EXPECT_TRUE(store->restore({}).unavailable);
+    EXPECT_EQ(store->add(named("b", '2'), "x", ScoreState::Pending), AddResult::Failed);
+    EXPECT_EQ(store->version(), -1);
+
+    ASSERT_TRUE(cluster.start());
+    // The same store object, without a restart: it connects again within a second or two.
+    StoreAnswer<std::optional<std::string>> bytes =
+        StoreAnswer<std::optional<std::string>>::failed();
+    for (int wait = 0; wait < 100 && bytes.unavailable; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        bytes = store->publishedBytes(name);
+    }
+    EXPECT_EQ(bytes.value, "bytes a");
+    EXPECT_EQ(store->add(named("b", '2'), "x", ScoreState::Pending), AddResult::Added);
+    EXPECT_EQ(store->fileNames(ScoreState::Pending).value.size(), 1u);
+}
+
+} // namespace
+} // namespace tastoria::server::test
