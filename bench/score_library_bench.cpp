@@ -18,6 +18,9 @@ public:
     void rowsCleared() override { rows = 0; }
     void rowsPlaced(std::vector<PlacedRow> placed) override { rows += placed.size(); }
     void rowRemoved(std::uint64_t) override {}
+    void rowChanged(LibraryRow) override {}
+    void rowSelected(std::uint64_t) override {}
+    void afterChanges(std::function<void()> work) override { work(); }
     void setRefreshEnabled(bool) override {}
     void showStatus(std::string) override {}
     void hideStatus() override {}

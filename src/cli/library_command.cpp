@@ -17,6 +17,9 @@ public:
     void rowsCleared() override {}
     void rowsPlaced(std::vector<PlacedRow>) override {}
     void rowRemoved(std::uint64_t) override {}
+    void rowChanged(LibraryRow) override {}
+    void rowSelected(std::uint64_t) override {}
+    void afterChanges(std::function<void()> work) override { work(); }
     void setRefreshEnabled(bool) override {}
     void showStatus(std::string) override {}
     void hideStatus() override {}

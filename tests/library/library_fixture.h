@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,6 +53,37 @@ public:
         std::erase_if(shown, [id](const LibraryRow& row) { return row.id == id; });
         events.push_back("removed");
     }
+    void rowChanged(LibraryRow row) override {
+        std::lock_guard lock(mutex);
+        for (LibraryRow& listed : shown) {
+            if (listed.id == row.id) {
+                listed = row;
+            }
+        }
+        events.push_back("changed " + gbkToUtf8(row.state));
+    }
+    void rowSelected(std::uint64_t id) override {
+        std::lock_guard lock(mutex);
+        selected.push_back(id);
+    }
+    // Kept for the test to run on its own thread, as the window runs them on its.
+    void afterChanges(std::function<void()> work) override {
+        std::lock_guard lock(mutex);
+        posted.push_back(std::move(work));
+    }
+
+    // Runs the work posted so far; how many there were.
+    std::size_t runPosted() {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex);
+            work.swap(posted);
+        }
+        for (const std::function<void()>& item : work) {
+            item();
+        }
+        return work.size();
+    }
     void setRefreshEnabled(bool enabled) override {
         std::lock_guard lock(mutex);
         refreshEnabled = enabled;
@@ -78,10 +110,21 @@ public:
         }
         return result;
     }
+    // "name state" of every row shown, UTF-8.
+    std::vector<std::string> namesAndStates() const {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> result;
+        for (const LibraryRow& row : shown) {
+            result.push_back(gbkToUtf8(row.name) + " " + gbkToUtf8(row.state));
+        }
+        return result;
+    }
 
     mutable std::mutex mutex;
     std::vector<LibraryRow> shown;
     std::vector<std::string> events;
+    std::vector<std::uint64_t> selected;
+    std::vector<std::function<void()>> posted;
     std::size_t largestBatch = 0;
     bool refreshEnabled = true;
     bool stripShown = false;
