@@ -5,8 +5,11 @@
 
 #include "base/file_disposal.h"
 #include "base/notifier.h"
+#include "keyboard/default_key_map.h"
+#include "keyboard/key_map.h"
 #include "library/score_file_format.h"
 #include "library/score_library_host.h"
+#include "score/note_code_form.h"
 #include "support/test_support.h"
 #include "text/gbk.h"
 
@@ -28,6 +31,24 @@ inline std::string scoreFileBytes(const std::string& author, const std::string& 
     fields.speed = "150";
     fields.transposition = "4";
     fields.instrument = "0";
+    return buildScoreFile(fields, gbk(category)).bytes;
+}
+
+// A complete score file's bytes, as the program saves one: the text in note-code form too and
+// the built-in key map as the score's own, so that opening it plays the text.
+inline std::string completeScoreFileBytes(const std::string& author, const std::string& text,
+                                          const std::string& category = "普通单音") {
+    TempDir dir;
+    const std::atomic<bool> quitting{false};
+    const KeyMap builtIn({dir.file("User.ini"), dir.file("vkb.vmi")}, quitting);
+    ScoreFileFields fields;
+    fields.author = gbk(author);
+    fields.text = text;
+    fields.speed = "150";
+    fields.transposition = "4";
+    fields.instrument = "0";
+    fields.encodedScore = NoteCodeForm(builtIn.entries(), quitting).encodeScore(text);
+    fields.keyMap = std::string(kDefaultMapText);
     return buildScoreFile(fields, gbk(category)).bytes;
 }
 

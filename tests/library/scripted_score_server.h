@@ -65,8 +65,8 @@ public:
         std::lock_guard lock(m_mutex);
         return m_requests;
     }
-    // The bodies of the uploads so far.
-    std::vector<std::string> uploads() const {
+    // The file name and the bytes of the form field "file1" of each upload so far.
+    std::vector<std::pair<std::string, std::string>> uploads() const {
         std::lock_guard lock(m_mutex);
         return m_uploads;
     }
@@ -95,7 +95,8 @@ private:
         } else if (path == "/rj/wolnt/qp/vkb_temp.asp") {
             reply.set_content(m_pending, type);
         } else if (path == "/rj/wolnt/qp/vkb_update_api1.0.asp") {
-            m_uploads.push_back(request.body);
+            const httplib::MultipartFormData file = request.get_file_value("file1");
+            m_uploads.emplace_back(file.filename, file.content);
             reply.set_content(m_upload, type);
         } else if (path.starts_with(folder)) {
             m_released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_holding; });
@@ -118,7 +119,7 @@ private:
     std::string m_upload;
     std::map<std::string, std::string> m_files;
     std::vector<std::string> m_requests;
-    std::vector<std::string> m_uploads;
+    std::vector<std::pair<std::string, std::string>> m_uploads;
     httplib::Server m_server;
     int m_port = 0;
     std::thread m_thread;
