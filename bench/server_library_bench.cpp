@@ -7,6 +7,7 @@
 #include "library/score_library.h"
 #include "score/virtual_clock.h"
 #include "server/sqlite_score_store.h"
+#include "support/counting_list.h"
 #include "support/score_folder_sample.h"
 #include "support/served_scores.h"
 #include "support/server_library_sample.h"
@@ -27,21 +28,6 @@ namespace {
 
 constexpr std::size_t kLocalScores = 1000;
 constexpr int kServerScores = 10000;
-
-class CountingList : public ScoreLibraryHost {
-public:
-    void rowsCleared() override { rows = 0; }
-    void rowsPlaced(std::vector<PlacedRow> placed) override { rows += placed.size(); }
-    void rowRemoved(std::uint64_t) override {}
-    void rowChanged(LibraryRow) override {}
-    void rowSelected(std::uint64_t) override {}
-    void afterChanges(std::function<void()> work) override { work(); }
-    void setRefreshEnabled(bool) override {}
-    void showStatus(std::string) override {}
-    void hideStatus() override {}
-
-    std::size_t rows = 0;
-};
 
 // The finishing step's notice: when it came.
 class NoticeClock : public Notifier {
@@ -72,7 +58,7 @@ struct Figures {
 };
 
 Figures measure(const std::string& folder, const std::string& address, int runs) {
-    CountingList list;
+    bench::CountingList list;
     NoticeClock notices;
     VirtualClock clock;
     const std::atomic<bool> quitting{false};

@@ -22,16 +22,21 @@
 
 namespace tastoria::test {
 
-// A score file's bytes; author and category in UTF-8 ("" for no category).
-inline std::string scoreFileBytes(const std::string& author, const std::string& text,
-                                  const std::string& category = "普通单音") {
+// The fields of an older score file: no note-code form, no key map; author in UTF-8.
+inline ScoreFileFields scoreFields(const std::string& author, const std::string& text) {
     ScoreFileFields fields;
     fields.author = gbk(author);
     fields.text = text;
     fields.speed = "150";
     fields.transposition = "4";
     fields.instrument = "0";
-    return buildScoreFile(fields, gbk(category)).bytes;
+    return fields;
+}
+
+// A score file's bytes; author and category in UTF-8 ("" for no category).
+inline std::string scoreFileBytes(const std::string& author, const std::string& text,
+                                  const std::string& category = "普通单音") {
+    return buildScoreFile(scoreFields(author, text), gbk(category)).bytes;
 }
 
 // A complete score file's bytes, as the program saves one: the text in note-code form too and
@@ -41,12 +46,7 @@ inline std::string completeScoreFileBytes(const std::string& author, const std::
     TempDir dir;
     const std::atomic<bool> quitting{false};
     const KeyMap builtIn({dir.file("User.ini"), dir.file("vkb.vmi")}, quitting);
-    ScoreFileFields fields;
-    fields.author = gbk(author);
-    fields.text = text;
-    fields.speed = "150";
-    fields.transposition = "4";
-    fields.instrument = "0";
+    ScoreFileFields fields = scoreFields(author, text);
     fields.encodedScore = NoteCodeForm(builtIn.entries(), quitting).encodeScore(text);
     fields.keyMap = std::string(kDefaultMapText);
     return buildScoreFile(fields, gbk(category)).bytes;
