@@ -28,7 +28,7 @@ std::string hostLineValue(std::string_view address) {
         address.substr(start == std::string_view::npos ? 0 : start + 3);
     const std::string_view beforePath = authority.substr(0, authority.find('/'));
     if (beforePath.find(':') != std::string_view::npos) {
-        value += ":" + std::to_string(portOf(address));
+        value.append(":").append(std::to_string(portOf(address)));
     }
     return value;
 }
@@ -116,8 +116,11 @@ std::string ScoreUpload::formBody(std::string_view serverFileName, std::string_v
                                     "\r\n\r\n1\r\n" + formField("filepath") + "\r\n\r\n\r\n" +
                                     formField("file1") + "; filename=\"";
     static const std::string afterName = "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
-    static const std::string tail = "\r\n" + formField("Submit") + "\r\n\r\n" + gbk("· 提交 ·") +
-                                    "\"\r\n" + std::string(kDelimiter) + "--\r\n";
+    static const std::string tail = [] {
+        std::string text = "\r\n";
+        text.append(formField("Submit")).append("\r\n\r\n").append(gbk("· 提交 ·"));
+        return text.append("\"\r\n").append(kDelimiter).append("--\r\n");
+    }();
     std::string body;
     body.reserve(head.size() + 3 + serverFileName.size() + afterName.size() + fileBytes.size() +
                  tail.size());
