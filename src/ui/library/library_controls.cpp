@@ -52,14 +52,7 @@ LibraryControls::LibraryControls(MainWindow& window, AppState& state, Parts part
     : m_window(window), m_state(state), m_parts(parts),
       m_tabs(window.builtControl<QTabWidget>(QStringLiteral("选择夹1"))),
       m_downloadsFolder(QString::fromStdString(dataFolderOf(state) + "/Downloads")), m_view(window),
-      m_library({m_view,
-                 parts.notifier,
-                 m_clock,
-                 state.quitting,
-                 {&state.http,
-                  [&state] {
-                      return scoreServerAddress(state);
-                  }}},
+      m_library({m_view, parts.notifier, m_clock, state.quitting, scoreServerAccess(state)},
                 dataFolderOf(state) + "/vkb"),
       m_playList(m_library, parts.scoreFiles) {
     QTreeWidget& list = m_view.list();
@@ -99,9 +92,12 @@ void LibraryControls::connectMenu() {
             &LibraryControls::updateMenu);
 }
 
-std::string LibraryControls::scoreServerAddress(const AppState& state) {
-    return serviceAddress(NetworkService::Scores, state.userIni,
-                          resourcesDirectory() + "/services.ini");
+ScoreServerAccess LibraryControls::scoreServerAccess(AppState& state) {
+    auto address = [&state] {
+        return serviceAddress(NetworkService::Scores, state.userIni,
+                              resourcesDirectory() + "/services.ini");
+    };
+    return {&state.http, address};
 }
 
 void LibraryControls::showTab(int index) {

@@ -57,8 +57,9 @@ public:
         Notifier& notifier;
     };
 
-    // The score server's address as User.ini (else resources/services.ini) gives it now.
-    static std::string scoreServerAddress(const AppState& state);
+    // The program's client with the score server that User.ini (else resources/services.ini)
+    // names, the address read anew at every use.
+    static ScoreServerAccess scoreServerAccess(AppState& state);
 
     LibraryControls(MainWindow& window, AppState& state, Parts parts);
 

@@ -80,7 +80,7 @@ void UploadControls::upload() {
     UploadRequest request{m_playerHost.editorText(), toGbk(m_name.text()), toGbk(m_author.text()),
                           checkedCategory()};
     auto upload = std::make_shared<ScoreUpload>(
-        m_page, ScoreServerClient(&m_state.http, LibraryControls::scoreServerAddress(m_state)));
+        m_page, LibraryControls::scoreServerAccess(m_state).connect());
     if (!upload->check(request)) {
         m_button.setEnabled(true);
         return;
