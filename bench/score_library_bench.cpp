@@ -5,6 +5,7 @@
 // Wall-clock time: the listing runs on its own worker.
 #include "library/score_library.h"
 #include "score/virtual_clock.h"
+#include "support/counting_list.h"
 #include "support/score_folder_sample.h"
 #include "text/private_folder.h"
 
@@ -12,18 +13,6 @@
 
 namespace tastoria {
 namespace {
-
-class CountingList : public ScoreLibraryHost {
-public:
-    void rowsCleared() override { rows = 0; }
-    void rowsPlaced(std::vector<PlacedRow> placed) override { rows += placed.size(); }
-    void rowRemoved(std::uint64_t) override {}
-    void setRefreshEnabled(bool) override {}
-    void showStatus(std::string) override {}
-    void hideStatus() override {}
-
-    std::size_t rows = 0;
-};
 
 class SilentNotifier : public Notifier {
 public:
@@ -37,7 +26,7 @@ void BM_ListLocalScores(benchmark::State& state) {
         state.SkipWithError("cannot write the score folder");
         return;
     }
-    CountingList list;
+    bench::CountingList list;
     SilentNotifier notifier;
     VirtualClock clock;
     const std::atomic<bool> quitting{false};

@@ -21,6 +21,7 @@
 #include "server/spawned_process.h"
 #include "server/sqlite_score_store.h"
 #include "server/upload_request.h"
+#include "support/server_library_sample.h"
 #include "text/file_bytes.h"
 #include "text/private_folder.h"
 
@@ -54,33 +55,14 @@ constexpr int kSlowClients = 1000;
 constexpr int kSlowAddresses = 20;
 constexpr long kRequestsForMemory = 200000;
 
-// Names as a club's library has them: Chinese names and nicknames of a few characters; score
-// files of 2 to 8 KB, and one of nearly 1 MB for the range requests.
-std::vector<NewScore> libraryOf(int count) {
-    const std::vector<std::string> characters = {"小", "星", "欢", "乐", "颂", "月", "光", "曲",
-                                                 "梦", "中", "的", "婚", "礼", "天", "空", "之",
-                                                 "城", "卡", "农", "雨", "明", "红", "华", "夜"};
-    const std::vector<std::string> categories = {"普通单音", "普通和弦", "复杂和弦", "高难欣赏"};
-    std::mt19937 random(2026);
-    auto word = [&](int most) {
-        std::string utf8;
-        for (int n = 2 + static_cast<int>(random() % static_cast<unsigned>(most - 1)); n > 0; --n) {
-            utf8 += characters[random() % characters.size()];
-        }
-        return gbk(utf8);
-    };
-    std::vector<NewScore> scores;
-    for (int i = 0; i < count; ++i) {
-        std::size_t size = i == 0 ? kScoreFileLimit - 1000 : 2048 + random() % 6144;
-        std::string bytes(size, '\0');
-        for (char& byte : bytes) {
-            byte = static_cast<char>('0' + random() % 75);
-        }
-        scores.push_back({{word(10), word(6), gbk(categories[random() % categories.size()]),
-                           ScoreChecksum::compute(std::to_string(i))},
-                          std::move(bytes)});
+// Score files of 2 to 8 KB, and one of nearly 1 MB for the range requests.
+std::string scoreBytes(int index, std::mt19937& random) {
+    std::size_t size = index == 0 ? kScoreFileLimit - 1000 : 2048 + random() % 6144;
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>('0' + random() % 75);
     }
-    return scores;
+    return bytes;
 }
 
 std::string percentEncoded(const std::string& bytes) {
@@ -430,7 +412,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     PrivateFolder folder;
     const std::string work = folder.path();
-    std::vector<NewScore> scores = libraryOf(kPublishedScores);
+    std::vector<NewScore> scores = bench::publishedLibrary(kPublishedScores, scoreBytes);
     {
         SqliteScoreStore::Opening opening = SqliteScoreStore::create(work + "/data");
         if (!opening.store) {

@@ -23,6 +23,7 @@
 #include "server/score_server.h"
 #include "server/sqlite_score_store.h"
 #include "server/upload_request.h"
+#include "support/server_library_sample.h"
 #include "text/private_folder.h"
 
 #include <algorithm>
@@ -46,29 +47,6 @@ namespace {
 
 constexpr int kPublishedScores = 10000;
 constexpr int kUploads = 100;
-
-// Names as a club's library has them: Chinese names and nicknames of a few characters.
-std::vector<NewScore> libraryOf(int count) {
-    const std::vector<std::string> characters = {"小", "星", "欢", "乐", "颂", "月", "光", "曲",
-                                                 "梦", "中", "的", "婚", "礼", "天", "空", "之",
-                                                 "城", "卡", "农", "雨", "明", "红", "华", "夜"};
-    const std::vector<std::string> categories = {"普通单音", "普通和弦", "复杂和弦", "高难欣赏"};
-    std::mt19937 random(2026);
-    auto word = [&](int most) {
-        std::string utf8;
-        for (int n = 2 + static_cast<int>(random() % static_cast<unsigned>(most - 1)); n > 0; --n) {
-            utf8 += characters[random() % characters.size()];
-        }
-        return gbk(utf8);
-    };
-    std::vector<NewScore> scores;
-    for (int i = 0; i < count; ++i) {
-        scores.push_back({{word(10), word(6), gbk(categories[random() % categories.size()]),
-                           ScoreChecksum::compute(std::to_string(i))},
-                          "stored bytes"});
-    }
-    return scores;
-}
 
 httplib::Client clientOf(int port) {
     httplib::Client client("127.0.0.1", port);
@@ -272,7 +250,7 @@ int main(int argc, char** argv) {
                      setup.error.c_str());
         return 1;
     }
-    std::vector<NewScore> library = libraryOf(kPublishedScores);
+    std::vector<NewScore> library = bench::publishedLibrary(kPublishedScores);
     sqlite.store->addAll(library, ScoreState::Published);
     setup.store->addAll(library, ScoreState::Published);
     std::unique_ptr<ScoreStore> first = servedDatabase(url);

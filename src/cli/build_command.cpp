@@ -2,16 +2,13 @@
 #include "cli/cli_arguments.h"
 #include "cli/command_registry.h"
 #include "cli/key_map_option.h"
-#include "cli/line_breaks.h"
+#include "cli/score_building.h"
 #include "cli/score_run_options.h"
 #include "cli/score_text_file.h"
-#include "keyboard/default_key_map.h"
-#include "library/score_file_format.h"
-#include "score/note_code_form.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 
-#include <atomic>
+#include <algorithm>
 #include <ostream>
 
 namespace tastoria::cli {
@@ -31,9 +28,7 @@ int runBuild(const std::vector<std::string>& args, std::ostream&, std::ostream& 
                             {"--text", "--author", "--category", "--speed", "--transpose",
                              "--instrument", "--keymap", "-o"},
                             {}, error);
-    int speed = 150;
-    int transposition = 4;
-    int instrument = 0;
+    ScoreBuildSettings settings;
     bool usable = arguments.has_value();
     if (usable && !arguments->positionals().empty()) {
         error = "unexpected argument " + arguments->positionals()[0];
@@ -42,9 +37,9 @@ int runBuild(const std::vector<std::string>& args, std::ostream&, std::ostream& 
         error = "give the score text with --text FILE and the score file with -o OUT.vkb";
         usable = false;
     } else if (usable) {
-        usable = readIntOption(*arguments, "--speed", 0, kLongestStepMs, speed, error) &&
-                 readIntOption(*arguments, "--transpose", 1, 12, transposition, error) &&
-                 readIntOption(*arguments, "--instrument", 0, 127, instrument, error);
+        usable = readIntOption(*arguments, "--speed", 0, kLongestStepMs, settings.speed, error) &&
+                 readIntOption(*arguments, "--transpose", 1, 12, settings.transposition, error) &&
+                 readIntOption(*arguments, "--instrument", 0, 127, settings.instrument, error);
     }
     if (!usable) {
         err << "tastoria-cli build: " << error << "\n";
@@ -56,31 +51,20 @@ int runBuild(const std::vector<std::string>& args, std::ostream&, std::ostream& 
     if (!text) {
         return fail(err, "cannot read the score text " + textPath);
     }
-    std::string keyMapText(kDefaultMapText);
     if (const std::optional<std::string> keyMapPath = arguments->value("--keymap")) {
         // The map must be one the program can apply; its text is stored up to a zero byte, as
         // the program reads a side file.
         if (!keyMapWithFile(*keyMapPath, error)) {
             return fail(err, error);
         }
-        keyMapText = readFileBytes(*keyMapPath).value_or(std::string());
-        keyMapText.resize(std::min(keyMapText.size(), keyMapText.find('\0')));
+        settings.keyMapText = readFileBytes(*keyMapPath).value_or(std::string());
+        settings.keyMapText.resize(
+            std::min(settings.keyMapText.size(), settings.keyMapText.find('\0')));
     }
 
-    // The score is encoded under the built-in map, as the program does with its default
-    // definition file.
-    const std::atomic<bool> quitting{false};
-    const std::vector<KeyMapEntry> builtIn = *keyMapWithFile({}, error);
-    ScoreFileFields fields;
-    fields.author = utf8ToGbk(arguments->value("--author").value_or(std::string()));
-    fields.text = withScoreLineBreaks(*text);
-    fields.speed = std::to_string(speed);
-    fields.transposition = std::to_string(transposition);
-    fields.instrument = std::to_string(instrument);
-    fields.encodedScore = NoteCodeForm(builtIn, quitting).encodeScore(fields.text);
-    fields.keyMap = keyMapText;
-    const BuiltScoreFile built =
-        buildScoreFile(fields, utf8ToGbk(arguments->value("--category").value_or(std::string())));
+    const BuiltScoreFile built = buildScoreFromText(
+        *text, utf8ToGbk(arguments->value("--author").value_or(std::string())),
+        utf8ToGbk(arguments->value("--category").value_or(std::string())), settings);
     if (!built.readsBack) {
         return fail(err, "the text, author, category or key map holds \"||\", \"m&#&m\", a zero "
                          "byte or half a GBK character where no reader could find it again; "

@@ -17,7 +17,8 @@ void printHelp(std::ostream& out) {
     out << "usage: tastoria-cli COMMAND [ARGUMENTS]\n"
            "       tastoria-cli COMMAND --help\n\n"
            "Tastoria without a window: plays, renders and converts key-name scores and .vkb score\n"
-           "files with the same engine as the window, on virtual time.\n\n"
+           "files with the same engine as the window, on virtual time, and lists, downloads and\n"
+           "uploads the scores of a score server.\n\n"
            "Commands:\n";
     std::size_t width = 0;
     for (const CliCommand* command : CommandRegistry::instance().commands()) {
@@ -29,7 +30,9 @@ void printHelp(std::ostream& out) {
     }
     out << "\nFiles:\n"
            "  Score texts are GBK (UTF-8 is read too); .vkb score files and .vmi key maps are\n"
-           "  GBK with CR LF line ends. Output files are named by -o; nothing else is written.\n"
+           "  GBK with CR LF line ends. Output files are named by -o, and download stores its\n"
+           "  score in vkb/; nothing else is written. The score server is the setting 曲谱 of\n"
+           "  section [服务器] in User.ini unless --server names one.\n"
            "  The data directory holds User.ini, dat/ (key maps), vkb/ (the score library) and\n"
            "  soundfonts/: $TASTORIA_HOME when set, else the program directory of an unpacked\n"
            "  release, else ~/.local/share/Tastoria. The built-in synth's SoundFont is found in\n"

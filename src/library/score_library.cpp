@@ -6,6 +6,8 @@
 #include "text/gbk.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <system_error>
 
 namespace tastoria {
 namespace {
@@ -25,6 +27,54 @@ const std::string& searchingCaption() {
     return text;
 }
 
+const std::string& readingServerCaption() {
+    static const std::string text = gbk("正在读取服务器曲谱库列表....");
+    return text;
+}
+
+const std::string& searchingServerCaption() {
+    static const std::string text = gbk("正在从服务器曲谱库中查找....");
+    return text;
+}
+
+const std::string& networkState() {
+    static const std::string text = gbk("网络");
+    return text;
+}
+
+const std::string& downloadingState() {
+    static const std::string text = gbk("下载中");
+    return text;
+}
+
+const std::string& failedState() {
+    static const std::string text = gbk("下载失败");
+    return text;
+}
+
+constexpr std::size_t kChecksumLength = 32;
+
+// The end of one download, for a thread that waits for it.
+class DownloadWait {
+public:
+    void finish(const RowDownloadResult& result) {
+        std::lock_guard lock(m_mutex);
+        m_result = result;
+        m_ended.notify_all();
+    }
+    // Nothing when stop was requested first.
+    std::optional<RowDownloadResult> wait(std::stop_token stop) {
+        std::unique_lock lock(m_mutex);
+        m_ended.wait(lock, stop, [this] { return m_result.has_value(); });
+        return m_result;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_ended;
+    std::optional<RowDownloadResult> m_result;
+};
+
 } // namespace
 
 // What one run of the listing carries from step to step.
@@ -32,22 +82,49 @@ struct ScoreLibrary::ListingRun {
     std::stop_token stop;
     std::string searchText;
     LibrarySortStyle sortStyle;
-    // The checksums of every valid local file seen, listed or not, each followed by "|"; the
-    // server's scores whose checksum is here are present locally and are left out.
+    ScoreServerClient server;
+    // The checksums of every valid local file seen, listed or not, each followed by "|"; a
+    // server score whose checksum this text contains (any letter case) is present locally and is
+    // left out. Local checksums are 32 characters long, so a checksum of that length is there
+    // exactly when it is one of them, which the set answers at once for the many records of a
+    // server's list.
     std::string localChecksums;
+    std::unordered_set<std::string> localLowerChecksums;
     bool searchCaptionShown = false;
 
+    void addLocal(const std::string& checksum) {
+        localChecksums += checksum + "|";
+        localLowerChecksums.insert(asciiLower(checksum));
+    }
+
     bool hasLocal(std::string_view checksum) const {
+        if (checksum.size() == kChecksumLength && checksum.find('|') == std::string_view::npos) {
+            return localLowerChecksums.contains(asciiLower(checksum));
+        }
         return findIgnoringCase(localChecksums, checksum) != std::string::npos;
     }
 };
 
+struct ScoreLibrary::DownloadThread {
+    std::atomic<bool> ended{false};
+    std::thread thread;
+};
+
 ScoreLibrary::ScoreLibrary(ScoreLibraryServices services, std::string scoreFolder)
     : m_host(services.host), m_notifier(services.notifier), m_clock(services.clock),
-      m_quitting(services.quitting), m_scoreFolder(std::move(scoreFolder)) {}
+      m_quitting(services.quitting), m_server(std::move(services.server)),
+      m_scoreFolder(std::move(scoreFolder)) {}
 
 ScoreLibrary::~ScoreLibrary() {
     stop();
+    std::list<std::unique_ptr<DownloadThread>> downloads;
+    {
+        std::lock_guard lock(m_downloadsMutex);
+        downloads.swap(m_downloads);
+    }
+    for (const std::unique_ptr<DownloadThread>& download : downloads) {
+        download->thread.join();
+    }
 }
 
 void ScoreLibrary::refresh() {
@@ -81,9 +158,12 @@ void ScoreLibrary::waitForListing() {
     }
 }
 
+// The server's address is read here, on the command thread, once for the whole listing.
 void ScoreLibrary::startListing() {
-    m_worker = std::jthread([this, search = m_searchText, style = m_sortStyle.load()](
-                                std::stop_token stop) { runListing(stop, search, style); });
+    m_worker = std::jthread([this, search = m_searchText, style = m_sortStyle.load(),
+                             server = m_server.connect()](std::stop_token stop) mutable {
+        runListing(stop, std::move(search), style, std::move(server));
+    });
 }
 
 std::vector<LibraryRow> ScoreLibrary::rows() const {
@@ -148,8 +228,8 @@ std::string ScoreLibrary::countMessage(std::size_t rows, bool searching) {
 }
 
 void ScoreLibrary::runListing(std::stop_token stop, std::string searchText,
-                              LibrarySortStyle sortStyle) {
-    ListingRun run{stop, std::move(searchText), sortStyle, {}, false};
+                              LibrarySortStyle sortStyle, ScoreServerClient server) {
+    ListingRun run{stop, std::move(searchText), sortStyle, std::move(server), {}, {}, false};
     clearRows();
     {
         std::lock_guard lock(m_mutex);
@@ -189,7 +269,7 @@ bool ScoreLibrary::listLocalScores(ListingRun& run) {
                        localState(),
                        std::move(score.category),
                        entry.path};
-        run.localChecksums += row.checksum + "|";
+        run.addLocal(row.checksum);
         if (!run.searchText.empty()) {
             if (!run.searchCaptionShown) {
                 run.searchCaptionShown = true;
@@ -207,10 +287,207 @@ bool ScoreLibrary::listLocalScores(ListingRun& run) {
 }
 
 // The server phase: the score server's scores that are not present locally (run.hasLocal) and
-// that match the search are added as "网络" rows. No score server is reached yet, so it adds
-// none. False when the listing is to end at once.
+// that match the search are added as "网络" rows ("下载中" while a download of them runs). False
+// when the listing is to end at once.
 bool ScoreLibrary::listServerScores(ListingRun& run) {
+    if (run.stop.stop_requested() || m_quitting) {
+        return false;
+    }
+    if (!run.server.configured()) {
+        return true;
+    }
+    showStatus(readingServerCaption());
+    const std::vector<std::string> records = listReplyRecords(run.server.listReply(run.stop));
+    bool searchCaptionShown = false;
+    for (const std::string& record : records) {
+        if (run.stop.stop_requested() || m_quitting) {
+            return false;
+        }
+        std::optional<ServerFileName> parts = readListRecord(record);
+        if (!parts || run.hasLocal(parts->checksum)) {
+            continue;
+        }
+        if (!run.searchText.empty()) {
+            if (!searchCaptionShown) {
+                searchCaptionShown = true;
+                showStatus(searchingServerCaption());
+            }
+            if (findIgnoringCase(parts->name + parts->author, run.searchText) ==
+                std::string::npos) {
+                continue;
+            }
+        }
+        addRow({0,
+                std::move(parts->checksum),
+                std::move(parts->name),
+                std::move(parts->author),
+                networkState(),
+                std::move(parts->category),
+                {}},
+               run.sortStyle);
+    }
+    std::lock_guard lock(m_mutex);
+    flushLocked();
     return !run.stop.stop_requested() && !m_quitting;
+}
+
+bool ScoreLibrary::downloadRow(std::uint64_t id,
+                               std::function<void(const RowDownloadResult&)> finished) {
+    LibraryRow row;
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = std::find_if(m_rows.begin(), m_rows.end(),
+                                  [id](const LibraryRow& listed) { return listed.id == id; });
+        if (found == m_rows.end() || found->state == localState() ||
+            found->state == downloadingState()) {
+            return false;
+        }
+        found->state = downloadingState();
+        ++m_downloading[found->checksum];
+        row = *found;
+        flushLocked();
+        m_host.rowChanged(row);
+    }
+    reapDownloads();
+    auto download = std::make_unique<DownloadThread>();
+    std::atomic<bool>* ended = &download->ended;
+    try {
+        download->thread = std::thread(
+            [this, row, server = m_server.connect(), finished = std::move(finished), ended] {
+                runDownload(row, server, finished);
+                *ended = true;
+            });
+    } catch (const std::system_error&) {
+        settleDownload(row, std::nullopt);
+        return false;
+    }
+    std::lock_guard lock(m_downloadsMutex);
+    m_downloads.push_back(std::move(download));
+    return true;
+}
+
+// A row whose parts could not be stored is not even asked for: its name must not reach the
+// request either.
+void ScoreLibrary::runDownload(LibraryRow row, const ScoreServerClient& server,
+                               const std::function<void(const RowDownloadResult&)>& finished) {
+    const ServerFileName parts{row.name, row.author, row.category, row.checksum};
+    std::optional<StoredDownload> stored;
+    if (hasStorableParts(parts)) {
+        const std::string bytes = server.scoreFile(parts);
+        std::lock_guard lock(m_storeMutex);
+        stored = storeDownloadedScore(bytes, parts, m_scoreFolder, m_quitting);
+    }
+    settleDownload(row, stored);
+    if (finished) {
+        finished({stored.has_value(), stored ? stored->file : std::string()});
+    }
+}
+
+void ScoreLibrary::settleDownload(const LibraryRow& row,
+                                  const std::optional<StoredDownload>& stored) {
+    std::lock_guard lock(m_mutex);
+    if (auto running = m_downloading.find(row.checksum);
+        running != m_downloading.end() && --running->second == 0) {
+        m_downloading.erase(running);
+    }
+    auto found = std::find_if(m_rows.begin(), m_rows.end(),
+                              [&row](const LibraryRow& listed) { return listed.id == row.id; });
+    if (found == m_rows.end()) {
+        found = std::find_if(m_rows.begin(), m_rows.end(), [&row](const LibraryRow& listed) {
+            return listed.checksum == row.checksum && listed.state != localState();
+        });
+    }
+    if (found == m_rows.end()) {
+        return;
+    }
+    if (stored) {
+        found->state = localState();
+        found->name = stored->name;
+        found->file = stored->file;
+    } else {
+        found->state = failedState();
+    }
+    flushLocked();
+    m_host.rowChanged(*found);
+}
+
+void ScoreLibrary::reapDownloads() {
+    std::lock_guard lock(m_downloadsMutex);
+    std::erase_if(m_downloads, [](const std::unique_ptr<DownloadThread>& download) {
+        if (!download->ended) {
+            return false;
+        }
+        download->thread.join();
+        return true;
+    });
+}
+
+RowOpening ScoreLibrary::openRow(std::uint64_t id,
+                                 std::function<void(const std::string& file)> ready) {
+    const std::optional<LibraryRow> found = row(id);
+    if (!found) {
+        return RowOpening::NoRow;
+    }
+    if (found->state == downloadingState()) {
+        return RowOpening::Downloading;
+    }
+    if (found->state == localState()) {
+        ready(found->file);
+        return RowOpening::Local;
+    }
+    const std::uint64_t wait = ++m_openWaits;
+    const bool started =
+        downloadRow(id, [this, wait, ready = std::move(ready)](const RowDownloadResult& result) {
+            if (!result.downloaded) {
+                return;
+            }
+            std::lock_guard lock(m_mutex);
+            flushLocked();
+            m_host.afterChanges([this, wait, ready, file = result.file] {
+                if (wait == m_openWaits && !m_quitting) {
+                    ready(file);
+                }
+            });
+        });
+    return started ? RowOpening::Waiting : RowOpening::NoRow;
+}
+
+std::optional<std::string> ScoreLibrary::checksumAt(std::size_t index) const {
+    std::lock_guard lock(m_mutex);
+    if (index >= m_rows.size()) {
+        return std::nullopt;
+    }
+    return m_rows[index].checksum;
+}
+
+bool ScoreLibrary::loadListRow(std::size_t index, std::stop_token stop,
+                               const std::function<bool(const std::string& file)>& open) {
+    LibraryRow row;
+    {
+        std::lock_guard lock(m_mutex);
+        if (index >= m_rows.size()) {
+            return false;
+        }
+        row = m_rows[index];
+        flushLocked();
+        m_host.rowSelected(row.id);
+    }
+    if (row.state == downloadingState()) {
+        return false;
+    }
+    if (row.state != localState()) {
+        auto wait = std::make_shared<DownloadWait>();
+        if (!downloadRow(row.id,
+                         [wait](const RowDownloadResult& result) { wait->finish(result); })) {
+            return false;
+        }
+        const std::optional<RowDownloadResult> result = wait->wait(stop);
+        if (!result || !result->downloaded) {
+            return false;
+        }
+        row.file = result->file;
+    }
+    return !stop.stop_requested() && !m_quitting && open(row.file);
 }
 
 // The count as a notice and in the strip, then the pause. False when stopped during the pause.
@@ -250,6 +527,9 @@ std::size_t ScoreLibrary::placeFor(const std::string& checksum, LibrarySortStyle
 void ScoreLibrary::addRow(LibraryRow row, LibrarySortStyle sortStyle) {
     std::lock_guard lock(m_mutex);
     row.id = m_nextId++;
+    if (row.state == networkState() && m_downloading.contains(row.checksum)) {
+        row.state = downloadingState();
+    }
     const std::size_t index = placeFor(row.checksum, sortStyle);
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(index), row);
     m_pending.push_back({index, std::move(row)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,11 @@ struct PlacedRow {
 // its caption "标签118", and the menu item "&L.刷新列表". The Qt side draws what it is told; the
 // tests record it.
 //
-// Thread safety: called from the listing worker and from the thread that runs the library's
-// commands, never from two at once (the engine serialises its calls), always in the order of the
-// changes. An implementation posts to the GUI thread and returns without waiting, so that a stop
-// that waits for the worker never waits for the GUI thread.
+// Thread safety: called from the listing worker, the download workers, the playback thread of
+// play all and the thread that runs the library's commands, never from two at once (the engine
+// serialises its calls), always in the order of the changes. An implementation posts to the GUI
+// thread and returns without waiting, so that a stop that waits for a worker never waits for the
+// GUI thread.
 class ScoreLibraryHost {
 public:
     virtual ~ScoreLibraryHost() = default;
@@ -39,6 +41,14 @@ public:
     // A batch of rows, placed one after another in this order.
     virtual void rowsPlaced(std::vector<PlacedRow> rows) = 0;
     virtual void rowRemoved(std::uint64_t id) = 0;
+    // The row with row.id now reads like this, in its place (a download changed its state, and
+    // its name when the score was stored under a numbered name).
+    virtual void rowChanged(LibraryRow row) = 0;
+    // Selects the row (play all shows the row it plays).
+    virtual void rowSelected(std::uint64_t id) = 0;
+    // Runs work on the thread of the library's commands once every change reported before it
+    // has been applied: how a command that waits for a download goes on.
+    virtual void afterChanges(std::function<void()> work) = 0;
 
     virtual void setRefreshEnabled(bool enabled) = 0;
     // Shows the strip (moving the list down and shortening it) with this caption, or only

@@ -120,6 +120,10 @@ CurlTransfer::~CurlTransfer() {
     curl_multi_remove_handle(m_multi.get(), m_easy);
 }
 
+void CurlTransfer::wake() {
+    curl_multi_wakeup(m_multi.get());
+}
+
 TransferEnd CurlTransfer::run(std::optional<Clock::time_point> deadline,
                               const std::function<bool()>& hold) {
     using namespace std::chrono;

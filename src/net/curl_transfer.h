@@ -102,6 +102,9 @@ public:
     TransferEnd run(std::optional<Clock::time_point> deadline,
                     const std::function<bool()>& hold = {});
 
+    // Wakes run() from its wait, so that it checks hold at once. Any thread.
+    void wake();
+
     CURLcode code() const { return m_code; }
 
 private:

@@ -126,19 +126,20 @@ std::string HttpClient::fetchPage(std::string_view url, std::string_view method,
     return std::move(reply->body);
 }
 
-std::string HttpClient::getPageText(std::string_view url) {
+std::string HttpClient::getPageText(std::string_view url, std::stop_token stop) {
     PageRequest request;
     request.url = wireUrl(url);
     request.headers = withDefaultHeaders({}, urlForHeaders(url));
-    std::optional<PageReply> reply = perform(request);
+    std::optional<PageReply> reply = perform(request, stop);
     if (!reply) {
         return {};
     }
     return reply->body.substr(0, reply->body.find('\0'));
 }
 
-std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& request) {
-    if (m_stop->requested()) {
+std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& request,
+                                                         const std::stop_token& stop) {
+    if (m_stop->requested() || stop.stop_requested()) {
         return std::nullopt;
     }
     CurlEasy easy = newCurlRequest(request.url, m_cookies);
@@ -182,7 +183,12 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
 
     const auto deadline = CurlTransfer::Clock::now() + std::chrono::seconds(request.timeoutSeconds);
     CurlTransfer transfer(e, *m_stop);
-    if (transfer.run(deadline) != TransferEnd::Finished) {
+    // The caller's stop wakes the transfer's wait, which then ends it as held.
+    std::stop_callback wake(stop, [&transfer] { transfer.wake(); });
+    const auto stopped = [&stop] {
+        return stop.stop_requested();
+    };
+    if (transfer.run(deadline, stopped) != TransferEnd::Finished) {
         return std::nullopt;
     }
     return PageReply{headers.text(), std::move(body.bytes)};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -54,8 +55,9 @@ public:
                           std::string* replyHeaders = nullptr);
 
     // A GET with the default header lines only; the reply body up to its first zero byte, or
-    // an empty text on failure. Blocks at most 90 seconds.
-    std::string getPageText(std::string_view url);
+    // an empty text on failure. Blocks at most 90 seconds; a stop requested through stop ends
+    // the request at once, as a failure.
+    std::string getPageText(std::string_view url, std::stop_token stop = {});
 
     // Downloads url into a file. The target follows savePath (see downloadTargetPath; the
     // folder for bare names is the data directory). The request is sent at once on the calling
@@ -84,7 +86,7 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
 
-    std::optional<PageReply> perform(const PageRequest& request);
+    std::optional<PageReply> perform(const PageRequest& request, const std::stop_token& stop = {});
     void joinFinishedDownloads();
 
     const CookieStore& m_cookies;

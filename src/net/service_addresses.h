@@ -19,9 +19,13 @@ enum class NetworkService {
 std::string serviceSection();
 std::string serviceKey(NetworkService service);
 
-// The base URL of a service from the two settings files, or empty when neither gives one.
-// Surrounding blanks and trailing "/" are dropped; a value without a scheme is taken as
-// "http://" + value; a value with another scheme than http or https counts as none.
+// A service's base URL as a setting or an option gives it: trailing blanks and "/" dropped, a
+// value without a scheme taken as "http://" + value, a value with another scheme than http or
+// https (any letter case) as none (empty).
+std::string normalisedServiceAddress(std::string value);
+
+// The base URL of a service from the two settings files (normalised), or empty when neither
+// gives one.
 std::string serviceAddress(NetworkService service, const std::string& userIni,
                            const std::string& servicesIni);
 

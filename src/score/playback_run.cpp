@@ -32,8 +32,8 @@ bool lineBreakAt(std::string_view text, std::size_t position) {
 
 } // namespace
 
-PlaybackRun::PlaybackRun(PlaybackServices services, std::stop_token stop)
-    : m_services(services), m_stop(std::move(stop)), m_actions(services.performance),
+PlaybackRun::PlaybackRun(PlaybackServices services, std::stop_token stop, TailCaptions tail)
+    : m_services(services), m_stop(std::move(stop)), m_tail(tail), m_actions(services.performance),
       m_deadline(services.clock.now()) {}
 
 void PlaybackRun::play() {
@@ -153,12 +153,16 @@ void PlaybackRun::announceLiveDisplay() {
 
 void PlaybackRun::finish() {
     clearKeyHighlights();
-    m_services.captions.showStopped();
+    if (m_tail == TailCaptions::Stopped) {
+        m_services.captions.showStopped();
+    }
     if (!pause(kTail)) {
         return;
     }
     m_services.performance.releaseHeldNotes();
-    m_services.captions.showQuickSwitchStopped();
+    if (m_tail == TailCaptions::Stopped) {
+        m_services.captions.showQuickSwitchStopped();
+    }
 }
 
 int PlaybackRun::stepTime() const {

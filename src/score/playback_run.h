@@ -27,6 +27,12 @@ struct PlaybackServices {
     PlayCaptions& captions;
 };
 
+// What the captions show during the ten-second tail.
+enum class TailCaptions {
+    Stopped, // "&P.自动演奏" at once, the quick switch after the tail: the end of a playback
+    Playing, // both keep reading "stop": play all goes on with its next score after the tail
+};
+
 // One playback of the score edit box on the calling thread: the body of the playback thread.
 // It takes the editor's text and selection, turns "【" "】" into "{" "}" and writes the text
 // back, then plays the whole text, or the selected part when there is a selection, step by
@@ -39,7 +45,8 @@ struct PlaybackServices {
 // the held notes.
 class PlaybackRun {
 public:
-    PlaybackRun(PlaybackServices services, std::stop_token stop);
+    PlaybackRun(PlaybackServices services, std::stop_token stop,
+                TailCaptions tail = TailCaptions::Stopped);
 
     void play();
 
@@ -58,6 +65,7 @@ private:
 
     PlaybackServices m_services;
     std::stop_token m_stop;
+    TailCaptions m_tail;
     PlayerWindowActions m_actions;
     WaitClock::TimePoint m_deadline;
 };

@@ -59,6 +59,50 @@ void ScorePlayer::playScore(std::stop_token stop) {
     run.play();
 }
 
+void ScorePlayer::playAll(PlayAllList& list) {
+    if (m_captions.showsPlaying()) {
+        togglePlay();
+    }
+    {
+        std::lock_guard lock(m_threadsMutex);
+        if (m_shutDown) {
+            return;
+        }
+    }
+    m_captions.showPlaying();
+    m_captions.showQuickSwitchPlaying();
+    if (!runOnPlaybackThread(
+            [this, &list](std::stop_token stop) { playAllRows(list, std::move(stop)); })) {
+        m_captions.showStopped();
+        m_captions.showQuickSwitchStopped();
+    }
+}
+
+// A stopped run leaves the captions to the toggle that stopped it.
+void ScorePlayer::playAllRows(PlayAllList& list, const std::stop_token& stop) {
+    std::string previous;
+    for (std::size_t row = 0; !stop.stop_requested(); ++row) {
+        const std::optional<std::string> first = list.firstColumn(row);
+        if (!first) {
+            break;
+        }
+        if (*first != previous) {
+            list.loadRow(row, stop);
+            if (stop.stop_requested()) {
+                return;
+            }
+            PlaybackRun({m_host, m_performance, m_notifier, m_clock, m_captions}, stop,
+                        TailCaptions::Playing)
+                .play();
+        }
+        previous = list.firstColumn(row).value_or(std::string());
+    }
+    if (!stop.stop_requested()) {
+        m_captions.showStopped();
+        m_captions.showQuickSwitchStopped();
+    }
+}
+
 // The captions change before the thread starts: a playback on virtual time may reach its tail,
 // which sets them back, before a later change here would be made.
 void ScorePlayer::startPlayback() {

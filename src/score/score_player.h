@@ -2,6 +2,7 @@
 
 #include "base/notifier.h"
 #include "score/live_performance.h"
+#include "score/play_all_list.h"
 #include "score/play_captions.h"
 #include "score/player_host.h"
 #include "score/wait_clock.h"
@@ -54,8 +55,18 @@ public:
     bool isPlaying() const;
 
     // One playback on the calling thread until the end of its tail or until stop is requested.
-    // The body of the playback thread; play all runs it for each of its scores.
+    // The body of the playback thread.
     void playScore(std::stop_token stop);
+
+    // "&Q.欣赏全部": stops a running playback (as the toggle does), then plays every score of
+    // the list in turn on one playback thread: for each row whose first column differs from the
+    // previous row's (read again after playing), the row is loaded and played to the end of its
+    // ten-second tail; a row that does not load plays the score already in the window again.
+    // The captions read "stop" from the start to the end of the last tail, so the toggle stops
+    // the run at any point, also while a row is being downloaded or between two scores, and no
+    // note sounds after it returns. An empty list plays nothing. list must outlive the run
+    // (shutdown, or a toggle that stops it, ends it).
+    void playAll(PlayAllList& list);
 
     // Makes body the current playback thread (togglePlay's stop reaches it through the stop
     // token). The thread it replaces keeps running to its own end. False, and nothing runs, after
@@ -81,6 +92,7 @@ private:
 
     void startPlayback();
     void stopPlayback();
+    void playAllRows(PlayAllList& list, const std::stop_token& stop);
     std::unique_ptr<PlaybackThread> takeCurrentThread();
     std::vector<std::unique_ptr<PlaybackThread>> takeAllThreads();
     void clearKeyHighlights();

@@ -5,28 +5,50 @@
 
 #include "base/file_disposal.h"
 #include "base/notifier.h"
+#include "keyboard/default_key_map.h"
+#include "keyboard/key_map.h"
 #include "library/score_file_format.h"
 #include "library/score_library_host.h"
+#include "score/note_code_form.h"
 #include "support/test_support.h"
 #include "text/gbk.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace tastoria::test {
 
-// A score file's bytes; author and category in UTF-8 ("" for no category).
-inline std::string scoreFileBytes(const std::string& author, const std::string& text,
-                                  const std::string& category = "普通单音") {
+// The fields of an older score file: no note-code form, no key map; author in UTF-8.
+inline ScoreFileFields scoreFields(const std::string& author, const std::string& text) {
     ScoreFileFields fields;
     fields.author = gbk(author);
     fields.text = text;
     fields.speed = "150";
     fields.transposition = "4";
     fields.instrument = "0";
+    return fields;
+}
+
+// A score file's bytes; author and category in UTF-8 ("" for no category).
+inline std::string scoreFileBytes(const std::string& author, const std::string& text,
+                                  const std::string& category = "普通单音") {
+    return buildScoreFile(scoreFields(author, text), gbk(category)).bytes;
+}
+
+// A complete score file's bytes, as the program saves one: the text in note-code form too and
+// the built-in key map as the score's own, so that opening it plays the text.
+inline std::string completeScoreFileBytes(const std::string& author, const std::string& text,
+                                          const std::string& category = "普通单音") {
+    TempDir dir;
+    const std::atomic<bool> quitting{false};
+    const KeyMap builtIn({dir.file("User.ini"), dir.file("vkb.vmi")}, quitting);
+    ScoreFileFields fields = scoreFields(author, text);
+    fields.encodedScore = NoteCodeForm(builtIn.entries(), quitting).encodeScore(text);
+    fields.keyMap = std::string(kDefaultMapText);
     return buildScoreFile(fields, gbk(category)).bytes;
 }
 
@@ -51,6 +73,37 @@ public:
         std::lock_guard lock(mutex);
         std::erase_if(shown, [id](const LibraryRow& row) { return row.id == id; });
         events.push_back("removed");
+    }
+    void rowChanged(LibraryRow row) override {
+        std::lock_guard lock(mutex);
+        for (LibraryRow& listed : shown) {
+            if (listed.id == row.id) {
+                listed = row;
+            }
+        }
+        events.push_back("changed " + gbkToUtf8(row.state));
+    }
+    void rowSelected(std::uint64_t id) override {
+        std::lock_guard lock(mutex);
+        selected.push_back(id);
+    }
+    // Kept for the test to run on its own thread, as the window runs them on its.
+    void afterChanges(std::function<void()> work) override {
+        std::lock_guard lock(mutex);
+        posted.push_back(std::move(work));
+    }
+
+    // Runs the work posted so far; how many there were.
+    std::size_t runPosted() {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex);
+            work.swap(posted);
+        }
+        for (const std::function<void()>& item : work) {
+            item();
+        }
+        return work.size();
     }
     void setRefreshEnabled(bool enabled) override {
         std::lock_guard lock(mutex);
@@ -78,10 +131,21 @@ public:
         }
         return result;
     }
+    // "name state" of every row shown, UTF-8.
+    std::vector<std::string> namesAndStates() const {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> result;
+        for (const LibraryRow& row : shown) {
+            result.push_back(gbkToUtf8(row.name) + " " + gbkToUtf8(row.state));
+        }
+        return result;
+    }
 
     mutable std::mutex mutex;
     std::vector<LibraryRow> shown;
     std::vector<std::string> events;
+    std::vector<std::uint64_t> selected;
+    std::vector<std::function<void()>> posted;
     std::size_t largestBatch = 0;
     bool refreshEnabled = true;
     bool stripShown = false;

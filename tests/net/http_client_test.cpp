@@ -223,6 +223,24 @@ TEST(HttpClientReply, ShutdownEndsAWaitingRequestAtOnce) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST(HttpClientReply, AStopEndsThePageTextItWasGivenToAtOnce) {
+    RecordingServer server([](const std::string&) { return std::nullopt; });
+    HttpClient client;
+    std::stop_source stop;
+    auto reply = std::async(std::launch::async, [&] {
+        return client.getPageText(server.url("/slow"), stop.get_token());
+    });
+    while (server.requests().empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop.request_stop();
+    ASSERT_EQ(reply.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(reply.get(), "");
+    // Only that request: the client serves the next one.
+    RecordingServer answering(RecordingServer::okReply("list"));
+    EXPECT_EQ(client.getPageText(answering.url("/list")), "list");
+}
+
 TEST(HttpClientCookies, ACookieIsSentBackToItsHostOnly) {
     RecordingServer server([](const std::string& request) -> std::optional<std::string> {
         if (request.starts_with("GET /login ")) {

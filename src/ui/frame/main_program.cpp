@@ -60,6 +60,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_library(m_window, *m_state,
                 {m_scoreFiles, m_player, m_keyboardInput, m_scoreBoxControls, *m_notifier}),
       m_favourites(m_window, *m_state, m_scoreFiles, m_player, m_scoreBoxControls),
+      m_upload(m_window, *m_state, m_playerHost, m_scoreFiles.scoreFile()),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
       m_readout(m_window), m_recording(m_window, m_state->midiDevices),
@@ -107,15 +108,14 @@ void MainProgram::setUpDesktop() {
 }
 
 KeyMapEditingServices MainProgram::keyMapEditingServices() {
-    return {
-        m_state->keyMap, m_state->quitting,
-        [this] { return m_scoreFiles.scoreFile().scoreDefinitionFile(); },
-        [this](const std::string& scorePath) { m_scoreFiles.load(scorePath, false); },
-        [this] {
-            if (m_player.isPlaying()) {
-                m_player.togglePlay();
-            }
-        }};
+    return {m_state->keyMap, m_state->quitting,
+            [this] { return m_scoreFiles.scoreFile().scoreDefinitionFile(); },
+            [this](const std::string& scorePath) { m_scoreFiles.load(scorePath, false); },
+            [this] {
+                if (m_player.isPlaying()) {
+                    m_player.togglePlay();
+                }
+            }};
 }
 
 MainProgram::~MainProgram() {
@@ -191,6 +191,7 @@ void MainProgram::shutdown() {
         m_player.shutdown();
         m_library.stop();
         m_favourites.stop();
+        m_upload.stop();
         m_handoff.stop();
     });
     if (workersStopped) {

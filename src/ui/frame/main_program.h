@@ -28,6 +28,7 @@
 #include "ui/shell/shell_commands.h"
 #include "ui/shell/tray_presence.h"
 #include "ui/skin/skin_controls.h"
+#include "ui/upload/upload_controls.h"
 
 #include <QObject>
 #include <chrono>
@@ -97,6 +98,7 @@ public:
     SkinControls& skin() { return m_skin; }
     LibraryControls& library() { return m_library; }
     FavouritesControls& favourites() { return m_favourites; }
+    UploadControls& upload() { return m_upload; }
 
 signals:
     void firstActivationFinished();
@@ -131,6 +133,7 @@ private:
     KeyMapEditor m_keyMapEditor;
     LibraryControls m_library;
     FavouritesControls m_favourites;
+    UploadControls m_upload;
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;

@@ -1,7 +1,9 @@
 #include "ui/library/library_controls.h"
 
 #include "app/app_state.h"
+#include "base/paths.h"
 #include "library/favourites.h"
+#include "net/service_addresses.h"
 #include "score/score_player.h"
 #include "ui/frame/data_folder.h"
 #include "ui/frame/gbk_qstring.h"
@@ -50,7 +52,9 @@ LibraryControls::LibraryControls(MainWindow& window, AppState& state, Parts part
     : m_window(window), m_state(state), m_parts(parts),
       m_tabs(window.builtControl<QTabWidget>(QStringLiteral("选择夹1"))),
       m_downloadsFolder(QString::fromStdString(dataFolderOf(state) + "/Downloads")), m_view(window),
-      m_library({m_view, parts.notifier, m_clock, state.quitting}, dataFolderOf(state) + "/vkb") {
+      m_library({m_view, parts.notifier, m_clock, state.quitting, scoreServerAccess(state)},
+                dataFolderOf(state) + "/vkb"),
+      m_playList(m_library, parts.scoreFiles) {
     QTreeWidget& list = m_view.list();
     list.setFocusPolicy(Qt::NoFocus);
     list.viewport()->installEventFilter(this);
@@ -71,6 +75,8 @@ void LibraryControls::connectMenu() {
     on(kListMenu, QStringLiteral("&P.欣赏所选"), [this] { openSelected(true); });
     on(kListMenu, QStringLiteral("&O.载入曲谱"), [this] { openSelected(false); });
     on(kListMenu, QStringLiteral("&B.收藏本曲"), [this] { addSelectedToFavourites(); });
+    on(kListMenu, QStringLiteral("&X.下载当前"), [this] { downloadSelected(); });
+    on(kListMenu, QStringLiteral("&Q.欣赏全部"), [this] { m_parts.player.playAll(m_playList); });
     for (const SortItem& sort : kSortItems) {
         on(kListMenu, QString::fromUtf8(sort.text),
            [this, style = sort.style] { chooseSortStyle(style); });
@@ -84,6 +90,14 @@ void LibraryControls::connectMenu() {
     on(quickSwitch, QStringLiteral("     曲谱上传"), [this] { showTab(2); });
     connect(m_window.menus().menu(kListMenu), &QMenu::aboutToShow, this,
             &LibraryControls::updateMenu);
+}
+
+ScoreServerAccess LibraryControls::scoreServerAccess(AppState& state) {
+    auto address = [&state] {
+        return serviceAddress(NetworkService::Scores, state.userIni,
+                              resourcesDirectory() + "/services.ini");
+    };
+    return {&state.http, address};
 }
 
 void LibraryControls::showTab(int index) {
@@ -146,26 +160,34 @@ void LibraryControls::deleteSelected() {
     }
 }
 
-// A local row opens the file it was listed from. A row being downloaded says so; the other
-// server rows come with the score server.
+// A local row opens the file it was listed from; a server row opens the file its download wrote,
+// when the download ends, unless a later command has started waiting meanwhile.
 void LibraryControls::openSelected(bool play) {
-    const std::optional<LibraryRow> row = selectedRow();
-    if (!row) {
-        return;
+    if (const std::optional<std::uint64_t> id = m_view.selectedId()) {
+        const RowOpening opening =
+            m_library.openRow(*id, [this, play](const std::string& file) { openFile(file, play); });
+        if (opening == RowOpening::Downloading) {
+            tellDownloading();
+        }
     }
-    const QString state = fromGbk(row->state);
-    if (state == QStringLiteral("下载中")) {
-        m_parts.notifier.show(gbk("曲谱文件下载中，请稍候进行操作！"), 0);
-        return;
-    }
-    if (state != QStringLiteral("本地")) {
-        return;
-    }
-    const bool loaded = m_parts.scoreFiles.load(row->file, true);
+}
+
+void LibraryControls::openFile(const std::string& file, bool play) {
+    const bool loaded = m_parts.scoreFiles.load(file, true);
     if (loaded && play) {
         m_parts.player.togglePlay();
     }
     m_parts.scoreBox.showScoreBox();
+}
+
+void LibraryControls::downloadSelected() {
+    if (const std::optional<std::uint64_t> id = m_view.selectedId()) {
+        m_library.downloadRow(*id);
+    }
+}
+
+void LibraryControls::tellDownloading() {
+    m_parts.notifier.show(gbk("曲谱文件下载中，请稍候进行操作！"), 0);
 }
 
 void LibraryControls::addSelectedToFavourites() {
@@ -183,15 +205,16 @@ void LibraryControls::addSelectedToFavourites() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    if (fromGbk(row->state) == QStringLiteral("下载中")) {
-        m_parts.notifier.show(gbk("曲谱文件下载中，请稍候进行操作！"), 0);
-        return;
-    }
-    if (row->file.empty()) {
-        return;
-    }
     const std::string target = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
-    if (copyScoreFile(row->file, target)) {
+    const RowOpening opening = m_library.openRow(
+        row->id, [this, target](const std::string& file) { copyIntoFavourites(file, target); });
+    if (opening == RowOpening::Downloading) {
+        tellDownloading();
+    }
+}
+
+void LibraryControls::copyIntoFavourites(const std::string& file, const std::string& target) {
+    if (copyScoreFile(file, target)) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
                         QStringLiteral("添加收藏成功！"), QMessageBox::Ok, &m_window);
         box.exec();

@@ -3,6 +3,7 @@
 #include "library/score_library.h"
 #include "score/real_clock.h"
 #include "ui/library/library_list_view.h"
+#include "ui/library/library_play_list.h"
 #include "ui/library/trash_disposal.h"
 
 #include <QObject>
@@ -27,10 +28,15 @@ class ScorePlayer;
 //   "&H.查看曲谱库" shows the library first. "&F.查找曲谱" asks for a search in the input box
 //   "曲谱查找" (the list disabled and the keyboard detached meanwhile, so typing plays nothing).
 //   "&B.排列方式" keeps exactly one of its three items checked and lists anew in that order.
+// - With a score server set in User.ini ("服务器" / "曲谱"), the server's other scores follow
+//   the local ones as "网络" rows.
 // - "&D.删除" moves the selected row's file to the trash and removes the row. Double-click,
-//   "&P.欣赏所选" and "&O.载入曲谱" load the selected local score into the score box (the first
-//   two then play it) and uncover the box. Before the menu opens, "&X.下载当前" is enabled only
-//   for a row that is not "本地".
+//   "&P.欣赏所选" and "&O.载入曲谱" load the selected score into the score box (the first two
+//   then play it) and uncover the box; a "网络" or "下载失败" row is downloaded first, and only
+//   the newest command still waiting for a download goes on when its download ends (the window
+//   goes on meanwhile). "&X.下载当前" only downloads; before the menu opens it is enabled only
+//   for a row that is not "本地". "&B.收藏本曲" asks where, downloads when needed and copies the
+//   file there. "&Q.欣赏全部" plays every score of the list in turn.
 // - The button "按钮2" loads every local score into the window in turn (an older file is
 //   rewritten to the current form), the strip counting along; the list stays empty afterwards.
 //   No listing starts while it runs.
@@ -50,6 +56,10 @@ public:
         ScoreBoxControls& scoreBox;
         Notifier& notifier;
     };
+
+    // The program's client with the score server that User.ini (else resources/services.ini)
+    // names, the address read anew at every use.
+    static ScoreServerAccess scoreServerAccess(AppState& state);
 
     LibraryControls(MainWindow& window, AppState& state, Parts parts);
 
@@ -71,7 +81,11 @@ private:
     void chooseSortStyle(LibrarySortStyle style);
     void deleteSelected();
     void openSelected(bool play);
+    void openFile(const std::string& file, bool play);
+    void downloadSelected();
     void addSelectedToFavourites();
+    void copyIntoFavourites(const std::string& file, const std::string& target);
+    void tellDownloading();
     void updateMenu();
     void showTab(int index);
     std::optional<LibraryRow> selectedRow() const;
@@ -86,6 +100,7 @@ private:
     bool m_reloading = false;
     LibraryListView m_view;
     ScoreLibrary m_library; // after the view it reports to, so it stops first
+    LibraryPlayList m_playList;
 };
 
 } // namespace tastoria

@@ -22,10 +22,13 @@ const QIcon& scoreIcon() {
     return icon;
 }
 
+QStringList columnsOf(const LibraryRow& row) {
+    return {fromGbk(row.checksum), fromGbk(row.name), fromGbk(row.author), fromGbk(row.state),
+            fromGbk(row.category)};
+}
+
 QTreeWidgetItem* makeItem(const LibraryRow& row) {
-    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(row.checksum),
-                                                 fromGbk(row.name), fromGbk(row.author),
-                                                 fromGbk(row.state), fromGbk(row.category)});
+    auto* item = new QTreeWidgetItem(columnsOf(row));
     item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(row.id));
     item->setIcon(0, scoreIcon());
     return item;
@@ -71,14 +74,44 @@ void LibraryListView::rowsPlaced(std::vector<PlacedRow> rows) {
 }
 
 void LibraryListView::rowRemoved(std::uint64_t id) {
-    enqueue([this, id] {
-        for (int i = 0; i < m_list.topLevelItemCount(); ++i) {
-            if (idOf(m_list.topLevelItem(i)) == id) {
-                delete m_list.takeTopLevelItem(i);
-                return;
+    enqueue([this, id] { delete itemOf(id); });
+}
+
+void LibraryListView::rowChanged(LibraryRow row) {
+    enqueue([this, row = std::move(row)] {
+        if (QTreeWidgetItem* item = itemOf(row.id)) {
+            const QStringList columns = columnsOf(row);
+            for (int i = 0; i < columns.size(); ++i) {
+                item->setText(i, columns[i]);
             }
         }
     });
+}
+
+void LibraryListView::rowSelected(std::uint64_t id) {
+    enqueue([this, id] {
+        if (QTreeWidgetItem* item = itemOf(id)) {
+            m_list.setCurrentItem(item);
+            m_list.scrollToItem(item);
+        }
+    });
+}
+
+// The work runs as an event of its own once the changes before it are drawn, not inside the
+// drain: it may open a dialog, and the list goes on drawing changes meanwhile.
+void LibraryListView::afterChanges(std::function<void()> work) {
+    enqueue([this, work = std::move(work)] {
+        QMetaObject::invokeMethod(this, work, Qt::QueuedConnection);
+    });
+}
+
+QTreeWidgetItem* LibraryListView::itemOf(std::uint64_t id) const {
+    for (int i = 0; i < m_list.topLevelItemCount(); ++i) {
+        if (idOf(m_list.topLevelItem(i)) == id) {
+            return m_list.topLevelItem(i);
+        }
+    }
+    return nullptr;
 }
 
 void LibraryListView::setRefreshEnabled(bool enabled) {

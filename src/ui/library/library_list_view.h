@@ -12,6 +12,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tastoria {
 
@@ -35,6 +36,9 @@ public:
     void rowsCleared() override;
     void rowsPlaced(std::vector<PlacedRow> rows) override;
     void rowRemoved(std::uint64_t id) override;
+    void rowChanged(LibraryRow row) override;
+    void rowSelected(std::uint64_t id) override;
+    void afterChanges(std::function<void()> work) override;
     void setRefreshEnabled(bool enabled) override;
     void showStatus(std::string caption) override;
     void hideStatus() override;
@@ -52,6 +56,7 @@ private:
 
     void enqueue(std::function<void()> change);
     void drain();
+    QTreeWidgetItem* itemOf(std::uint64_t id) const;
 
     QTreeWidget& m_list;
     QFrame& m_strip;
