@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace tastoria {
 namespace {
@@ -164,8 +165,9 @@ bool betterPlan(const OctavePlan& a, int ta, const OctavePlan& b, int tb) {
 }
 
 // The tokens of one step under the plan, counting what was placed, moved and left out.
+// A shift to the next step's state that no key of this step needs leaves the step in carried.
 ScoreStep writeStep(const PitchStep& step, const Choice& choice, int end, int transposition,
-                    const KeyFinder& keys, PlacementCounts& counts) {
+                    const KeyFinder& keys, PlacementCounts& counts, std::string& carried) {
     const std::vector<int> order = visitOrder(choice.from, choice.set, end);
     std::vector<std::vector<int>> keysIn(order.size());
     for (int pitch : step.pitches) {
@@ -208,6 +210,11 @@ ScoreStep writeStep(const PitchStep& step, const Choice& choice, int end, int tr
         for (int key : keysIn[k]) {
             written.tokens.push_back(keyNameOf(key).value_or(""));
         }
+    }
+    // A shift that no key of this step needs is written before the key that does.
+    if (keysIn.back().empty() && order.back() != choice.from) {
+        carried = std::move(written.tokens.back());
+        written.tokens.pop_back();
     }
     return written;
 }
@@ -269,10 +276,18 @@ KeyPlacement placeOnKeys(const std::vector<PitchStep>& steps, const KeyFinder& k
 
     KeyPlacement placement;
     placement.transposition = bestTransposition;
-    placement.octaveWords = static_cast<int>(bestPlan.score.words);
+    std::string carried;
     for (std::size_t i = 0; i < steps.size(); ++i) {
+        std::string before = std::exchange(carried, {});
         ScoreStep step = writeStep(steps[i], bestPlan.choices[i], bestPlan.ends[i],
-                                   bestTransposition, keys, placement.counts);
+                                   bestTransposition, keys, placement.counts, carried);
+        if (!before.empty()) {
+            step.tokens.insert(step.tokens.begin(), std::move(before));
+        }
+        placement.octaveWords += static_cast<int>(
+            std::count_if(step.tokens.begin(), step.tokens.end(), [](const std::string& token) {
+                return token == octaveWord(true) || token == octaveWord(false);
+            }));
         if (!step.tokens.empty()) {
             placement.steps.push_back(std::move(step));
         }
