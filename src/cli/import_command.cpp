@@ -76,31 +76,34 @@ void summarise(const MidiImportResult& result, std::ostream& err) {
         << " moved by an octave, " << result.counts.leftOut << " left out\n";
 }
 
+// The options of the import from the command line; false, with error, for a usage error.
+bool parseImportOptions(const CliArguments& arguments, MidiImportOptions& options,
+                        std::string& error) {
+    if (arguments.positionals().size() != 1) {
+        error = "give exactly one MIDI file";
+        return false;
+    }
+    int step = 0;
+    if (!readIntOption(arguments, "--step", 1, kLongestStepMs, step, error) ||
+        !parseTranspose(arguments, options, error)) {
+        return false;
+    }
+    if (arguments.value("--step")) {
+        options.stepMs = step;
+    }
+    if (std::optional<std::string> tracks = arguments.value("--tracks")) {
+        options.parts = parseTracks(*tracks, error);
+        return options.parts.has_value();
+    }
+    return true;
+}
+
 int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string error;
     std::optional<CliArguments> arguments = CliArguments::parse(
         args, {"-o", "--step", "--tracks", "--transpose", "--key-map", "--keymap"}, {}, error);
-    if (arguments && arguments->positionals().size() != 1) {
-        error = "give exactly one MIDI file";
-        arguments.reset();
-    }
     MidiImportOptions options;
-    int step = 0;
-    if (arguments && readIntOption(*arguments, "--step", 1, kLongestStepMs, step, error) &&
-        parseTranspose(*arguments, options, error)) {
-        if (arguments->value("--step")) {
-            options.stepMs = step;
-        }
-        if (std::optional<std::string> tracks = arguments->value("--tracks")) {
-            options.parts = parseTracks(*tracks, error);
-            if (!options.parts) {
-                arguments.reset();
-            }
-        }
-    } else {
-        arguments.reset();
-    }
-    if (!arguments) {
+    if (!arguments || !parseImportOptions(*arguments, options, error)) {
         err << "tastoria-cli import: " << error << "\n";
         return kExitUsage;
     }
