@@ -13,8 +13,7 @@ namespace {
 // Octave states of the score: none, shifted up ("八加"), shifted down ("八减").
 constexpr int kStates = 3;
 constexpr int kNone = 0;
-constexpr int kUp = 1;
-constexpr int kDown = 2;
+constexpr int kUp = 1; // then 2: down
 constexpr std::array<int, kStates> kStateOffset = {0, 12, -12};
 
 constexpr int kLongestOctaveMove = 10;
