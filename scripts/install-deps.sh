@@ -23,6 +23,8 @@ packages=(
     fonts-wqy-microhei xvfb xauth xdotool libxtst-dev libx11-dev
     # packaging and the benches' reference programs
     dpkg-dev file fluidsynth curl time
+    # abc2midi writes the MIDI files of the import figures from the tunes in bench/tunes/
+    abcmidi
 )
 
 missing=()

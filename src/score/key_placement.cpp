@@ -49,10 +49,22 @@ std::vector<int> visitOrder(int from, unsigned set, int to) {
     return order;
 }
 
-int wordsFor(int from, unsigned set, int to) {
-    std::vector<int> order = visitOrder(from, set, to);
-    int words = order.front() == from ? 0 : 1;
-    return words + static_cast<int>(order.size()) - 1;
+// The words a step takes to visit set coming from `from` and ending in `to`, for every case.
+const std::array<std::array<std::array<int, kStates>, 8>, kStates>& wordTable() {
+    static const auto table = [] {
+        std::array<std::array<std::array<int, kStates>, 8>, kStates> words{};
+        for (int from = 0; from < kStates; ++from) {
+            for (unsigned set = 1; set < 8; ++set) {
+                for (int to = 0; to < kStates; ++to) {
+                    std::vector<int> order = visitOrder(from, set, to);
+                    words[from][set][to] =
+                        (order.front() == from ? 0 : 1) + static_cast<int>(order.size()) - 1;
+                }
+            }
+        }
+        return words;
+    }();
+    return table;
 }
 
 struct Score {
@@ -96,6 +108,7 @@ OctavePlan planOctaves(const std::vector<PitchStep>& steps, int transposition,
     OctavePlan plan;
     const std::size_t n = steps.size();
     std::vector<std::array<Choice, kStates>> parents(n);
+    const auto& wordsFor = wordTable();
     std::array<Score, kStates> best{};
     best[kNone] = Score{0, 0};
     for (std::size_t i = 0; i < n; ++i) {
@@ -120,7 +133,7 @@ OctavePlan planOctaves(const std::vector<PitchStep>& steps, int transposition,
                         continue;
                     }
                     Score candidate{best[from].exact + exactIn[set],
-                                    best[from].words + wordsFor(from, set, to)};
+                                    best[from].words + wordsFor[from][set][to]};
                     if (candidate.betterThan(next[to])) {
                         next[to] = candidate;
                         parents[i][to] = Choice{from, set};

@@ -39,14 +39,15 @@ std::vector<double> spread(const std::vector<double>& onsets, std::size_t count)
     return sample;
 }
 
-double cost(double grid, const std::vector<double>& onsets, double lastMs) {
+// The mean squared distance of the onsets (a sample of them) from the grid, in steps, plus the
+// charge for the grid's steps per onset of the whole piece.
+double cost(double grid, const std::vector<double>& sample, double stepsPerOnsetAtOneMs) {
     double sum = 0.0;
-    for (double t : onsets) {
+    for (double t : sample) {
         double off = t / grid - std::nearbyint(t / grid);
         sum += off * off;
     }
-    const double n = static_cast<double>(onsets.size());
-    return sum / n + kStepCharge * (lastMs / grid) / n;
+    return sum / static_cast<double>(sample.size()) + kStepCharge * stepsPerOnsetAtOneMs / grid;
 }
 
 } // namespace
@@ -65,7 +66,7 @@ StepGrid chooseStepGrid(const std::vector<double>& onsetsMs,
         }
         return fixedStepGrid(kDefaultStepMs);
     }
-    const double lastMs = onsets.back();
+    const double stepsPerOnsetAtOneMs = onsets.back() / static_cast<double>(onsets.size());
     std::vector<double> candidates;
     for (int step = kShortestStepMs; step <= kLongestStepMs; ++step) {
         candidates.push_back(step);
@@ -80,7 +81,7 @@ StepGrid chooseStepGrid(const std::vector<double>& onsetsMs,
     std::vector<std::pair<double, double>> ranked; // cost, grid
     ranked.reserve(candidates.size());
     for (double grid : candidates) {
-        ranked.emplace_back(cost(grid, sample, lastMs), grid);
+        ranked.emplace_back(cost(grid, sample, stepsPerOnsetAtOneMs), grid);
     }
     std::size_t finalists = std::min(kFinalists, ranked.size());
     std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(finalists),
@@ -88,9 +89,9 @@ StepGrid chooseStepGrid(const std::vector<double>& onsetsMs,
 
     const std::vector<double> all = spread(onsets, kMostOnsets);
     double bestGrid = ranked.front().second;
-    double bestCost = cost(bestGrid, all, lastMs);
+    double bestCost = cost(bestGrid, all, stepsPerOnsetAtOneMs);
     for (std::size_t i = 1; i < finalists; ++i) {
-        double c = cost(ranked[i].second, all, lastMs);
+        double c = cost(ranked[i].second, all, stepsPerOnsetAtOneMs);
         if (c < bestCost) {
             bestCost = c;
             bestGrid = ranked[i].second;
