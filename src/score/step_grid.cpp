@@ -39,15 +39,20 @@ std::vector<double> spread(const std::vector<double>& onsets, std::size_t count)
     return sample;
 }
 
-// The mean squared distance of the onsets (a sample of them) from the grid, in steps, plus the
-// charge for the grid's steps per onset of the whole piece.
-double cost(double grid, const std::vector<double>& sample, double stepsPerOnsetAtOneMs) {
+// The mean squared distance of the onsets (in time order; a sample of them, or all) from the
+// grid, in steps, plus the charge for the grid's steps per onset of the whole piece. An onset on
+// the same grid point as the one before it would have to move a whole step: it counts as half a
+// step off, the most an onset can be.
+double cost(double grid, const std::vector<double>& onsets, double stepsPerOnsetAtOneMs) {
     double sum = 0.0;
-    for (double t : sample) {
-        double off = t / grid - std::nearbyint(t / grid);
+    double previous = -1.0;
+    for (double t : onsets) {
+        const double point = std::nearbyint(t / grid);
+        const double off = point == previous ? 0.5 : t / grid - point;
         sum += off * off;
+        previous = point;
     }
-    return sum / static_cast<double>(sample.size()) + kStepCharge * stepsPerOnsetAtOneMs / grid;
+    return sum / static_cast<double>(onsets.size()) + kStepCharge * stepsPerOnsetAtOneMs / grid;
 }
 
 } // namespace
