@@ -1,6 +1,5 @@
 // Importing a MIDI file of 10,000 notes into a key-name score: reading the file, the tempo map,
 // choosing the step, placing the notes on keys and writing the text.
-#include "keyboard/default_key_map.h"
 #include "score/midi_import.h"
 
 #include <benchmark/benchmark.h>
@@ -80,18 +79,9 @@ std::string tenThousandNotes() {
     return file;
 }
 
-std::vector<KeyMapEntry> builtInMap() {
-    std::vector<KeyMapEntry> entries;
-    for (const DefaultKey& key : kDefaultKeys) {
-        entries.push_back(
-            {entries.size(), key.vk, key.note ? std::optional<int>(key.note) : std::nullopt, ""});
-    }
-    return entries;
-}
-
 void BM_ImportTenThousandNotes(benchmark::State& state) {
     const std::string file = tenThousandNotes();
-    const std::vector<KeyMapEntry> keyMap = builtInMap();
+    const std::vector<KeyMapEntry> keyMap = KeyMap::builtInEntries();
     MidiImportResult result;
     for (auto _ : state) {
         result = importMidiFile(file, {}, keyMap);

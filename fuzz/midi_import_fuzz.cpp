@@ -1,6 +1,5 @@
 // MIDI files come from anywhere: whatever their bytes, the reader and the import into a score must
 // either refuse the file with a reason or give a score that holds the notes it claims to place.
-#include "keyboard/default_key_map.h"
 #include "score/midi_import.h"
 
 #include <cstdint>
@@ -9,14 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tastoria;
-    static const std::vector<KeyMapEntry> keyMap = [] {
-        std::vector<KeyMapEntry> entries;
-        for (const DefaultKey& key : kDefaultKeys) {
-            entries.push_back({entries.size(), key.vk,
-                               key.note ? std::optional<int>(key.note) : std::nullopt, ""});
-        }
-        return entries;
-    }();
+    static const std::vector<KeyMapEntry> keyMap = KeyMap::builtInEntries();
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     MidiFileReadResult read = readMidiFile(bytes);
     if (!read.file) {

@@ -19,18 +19,10 @@ using test::runCli;
 using test::TempDir;
 using testing::HasSubstr;
 
-// The note-ons (time, pitch) that trace prints for a score.
+// The distinct note-ons (time, pitch) that trace prints for a score.
 std::set<std::pair<long long, int>> noteOns(const CliResult& trace) {
-    std::set<std::pair<long long, int>> notes;
-    for (const std::string& line : trace.lines()) {
-        long long ms = 0;
-        unsigned int packed = 0;
-        if (std::sscanf(line.c_str(), "%lld %x", &ms, &packed) == 2 && (packed & 0xF0) == 0x90 &&
-            (packed >> 16 & 0xFF) > 0) {
-            notes.emplace(ms, static_cast<int>(packed >> 8 & 0xFF));
-        }
-    }
-    return notes;
+    std::vector<std::pair<long long, int>> notes = test::traceNoteOns(trace);
+    return {notes.begin(), notes.end()};
 }
 
 TEST(ImportCommand, RenderedScoresComeBackNoteForNote) {

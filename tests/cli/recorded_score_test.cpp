@@ -65,15 +65,7 @@ TEST_F(RecordedScore, AChordARestAnInstrumentAndAnOctaveChangeAreWrittenAndPlayB
     test::writeFile(temp.file("recorded.txt"), written.scoreText);
     test::CliResult trace = test::runCli("trace --step 150 " + temp.file("recorded.txt"));
     ASSERT_EQ(trace.exitCode, 0) << trace.err;
-    std::vector<std::pair<long long, int>> played;
-    for (const std::string& line : trace.lines()) {
-        long long ms = 0;
-        unsigned int packed = 0;
-        if (std::sscanf(line.c_str(), "%lld %x", &ms, &packed) == 2 && (packed & 0xF0) == 0x90 &&
-            (packed >> 16 & 0xFF) > 0) {
-            played.emplace_back(ms, static_cast<int>(packed >> 8 & 0xFF));
-        }
-    }
+    std::vector<std::pair<long long, int>> played = test::traceNoteOns(trace);
     // The pitches as they sounded live: A 36, S 67, Q 64, O 60 (instrument 5), Q an octave up,
     // the strip's 60.
     EXPECT_EQ(played, (std::vector<std::pair<long long, int>>{

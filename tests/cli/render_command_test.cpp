@@ -1,8 +1,8 @@
 // tastoria-cli render: the traced messages of a score as a WAV file from the built-in synth or
 // as a standard MIDI file.
 #include "cli/cli_run.h"
-#include "support/audio_analysis.h"
 #include "sound/midi_file_reader.h"
+#include "support/audio_analysis.h"
 #include "text/gbk.h"
 
 #include <filesystem>

@@ -14,15 +14,6 @@ std::vector<KeyMapEntry> mapOf(std::initializer_list<std::pair<int, int>> keys) 
     return entries;
 }
 
-std::vector<KeyMapEntry> builtInMap() {
-    std::vector<KeyMapEntry> entries;
-    for (const DefaultKey& key : kDefaultKeys) {
-        entries.push_back(
-            {entries.size(), key.vk, key.note ? std::optional<int>(key.note) : std::nullopt, ""});
-    }
-    return entries;
-}
-
 std::vector<PitchStep> melody(std::initializer_list<int> pitches) {
     std::vector<PitchStep> steps;
     for (int pitch : pitches) {
@@ -71,21 +62,21 @@ TEST(KeyPlacementTest, ChoosesTheTranspositionThatPutsTheMostNotesOnKeys) {
          "|W|E|T|Y|U|八加W",
          {6, 0, 2}},
         {"a melody above the map: a transposition beats an octave word",
-         KeyFinder(builtInMap()),
+         KeyFinder(KeyMap::builtInEntries()),
          melody({92, 94, 96, 97, 99}),
          std::nullopt,
          8,
          "|调G#*Caps |]|回|\\|⑤",
          {5, 0, 0}},
         {"ties go to the smallest transposition",
-         KeyFinder(builtInMap()),
+         KeyFinder(KeyMap::builtInEntries()),
          melody({60, 64}),
          std::nullopt,
          0,
          "|O|Q",
          {2, 0, 0}},
         {"a chord wider than the map changes octave within its step",
-         KeyFinder(builtInMap()),
+         KeyFinder(KeyMap::builtInEntries()),
          {{0, {24, 60, 103}}},
          std::nullopt,
          0,

@@ -12,15 +12,6 @@ using test::midiFile;
 using test::MidiTrackBuilder;
 using testing::HasSubstr;
 
-std::vector<KeyMapEntry> builtInMap() {
-    std::vector<KeyMapEntry> entries;
-    for (std::size_t i = 0; i < kDefaultKeys.size(); ++i) {
-        const DefaultKey& key = kDefaultKeys[i];
-        entries.push_back({i, key.vk, key.note ? std::optional<int>(key.note) : std::nullopt, ""});
-    }
-    return entries;
-}
-
 // Eighth notes at 120 beats a minute (96 ticks a quarter): one every 250 ms.
 constexpr std::uint32_t kEighth = 48;
 
@@ -139,7 +130,7 @@ TEST(MidiImportTest, FilesBecomeTheScoresThatPlayThem) {
     };
     for (const ImportCase& c : cases) {
         SCOPED_TRACE(c.name);
-        MidiImportResult result = importMidiFile(c.file, c.options, builtInMap());
+        MidiImportResult result = importMidiFile(c.file, c.options, KeyMap::builtInEntries());
         if (c.score.empty()) {
             EXPECT_FALSE(result.ok());
             EXPECT_FALSE(result.detail.empty());
@@ -174,12 +165,13 @@ TEST(MidiImportTest, ListsThePartsAndTakesTheChosenOnes) {
 
     MidiImportOptions drumsOnly;
     drumsOnly.parts = std::vector<int>{2};
-    MidiImportResult drums = importMidiNotes(notes, drumsOnly, builtInMap());
+    MidiImportResult drums = importMidiNotes(notes, drumsOnly, KeyMap::builtInEntries());
     ASSERT_TRUE(drums.ok()) << drums.detail;
     EXPECT_EQ(gbkToUtf8(drums.scoreText), "----AB");
     MidiImportOptions missing;
     missing.parts = std::vector<int>{3};
-    EXPECT_THAT(importMidiNotes(notes, missing, builtInMap()).detail, HasSubstr("no track 4"));
+    EXPECT_THAT(importMidiNotes(notes, missing, KeyMap::builtInEntries()).detail,
+                HasSubstr("no track 4"));
 }
 
 } // namespace
