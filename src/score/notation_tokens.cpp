@@ -134,11 +134,11 @@ std::string octaveWord(bool up) {
 }
 
 std::string instrumentWord(int entry) {
-    std::string digits = std::to_string(entry);
-    if (digits.size() < 2) {
-        digits.insert(0, "0");
-    }
-    return digits + gbk("乐");
+    // Built by appending: GCC 12 at -O3 misreads an insert at the front as an overlapping copy.
+    std::string word = entry >= 0 && entry < 10 ? "0" : "";
+    word += std::to_string(entry);
+    word += gbk("乐");
+    return word;
 }
 
 bool isTranspositionWord(std::string_view window) {
