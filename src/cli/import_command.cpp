@@ -8,6 +8,8 @@
 #include "text/gbk.h"
 #include "text/split.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 namespace tastoria::cli {

@@ -1,5 +1,7 @@
 #include "keyboard/live_recorder.h"
 
+#include <chrono>
+
 namespace tastoria {
 namespace {
 

@@ -71,8 +71,8 @@ int dataByteCount(std::uint8_t status) {
     return kind == 0xC || kind == 0xD ? 1 : 2;
 }
 
-MidiFileReadResult refuse(std::string why) {
-    return {std::nullopt, std::move(why)};
+MidiFileReadResult refuse(MidiFileProblem problem, std::string why) {
+    return {std::nullopt, problem, std::move(why)};
 }
 
 // The events of one track chunk; an error text when the track is damaged.
@@ -145,26 +145,28 @@ MidiFileReadResult readMidiFile(std::string_view bytes) {
     std::uint32_t trackCount = 0;
     std::uint32_t division = 0;
     if (!in.take(4, tag) || tag != "MThd" || !in.bigEndian(4, length) || length < 6) {
-        return refuse("it is not a standard MIDI file (no MIDI header)");
+        return refuse(MidiFileProblem::NotMidiFile,
+                      "it is not a standard MIDI file (no MIDI header)");
     }
     std::string_view header;
     if (!in.take(length, header)) {
-        return refuse("the file ends inside its header");
+        return refuse(MidiFileProblem::Damaged, "the file ends inside its header");
     }
     ByteReader headerIn(header);
     headerIn.bigEndian(2, format);
     headerIn.bigEndian(2, trackCount);
     headerIn.bigEndian(2, division);
     if (format > 1) {
-        return refuse(format == 2 ? "it holds independent sequences (format 2), which cannot be "
+        return refuse(MidiFileProblem::Unsupported,
+                      format == 2 ? "it holds independent sequences (format 2), which cannot be "
                                     "played as one piece"
                                   : "it has an unknown format " + std::to_string(format));
     }
     if ((division & 0x8000) != 0) {
-        return refuse("it counts time in SMPTE frames, not in beats");
+        return refuse(MidiFileProblem::SmpteTime, "it counts time in SMPTE frames, not in beats");
     }
     if (division == 0) {
-        return refuse("its header gives no ticks a quarter note");
+        return refuse(MidiFileProblem::SmpteTime, "its header gives no ticks a quarter note");
     }
 
     MidiFile file;
@@ -172,14 +174,15 @@ MidiFileReadResult readMidiFile(std::string_view bytes) {
     file.ticksPerQuarter = static_cast<int>(division);
     while (file.tracks.size() < trackCount) {
         if (!in.take(4, tag) || !in.bigEndian(4, length)) {
-            return refuse("the file ends before its track " +
-                          std::to_string(file.tracks.size() + 1));
+            return refuse(MidiFileProblem::Damaged, "the file ends before its track " +
+                                                        std::to_string(file.tracks.size() + 1));
         }
         std::string_view chunk;
         if (!in.take(length, chunk)) {
-            return refuse(tag == "MTrk" ? "the file ends inside track " +
-                                              std::to_string(file.tracks.size() + 1)
-                                        : "the file ends inside a chunk");
+            return refuse(MidiFileProblem::Damaged, tag == "MTrk"
+                                                        ? "the file ends inside track " +
+                                                              std::to_string(file.tracks.size() + 1)
+                                                        : "the file ends inside a chunk");
         }
         if (tag != "MTrk") {
             continue; // a chunk of another kind: readers ignore what they do not know
@@ -187,12 +190,13 @@ MidiFileReadResult readMidiFile(std::string_view bytes) {
         std::vector<MidiFileEvent> events;
         std::string damage = readTrack(chunk, events);
         if (!damage.empty()) {
-            return refuse("track " + std::to_string(file.tracks.size() + 1) +
-                          " is damaged: " + damage);
+            return refuse(MidiFileProblem::Damaged, "track " +
+                                                        std::to_string(file.tracks.size() + 1) +
+                                                        " is damaged: " + damage);
         }
         file.tracks.push_back(std::move(events));
     }
-    return {std::move(file), {}};
+    return {std::move(file), MidiFileProblem::None, {}};
 }
 
 } // namespace tastoria

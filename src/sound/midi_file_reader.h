@@ -38,8 +38,18 @@ struct MidiFile {
     std::vector<std::vector<MidiFileEvent>> tracks;
 };
 
+// Why a file was refused.
+enum class MidiFileProblem {
+    None,
+    NotMidiFile, // no MIDI header
+    Unsupported, // format 2 or an unknown format
+    SmpteTime,   // time in SMPTE frames (or no ticks a quarter note)
+    Damaged,     // truncated, or an event that cannot stand where it stands
+};
+
 struct MidiFileReadResult {
     std::optional<MidiFile> file;
+    MidiFileProblem problem = MidiFileProblem::None;
     std::string error; // why there is no file, in English, for a message: "the file ends ..."
 };
 

@@ -112,6 +112,9 @@ TEST(MidiFileReaderTest, RefusesWhatIsNotAReadableFile) {
         } else {
             EXPECT_FALSE(read.file);
             EXPECT_THAT(read.error, HasSubstr(c.reason));
+            EXPECT_EQ(read.problem == MidiFileProblem::SmpteTime,
+                      c.reason == "SMPTE" || c.reason == "no ticks");
+            EXPECT_NE(read.problem, MidiFileProblem::None);
         }
     }
 }

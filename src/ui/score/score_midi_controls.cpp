@@ -51,26 +51,28 @@ QString droppedMidiFile(const QMimeData* data) {
                : QString();
 }
 
-// Why a file gives no score, in the user's words.
-QString refusal(MidiImportProblem problem, const std::string& readerReason) {
-    switch (problem) {
-    case MidiImportProblem::NotMidiFile:
-        if (readerReason.find("SMPTE") != std::string::npos) {
-            return QStringLiteral("该文件以SMPTE时间计时，无法转换为曲谱。");
-        }
-        if (readerReason.find("not a standard MIDI file") != std::string::npos) {
-            return QStringLiteral("该文件不是标准MIDI文件。");
-        }
-        return QStringLiteral("该文件已损坏或格式不受支持（%1）。")
-            .arg(QString::fromStdString(readerReason));
-    case MidiImportProblem::NoNotes:
-        return QStringLiteral("所选音轨中没有可放入曲谱的音符。");
-    case MidiImportProblem::TooLong:
-        return QStringLiteral("该文件太长，无法转换为曲谱。");
-    case MidiImportProblem::None:
+// Why a file cannot be read, in the user's words.
+QString refusal(const MidiFileReadResult& read) {
+    switch (read.problem) {
+    case MidiFileProblem::NotMidiFile:
+        return QStringLiteral("该文件不是标准MIDI文件。");
+    case MidiFileProblem::SmpteTime:
+        return QStringLiteral("该文件以SMPTE时间计时，无法转换为曲谱。");
+    case MidiFileProblem::Unsupported:
+        return QStringLiteral("不支持该MIDI文件的格式（%1）。")
+            .arg(QString::fromStdString(read.error));
+    case MidiFileProblem::Damaged:
+    case MidiFileProblem::None:
         break;
     }
-    return {};
+    return QStringLiteral("该文件已损坏（%1）。").arg(QString::fromStdString(read.error));
+}
+
+// Why a readable file gives no score, in the user's words.
+QString refusal(MidiImportProblem problem) {
+    return problem == MidiImportProblem::TooLong
+               ? QStringLiteral("该文件太长，无法转换为曲谱。")
+               : QStringLiteral("所选音轨中没有可放入曲谱的音符。");
 }
 
 QStringList instrumentNames(const MainWindow& window) {
@@ -146,8 +148,7 @@ void ScoreMidiControls::importFile(const QString& path) {
     }
     MidiFileReadResult read = readMidiFile(*bytes);
     if (!read.file) {
-        tellUser(&m_window, QMessageBox::Warning, title,
-                 refusal(MidiImportProblem::NotMidiFile, read.error));
+        tellUser(&m_window, QMessageBox::Warning, title, refusal(read));
         return;
     }
     const MidiFileNotes notes = collectMidiNotes(*read.file);
@@ -160,7 +161,7 @@ void ScoreMidiControls::importFile(const QString& path) {
     }
     const MidiImportResult result = importMidiNotes(notes, options, m_state.keyMap.entries());
     if (!result.ok()) {
-        tellUser(&m_window, QMessageBox::Warning, title, refusal(result.problem, result.detail));
+        tellUser(&m_window, QMessageBox::Warning, title, refusal(result.problem));
         return;
     }
     if (m_player.isPlaying()) {
