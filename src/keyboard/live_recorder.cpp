@@ -5,8 +5,6 @@
 namespace tastoria {
 namespace {
 
-constexpr std::size_t kReservedStrikes = 4096;
-
 double steadyMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -21,7 +19,6 @@ LiveRecorder::LiveRecorder(Clock clock) : m_clock(std::move(clock)) {}
 void LiveRecorder::start() {
     std::lock_guard lock(m_mutex);
     m_strikes.clear();
-    m_strikes.reserve(kReservedStrikes);
     m_startMs = m_clock();
     m_on.store(true, std::memory_order_release);
 }
@@ -29,7 +26,9 @@ void LiveRecorder::start() {
 std::vector<RecordedStrike> LiveRecorder::stop() {
     std::lock_guard lock(m_mutex);
     m_on.store(false, std::memory_order_release);
-    return std::exchange(m_strikes, {});
+    std::vector<RecordedStrike> strikes(m_strikes.begin(), m_strikes.end());
+    m_strikes.clear();
+    return strikes;
 }
 
 void LiveRecorder::struck(const LiveStrike& strike) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 namespace tastoria {
@@ -34,7 +34,8 @@ public:
 };
 
 // Records the strikes of a performance while it is on. Off, a strike costs one atomic load; on,
-// an uncontended lock and an append to a buffer that grows only now and then. Thread-safe.
+// an uncontended lock and an append to a buffer that grows by blocks and never moves what it
+// holds, so no strike waits for a long recording to be copied. Thread-safe.
 class LiveRecorder : public LiveStrikeObserver {
 public:
     using Clock = std::function<double()>; // milliseconds on a monotonic clock
@@ -55,7 +56,7 @@ private:
     std::atomic<bool> m_on{false};
     std::mutex m_mutex;
     double m_startMs = 0.0;
-    std::vector<RecordedStrike> m_strikes;
+    std::deque<RecordedStrike> m_strikes;
 };
 
 } // namespace tastoria
