@@ -12,6 +12,10 @@
 // and file in the upload page's form or, with bit 3 also set, the whole input after the first
 // byte as the form's body. An enciphered file holds no form delimiter, so the server must then
 // decide as the checks alone do, and what it stores must be publishable.
+//
+// Bit 4 set (and bit 2 clear) sends the whole input after the first byte as a raw request: the
+// request line, headers and body are the fuzzer's. The answer must be one well-framed reply
+// whatever they are, and what is stored publishable.
 
 #include "library/score_checksum.h"
 #include "library/score_cipher.h"
@@ -84,25 +88,45 @@ private:
     EndpointRoutes m_routes;
 };
 
-// Posts a form body to the upload endpoint; whether the server stored the score. What it
-// stored is checked and dropped again, so that every input meets the same empty store.
-bool uploadThroughServer(const std::string& formBody) {
+// Answers a raw request on a server whose store is empty, checks that the answer is one reply
+// whose length is its body's and that whatever was stored is publishable, and drops what was
+// stored, so that every input meets the same empty store. Gives the answer and whether a score
+// was stored.
+std::pair<std::string, bool> answerThroughServer(std::string_view request) {
     static MemoryServer server;
-    std::string request =
-        std::string("POST ") + test::kUploadPath +
-        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + test::kUploadContentType +
-        "\r\nContent-Length: " + std::to_string(formBody.size()) + "\r\n\r\n" + formBody;
     std::string reply = server.answer(request);
-    bool accepted = reply.starts_with("HTTP/1.1 200 ");
-    static const std::string success = gbk("成功");
-    check(accepted == (reply.find(success) != std::string::npos));
+    check(reply.starts_with("HTTP/1.1 ") && reply.size() > 12 && reply[12] == ' ');
+    std::size_t headEnd = reply.find("\r\n\r\n");
+    check(headEnd != std::string::npos);
+    std::string_view head = std::string_view(reply).substr(0, headEnd + 2);
+    std::size_t length = head.find("\r\nContent-Length: ");
+    check(length != std::string_view::npos);
+    std::size_t bodySize = reply.size() - headEnd - 4;
+    // A HEAD request's reply gives the length of the body it leaves out.
+    check(bodySize == 0 || std::to_string(bodySize) ==
+                               head.substr(length + 18, head.find('\r', length + 2) - length - 18));
     std::vector<StoredScore> stored = server.store().scores(ScoreState::Pending);
-    check(stored.size() == (accepted ? 1u : 0u));
+    check(stored.size() <= 1);
     for (const StoredScore& score : stored) {
+        check(reply.starts_with("HTTP/1.1 200 "));
         check(!serverFileNameProblem(score.fileName, NameRules::UploadPage));
         checkPublishable(score.fileName);
         check(server.store().reject(score.fileName.checksum).has_value());
     }
+    return {reply, !stored.empty()};
+}
+
+// Posts a form body to the upload endpoint; whether the server stored the score.
+bool uploadThroughServer(const std::string& formBody) {
+    std::string request =
+        std::string("POST ") + test::kUploadPath +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + test::kUploadContentType +
+        "\r\nContent-Length: " + std::to_string(formBody.size()) + "\r\n\r\n" + formBody;
+    auto [reply, stored] = answerThroughServer(request);
+    bool accepted = reply.starts_with("HTTP/1.1 200 ");
+    static const std::string success = gbk("成功");
+    check(accepted == (reply.find(success) != std::string::npos));
+    check(accepted == stored);
     return accepted;
 }
 
@@ -136,6 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    if ((mode & 4) == 0 && (mode & 16)) {
+        answerThroughServer(input);
+        return 0;
+    }
     if (mode & 4) {
         if (mode & 8) {
             uploadThroughServer(std::string(input));

@@ -12,8 +12,9 @@ packages=(
     libfluidsynth-dev timgm6mb-soundfont librtmidi-dev libasound2-dev
     # the recorder's resampling
     libsamplerate0-dev
-    # network, archives, the score server's store and the page cleaner
-    libcurl4-openssl-dev libminizip-dev zlib1g-dev libssl-dev libcpp-httplib-dev
+    # network, archives, the score server's HTTP layer (Boost.Beast on Asio, headers only) and
+    # store, the page cleaner; cpp-httplib stays for the tests' and benches' clients and servers
+    libcurl4-openssl-dev libminizip-dev zlib1g-dev libssl-dev libcpp-httplib-dev libboost1.81-dev
     libsqlite3-dev libgumbo-dev zip unzip
     # Qt's own Chinese translations for the standard dialogs
     qt6-translations-l10n
@@ -22,7 +23,7 @@ packages=(
     # window text and headless end-to-end tests
     fonts-wqy-microhei xvfb xauth xdotool libxtst-dev libx11-dev
     # packaging and the benches' reference programs
-    dpkg-dev file fluidsynth curl time
+    dpkg-dev file fluidsynth curl time nginx-light wrk
     # the MIDI import figures: abc2midi writes MIDI files from the tunes in bench/tunes/, and
     # bench/midi_import_figures.py reads them back on its own
     abcmidi python3

@@ -18,10 +18,11 @@ struct HttpRequest {
     std::string path;   // percent-decoded, without the query
     std::string query;  // after "?", as sent
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;              // empty for a multipart form, whose parts are in formParts
-    std::vector<FormPart> formParts; // the parts of a multipart/form-data body
-    bool multipart = false;
-    std::string peer; // the client's address
+    std::string body;                // empty for a multipart form, whose parts are in formParts
+    std::vector<FormPart> formParts; // the parts of a well-formed multipart/form-data body
+    bool multipart = false;          // false also for a form that is not well-formed: its
+                                     // bytes are then in body
+    std::string peer;                // the client's address
 
     // The value of the first header of this name in any letter case, empty when there is none.
     std::string_view header(std::string_view name) const;

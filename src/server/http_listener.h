@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/endpoint_routes.h"
+#include "server/http_limits.h"
 
 #include <memory>
 #include <string>
@@ -8,12 +9,17 @@
 
 // The HTTP layer of the server: it listens on one address, reads and limits requests, hands each
 // to the routes and sends the reply, and writes one line per request to standard error.
+//
+// Connections are served by a few event-driven threads, one reading or writing at a time each,
+// so a slow or idle client holds no thread; the endpoints run on a pool of workers, so a store
+// that makes them wait holds no connection thread either. Every connection has deadlines (see
+// HttpLimits), and the layer answers no ranges: a reply is always the whole body.
 namespace tastoria::server {
 
 class HttpListener {
 public:
     // routes must outlive the listener.
-    explicit HttpListener(const EndpointRoutes& routes);
+    explicit HttpListener(const EndpointRoutes& routes, const HttpLimits& limits = {});
     ~HttpListener();
     HttpListener(const HttpListener&) = delete;
     HttpListener& operator=(const HttpListener&) = delete;
@@ -22,7 +28,9 @@ public:
     int bind(const std::string& address, int port);
     // Serves until stop(); false when serving ended by itself.
     bool run();
-    // Ends run() after the requests in flight. May be called from any thread, also before run().
+    // Stops accepting at once and closes the connections that wait between requests; requests in
+    // flight get HttpLimits::stopGrace to be answered, then every connection is closed and run()
+    // returns. May be called from any thread, also before run().
     void stop();
 
     // The bytes this layer would send for one request read from memory (the request line,

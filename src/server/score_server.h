@@ -16,7 +16,7 @@
 //   GET  /RJ/wolnt/Qp/Vkb/<server file name>   a published score's bytes; 404 when unknown
 //   POST /rj/wolnt/qp/VKB_Update_Api1.0.asp    the upload form; a valid new score waits for
 //                                              review, and the reply says "成功" only then
-// Replies are GBK text. Handlers run on the HTTP layer's threads at the same time.
+// Replies are GBK text. Handlers run on the HTTP layer's workers, several at the same time.
 namespace tastoria::server {
 
 // The largest request body the endpoints take: the largest score file and the form around it.

@@ -5,6 +5,7 @@
 #include "server/server_commands.h"
 #include "server/sqlite_score_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <ostream>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -46,6 +48,26 @@ private:
     int m_error = 0;
 };
 
+// Every connection is a file descriptor: the soft limit is raised to the hard one, and the
+// connection cap kept below it, so that accepting never runs out of them.
+HttpLimits withinDescriptorLimit(HttpLimits limits) {
+    constexpr rlim_t kReserved = 64; // the database, the log, the lock, accepting
+    rlimit descriptors{};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) != 0) {
+        return limits;
+    }
+    if (descriptors.rlim_cur < descriptors.rlim_max) {
+        descriptors.rlim_cur = descriptors.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &descriptors);
+        ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    }
+    if (descriptors.rlim_cur != RLIM_INFINITY && descriptors.rlim_cur > kReserved) {
+        limits.maxConnections =
+            std::min<std::size_t>(limits.maxConnections, descriptors.rlim_cur - kReserved);
+    }
+    return limits;
+}
+
 } // namespace
 
 int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream& err) {
@@ -79,7 +101,7 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
     EndpointRoutes routes;
     ScoreServer scores(*opening.store);
     scores.install(routes);
-    HttpListener http(routes);
+    HttpListener http(routes, withinDescriptorLimit(options.limits));
 
     int port = http.bind(options.bindAddress, options.port);
     if (port <= 0) {

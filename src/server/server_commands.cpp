@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace tastoria::server {
 
@@ -19,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tastoria-server init DATA\n"
-    "       tastoria-server serve DATA [--port N] [--bind ADDR]\n"
+    "       tastoria-server serve DATA [--port N] [--bind ADDR] [LIMITS]\n"
     "       tastoria-server pending DATA\n"
     "       tastoria-server approve DATA CHECKSUM...\n"
     "       tastoria-server reject DATA CHECKSUM...\n"
@@ -35,6 +37,18 @@ constexpr const char* kUsage =
     "Options:\n"
     "  --port N     the TCP port serve listens on (8480; 0 picks a free one and prints it)\n"
     "  --bind ADDR  the address serve listens on (127.0.0.1; 0.0.0.0 for every interface)\n"
+    "\n"
+    "Limits of serve:\n"
+    "  --header-timeout S     a request's whole header block, and a new connection's first\n"
+    "                         byte (10)\n"
+    "  --body-timeout S       a request's whole body, and sending a whole reply (60)\n"
+    "  --idle-timeout S       a kept-alive connection's wait for its next request (5)\n"
+    "  --max-connections N    open connections; more are closed at once (1024)\n"
+    "  --max-per-address N    open connections of one client address (64; 0: no cap, for a\n"
+    "                         server behind a reverse proxy that caps them itself)\n"
+    "Times are seconds, fractions allowed. Fixed: request line 4096 bytes (414), 100 header\n"
+    "lines of 16384 bytes in all (431), request body 1 MB + 64 KB (413). Range requests get\n"
+    "the whole reply.\n"
     "\n"
     "Files:\n"
     "  DATA/scores.db        every score with its name parts, checksum, state and bytes\n"
@@ -99,14 +113,58 @@ bool readPort(const std::string& text, int& port) {
     return ec == std::errc() && end == text.data() + text.size() && port >= 0 && port <= 65535;
 }
 
+bool readCount(const std::string& text, std::size_t& count) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Seconds, fractions allowed, from a millisecond up to a day.
+bool readSeconds(const std::string& text, std::chrono::milliseconds& time) {
+    double seconds = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0.001) ||
+        seconds > 86400) {
+        return false;
+    }
+    time = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+    return true;
+}
+
+// Reads one option of serve and its value; false when it is none or its value is wrong.
+bool readServeOption(const std::string& option, const std::string& value, ServeOptions& options) {
+    HttpLimits& limits = options.limits;
+    if (option == "--port") {
+        return readPort(value, options.port);
+    }
+    if (option == "--bind") {
+        options.bindAddress = value;
+        return !value.empty();
+    }
+    if (option == "--max-connections") {
+        return readCount(value, limits.maxConnections) && limits.maxConnections > 0;
+    }
+    if (option == "--max-per-address") {
+        return readCount(value, limits.maxPerAddress);
+    }
+    const std::pair<const char*, std::chrono::milliseconds*> times[] = {
+        {"--header-timeout", &limits.headerTimeout},
+        {"--body-timeout", &limits.bodyTimeout},
+        {"--idle-timeout", &limits.idleTimeout},
+    };
+    for (const auto& [name, time] : times) {
+        if (option == name) {
+            return readSeconds(value, *time);
+        }
+    }
+    return false;
+}
+
 int serveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ServeOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        bool hasValue = i + 1 < args.size();
-        if (args[i] == "--port" && hasValue && readPort(args[i + 1], options.port)) {
+        if (args[i].starts_with("--") && i + 1 < args.size() &&
+            readServeOption(args[i], args[i + 1], options)) {
             ++i;
-        } else if (args[i] == "--bind" && hasValue && !args[i + 1].empty()) {
-            options.bindAddress = args[++i];
         } else if (options.dataFolder.empty() && !args[i].starts_with("--")) {
             options.dataFolder = args[i];
         } else {
@@ -169,21 +227,37 @@ std::string fileNameOf(const std::string& path) {
     return name;
 }
 
-// Reads a score file to import: its name parts, or why it is skipped.
+// Reads a score file to import: its name parts, or nothing when it is skipped, with the reason
+// on err. A file is held to what an upload must be, but for the upload page's limits on the name
+// and category, which an operator's older files may exceed.
 std::optional<NewScore> importedScore(const std::string& path, std::ostream& err) {
-    std::optional<std::string> bytes = readFileBytes(path);
-    ScoreFileReading reading = readScoreFile(bytes ? *bytes : std::string());
-    if (!bytes || !reading.contents) {
-        err << "tastoria-server: skipped " << path << ": "
-            << (bytes ? "not a valid score file" : "cannot be read") << "\n";
+    auto skip = [&](const std::string& why) {
+        err << "tastoria-server: skipped " << path << ": " << why << "\n";
         return std::nullopt;
+    };
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return skip("cannot be read");
+    }
+    // Checked before reading, so that an enormous file is never loaded.
+    if (static_cast<std::uint64_t>(file.st_size) > kScoreFileLimit) {
+        return skip("larger than 1 MB, the most a score may be");
+    }
+    std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes) {
+        return skip("cannot be read");
+    }
+    if (bytes->size() > kScoreFileLimit) {
+        return skip("larger than 1 MB, the most a score may be");
+    }
+    ScoreFileReading reading = readScoreFile(*bytes);
+    if (!reading.contents) {
+        return skip("not a valid score file");
     }
     ServerFileName name{utf8ToGbk(fileNameOf(path)), reading.contents->author(),
                         reading.contents->category, reading.contents->checksum};
     if (std::optional<UploadReply> problem = serverFileNameProblem(name, NameRules::Import)) {
-        err << "tastoria-server: skipped " << path << ": " << gbkToUtf8(uploadReplyText(*problem))
-            << "\n";
-        return std::nullopt;
+        return skip(gbkToUtf8(uploadReplyText(*problem)));
     }
     return NewScore{std::move(name), std::move(*bytes)};
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace tastoria::server {
 
@@ -53,7 +54,8 @@ int stateValue(ScoreState state) {
     return state == ScoreState::Published ? 1 : 0;
 }
 
-// One prepared statement, finalized when it goes.
+// One prepared statement, finalized when it goes; or one that a read connection keeps, reset
+// for its next use when it goes.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
@@ -61,7 +63,15 @@ public:
             m_statement = nullptr;
         }
     }
-    ~Statement() { sqlite3_finalize(m_statement); }
+    explicit Statement(sqlite3_stmt* kept) : m_statement(kept), m_kept(true) {}
+    ~Statement() {
+        if (!m_kept) {
+            sqlite3_finalize(m_statement);
+        } else if (m_statement) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -97,6 +107,7 @@ public:
 
 private:
     sqlite3_stmt* m_statement = nullptr;
+    bool m_kept = false;
 };
 
 bool execute(sqlite3* db, const char* sql) {
@@ -150,12 +161,97 @@ Connection connect(const std::string& path, bool create, std::string& error) {
     return db;
 }
 
+// The download lookup, on the file-name index by name: planned on the state index, which the
+// planner may prefer, it would read every published score's row for one download.
+constexpr const char* kPublishedBytesSql =
+    "SELECT bytes FROM scores INDEXED BY scores_by_file_name WHERE file_name = ? AND state = 1";
+
+// The page cache of one read connection: the system's file cache holds the rest, and the
+// server's memory stays small however many scores it serves.
+constexpr const char* kReaderSettings = "PRAGMA cache_size = -1024; PRAGMA query_only = 1";
+// Read connections kept for reuse; one borrowed beyond them is closed when given back.
+constexpr std::size_t kIdleReaderLimit = 16;
+
 int schemaVersion(sqlite3* db) {
     Statement query(db, "PRAGMA user_version");
     return query.step() == SQLITE_ROW ? static_cast<int>(query.integer(0)) : -1;
 }
 
 } // namespace
+
+struct SqliteScoreStore::Reader {
+    Connection db;
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+
+    ~Reader() {
+        for (const auto& [sql, statement] : statements) {
+            sqlite3_finalize(statement);
+        }
+    }
+    // The connection's kept statement for sql, prepared on first use; null when it cannot be.
+    sqlite3_stmt* prepared(const std::string& sql) {
+        auto kept = statements.find(sql);
+        if (kept != statements.end()) {
+            return kept->second;
+        }
+        sqlite3_stmt* statement = nullptr;
+        if (!db || sqlite3_prepare_v3(db.get(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                      &statement, nullptr) != SQLITE_OK) {
+            return nullptr;
+        }
+        statements.emplace(sql, statement);
+        return statement;
+    }
+};
+
+class SqliteScoreStore::ReaderLease {
+public:
+    ReaderLease(SqliteScoreStore& store, std::unique_ptr<Reader> reader)
+        : m_store(store), m_reader(std::move(reader)) {}
+    ~ReaderLease() { m_store.giveBack(std::move(m_reader)); }
+    ReaderLease(const ReaderLease&) = delete;
+    ReaderLease& operator=(const ReaderLease&) = delete;
+
+    // A statement of the borrowed connection, ready to bind.
+    Statement statement(const std::string& sql) { return Statement(m_reader->prepared(sql)); }
+
+private:
+    SqliteScoreStore& m_store;
+    std::unique_ptr<Reader> m_reader;
+};
+
+SqliteScoreStore::ReaderLease SqliteScoreStore::borrowReader() {
+    {
+        std::lock_guard lock(m_readersMutex);
+        if (!m_idleReaders.empty()) {
+            std::unique_ptr<Reader> reader = std::move(m_idleReaders.back());
+            m_idleReaders.pop_back();
+            return ReaderLease(*this, std::move(reader));
+        }
+    }
+    // A connection that cannot be opened prepares no statement, so its reads find nothing.
+    auto reader = std::make_unique<Reader>();
+    std::string error;
+    reader->db = connect(m_path, false, error);
+    if (reader->db) {
+        execute(reader->db.get(), kReaderSettings);
+    }
+    return ReaderLease(*this, std::move(reader));
+}
+
+void SqliteScoreStore::giveBack(std::unique_ptr<Reader> reader) {
+    if (!reader || !reader->db) {
+        return;
+    }
+    std::lock_guard lock(m_readersMutex);
+    if (m_idleReaders.size() < kIdleReaderLimit) {
+        m_idleReaders.push_back(std::move(reader));
+    }
+}
+
+std::string_view SqliteScoreStore::publishedBytesQuery() {
+    return kPublishedBytesSql;
+}
 
 std::string SqliteScoreStore::databasePath(const std::string& dataFolder) {
     return dataFolder + "/scores.db";
@@ -188,20 +284,14 @@ SqliteScoreStore::Opening SqliteScoreStore::openFolder(const std::string& dataFo
     if (schemaVersion(writer.get()) != kSchemaVersion) {
         return {nullptr, path + " is not a score server database of this version"};
     }
-    Connection reader = connect(path, false, error);
-    if (!reader) {
-        return {nullptr, error};
-    }
-    return {
-        std::unique_ptr<SqliteScoreStore>(new SqliteScoreStore(reader.release(), writer.release())),
-        {}};
+    return {std::unique_ptr<SqliteScoreStore>(new SqliteScoreStore(path, writer.release())), {}};
 }
 
-SqliteScoreStore::SqliteScoreStore(sqlite3* reader, sqlite3* writer)
-    : m_reader(reader), m_writer(writer) {}
+SqliteScoreStore::SqliteScoreStore(std::string path, sqlite3* writer)
+    : m_path(std::move(path)), m_writer(writer) {}
 
 SqliteScoreStore::~SqliteScoreStore() {
-    sqlite3_close_v2(m_reader);
+    m_idleReaders.clear();
     sqlite3_close_v2(m_writer);
 }
 
@@ -257,12 +347,12 @@ AddResult SqliteScoreStore::insert(const NewScore& score, ScoreState state) {
 }
 
 std::vector<std::string> SqliteScoreStore::fileNames(ScoreState state) {
-    std::lock_guard lock(m_readerMutex);
-    Statement query(m_reader, state == ScoreState::Published
-                                  ? "SELECT file_name FROM scores WHERE state = 1 "
-                                    "ORDER BY published_ms DESC, rowid DESC"
-                                  : "SELECT file_name FROM scores WHERE state = 0 "
-                                    "ORDER BY uploaded_ms DESC, rowid DESC");
+    ReaderLease reader = borrowReader();
+    Statement query = reader.statement(state == ScoreState::Published
+                                           ? "SELECT file_name FROM scores WHERE state = 1 "
+                                             "ORDER BY published_ms DESC, rowid DESC"
+                                           : "SELECT file_name FROM scores WHERE state = 0 "
+                                             "ORDER BY uploaded_ms DESC, rowid DESC");
     std::vector<std::string> names;
     while (query.step() == SQLITE_ROW) {
         names.push_back(query.bytes(0));
@@ -271,11 +361,11 @@ std::vector<std::string> SqliteScoreStore::fileNames(ScoreState state) {
 }
 
 std::vector<StoredScore> SqliteScoreStore::scores(ScoreState state) {
-    std::lock_guard lock(m_readerMutex);
+    ReaderLease reader = borrowReader();
     std::string sql = std::string("SELECT ") + kScoreColumns + " FROM scores WHERE state = ? " +
                       (state == ScoreState::Published ? "ORDER BY published_ms DESC, rowid DESC"
                                                       : "ORDER BY uploaded_ms DESC, rowid DESC");
-    Statement query(m_reader, sql.c_str());
+    Statement query = reader.statement(sql);
     query.bind(1, std::int64_t{stateValue(state)});
     std::vector<StoredScore> found;
     while (query.step() == SQLITE_ROW) {
@@ -285,8 +375,8 @@ std::vector<StoredScore> SqliteScoreStore::scores(ScoreState state) {
 }
 
 std::optional<std::string> SqliteScoreStore::publishedBytes(const std::string& fileName) {
-    std::lock_guard lock(m_readerMutex);
-    Statement query(m_reader, "SELECT bytes FROM scores WHERE file_name = ? AND state = 1");
+    ReaderLease reader = borrowReader();
+    Statement query = reader.statement(kPublishedBytesSql);
     query.bind(1, fileName);
     if (query.step() != SQLITE_ROW) {
         return std::nullopt;
@@ -339,8 +429,8 @@ std::optional<StoredScore> SqliteScoreStore::remove(const std::string& checksum)
 }
 
 std::int64_t SqliteScoreStore::version() {
-    std::lock_guard lock(m_readerMutex);
-    Statement query(m_reader, "SELECT version FROM changes WHERE id = 1");
+    ReaderLease reader = borrowReader();
+    Statement query = reader.statement("SELECT version FROM changes WHERE id = 1");
     return query.step() == SQLITE_ROW ? query.integer(0) : -1;
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -13,6 +15,10 @@ struct sqlite3;
 // file copy. Every change is one transaction written through to disk before it returns, so a
 // killed server or a power cut loses no score that was reported stored. Administration commands
 // of another process may change the database while a server runs on it.
+//
+// Changes go through one writer connection, one at a time. Reads never wait for one another:
+// each reading thread borrows a read connection of its own (WAL lets them read beside the
+// writer), with its statements prepared once.
 namespace tastoria::server {
 
 class SqliteScoreStore final : public ScoreStore {
@@ -45,8 +51,18 @@ public:
     std::optional<StoredScore> remove(const std::string& checksum) override;
     std::int64_t version() override;
 
+    // The statement that finds a published score's bytes by its file name, for checking how
+    // SQLite plans it.
+    static std::string_view publishedBytesQuery();
+
 private:
-    SqliteScoreStore(sqlite3* reader, sqlite3* writer);
+    struct Reader;
+    // A read connection lent to one caller, given back when it goes.
+    class ReaderLease;
+
+    SqliteScoreStore(std::string path, sqlite3* writer);
+    ReaderLease borrowReader();
+    void giveBack(std::unique_ptr<Reader> reader);
     static Opening openFolder(const std::string& dataFolder, bool create);
     // One insert on the writer, inside the caller's lock.
     AddResult insert(const NewScore& score, ScoreState state);
@@ -56,10 +72,11 @@ private:
     std::optional<StoredScore> changeScore(const std::string& checksum, const char* statement,
                                            bool pendingOnly);
 
-    sqlite3* m_reader;
+    std::string m_path;
     sqlite3* m_writer;
-    std::mutex m_readerMutex;
     std::mutex m_writerMutex;
+    std::mutex m_readersMutex; // guards m_idleReaders only, never held while reading
+    std::vector<std::unique_ptr<Reader>> m_idleReaders;
 };
 
 } // namespace tastoria::server

@@ -4,6 +4,7 @@
 // system picks, and the administration commands. Header-only: the test programs glob
 // *_test.cpp files.
 
+#include "server/spawned_process.h"
 #include "support/test_support.h"
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tastoria::server::test {
 
@@ -39,29 +41,22 @@ inline CommandResult runServerCommand(const std::string& arguments) {
             tastoria::test::readFile(temp.file("out")), tastoria::test::readFile(temp.file("err"))};
 }
 
-// "tastoria-server serve DATA --port 0", standard error in a file. The process is killed when
-// the object goes, if it still runs.
+// "tastoria-server serve DATA --port 0" and options, standard error in a file. The process is
+// killed when the object goes, if it still runs.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& dataFolder, const std::string& errorFile)
+    explicit ServerProcess(const std::string& dataFolder, const std::string& errorFile,
+                           const std::vector<std::string>& options = {})
         : m_errorFile(errorFile) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) {
+        std::vector<std::string> argv = {serverProgram(), "serve", dataFolder, "--port", "0"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        SpawnedProcess process = spawnProcess(argv, errorFile);
+        m_pid = process.pid;
+        if (process.output < 0) {
             return;
         }
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(err, STDERR_FILENO);
-            std::string program = serverProgram();
-            ::execl(program.c_str(), "tastoria-server", "serve", dataFolder.c_str(), "--port", "0",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        m_output = readUntilAddress(out[0]);
-        ::close(out[0]);
+        m_output = readUntilAddress(process.output);
+        ::close(process.output);
     }
     ~ServerProcess() {
         if (running()) {
@@ -77,6 +72,13 @@ public:
     pid_t pid() const { return m_pid; }
     const std::string& output() const { return m_output; }
     std::string errorText() const { return tastoria::test::readFile(m_errorFile); }
+
+    // The process's resident memory in kB, from /proc; -1 when it cannot be read.
+    long residentKb() const {
+        std::string status = tastoria::test::readFile("/proc/" + std::to_string(m_pid) + "/status");
+        std::size_t at = status.find("VmRSS:");
+        return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+    }
 
     // A client of the server. It asks for no compressed replies, as Tastoria does not.
     httplib::Client client() const {

@@ -1,16 +1,14 @@
 // The score server as a process on 127.0.0.1: what the clients see, what the operator's commands
 // do, and that nothing is stored or lost where it must not be.
 #include "library/server_file_name.h"
+#include "server/raw_connection.h"
 #include "server/server_process.h"
 #include "server/upload_form.h"
 #include "server/upload_request.h"
 #include "text/gbk.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -238,45 +236,20 @@ TEST_F(ServerProcessTest, AKilledServerLosesNoStoredScore) {
     }
 }
 
-// Connects to the server's port; -1 on failure.
-int connectTo(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void sendAll(int fd, const std::string& bytes) {
-    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
-}
-
 TEST_F(ServerProcessTest, SigtermFinishesTheUploadInFlight) {
     auto server = serve();
     BuiltScoreFile file = scoreFile("qwe");
     std::string body = uploadBody(serverNameOf(file, gbk("小星星")), file.bytes);
-    int fd = connectTo(server->port());
-    ASSERT_GE(fd, 0);
-    sendAll(fd, std::string("POST ") + kUploadPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                    "Content-Type: " + kUploadContentType +
-                    "\r\nContent-Length: " + std::to_string(body.size()) +
-                    "\r\nConnection: close\r\n\r\n" + body.substr(0, 100));
+    RawConnection upload(server->port());
+    ASSERT_TRUE(upload.send(
+        std::string("POST ") + kUploadPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + "Content-Type: " +
+        kUploadContentType + "\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body.substr(0, 100)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::kill(server->pid(), SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    sendAll(fd, body.substr(100));
-    std::string reply;
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-        reply.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    ASSERT_TRUE(upload.send(body.substr(100)));
+    std::string reply = upload.readUntilClosed();
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
     EXPECT_NE(reply.find(gbk("成功")), std::string::npos);
     EXPECT_EQ(server->stop(0), 0);
@@ -299,15 +272,29 @@ TEST_F(ServerProcessTest, ASecondServerOnTheSameFolderIsRefused) {
 TEST_F(ServerProcessTest, ImportPublishesValidFilesAndNamesTheOthers) {
     BuiltScoreFile song = scoreFile("qwe", gbk("小红"), gbk("复杂和弦"));
     BuiltScoreFile noCategory = scoreFile("asd", gbk("小红"), "");
+    BuiltScoreFile oversized = scoreFile(std::string(400000, 'q'));
+    ASSERT_GT(oversized.bytes.size(), kScoreFileLimit);
     tastoria::test::writeFile(m_temp.file("小星星.vkb"), song.bytes);
     tastoria::test::writeFile(m_temp.file("old.vkb"), noCategory.bytes);
     tastoria::test::writeFile(m_temp.file("broken.vkb"), "41,42,");
+    tastoria::test::writeFile(m_temp.file("big.vkb"), oversized.bytes);
+    tastoria::test::writeFile(m_temp.file("a|b.vkb"), scoreFile("zxc").bytes);
 
-    CommandResult imported =
-        runServerCommand("import " + data() + " " + m_temp.file("小星星.vkb") + " " +
-                         m_temp.file("broken.vkb") + " " + m_temp.file("old.vkb"));
+    CommandResult imported = runServerCommand(
+        "import " + data() + " " + m_temp.file("小星星.vkb") + " " + m_temp.file("broken.vkb") +
+        " " + m_temp.file("old.vkb") + " " + m_temp.file("big.vkb") + " '" +
+        m_temp.file("a|b.vkb") + "' " + m_temp.file("none.vkb"));
     EXPECT_EQ(imported.exitCode, 1);
-    EXPECT_NE(imported.err.find("broken.vkb"), std::string::npos) << imported.err;
+    // Every skipped file is named with its reason, on a line of its own.
+    for (const std::string& line : {
+             "skipped " + m_temp.file("broken.vkb") + ": not a valid score file\n",
+             "skipped " + m_temp.file("big.vkb") + ": larger than 1 MB",
+             "skipped " + m_temp.file("a|b.vkb") + ": " +
+                 gbkToUtf8(uploadReplyText(UploadReply::BadCharacter)) + "\n",
+             "skipped " + m_temp.file("none.vkb") + ": cannot be read\n",
+         }) {
+        EXPECT_NE(imported.err.find(line), std::string::npos) << line << "\n" << imported.err;
+    }
     CommandResult again = runServerCommand("import " + data() + " " + m_temp.file("old.vkb"));
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("stored already"), std::string::npos) << again.err;
@@ -320,6 +307,37 @@ TEST_F(ServerProcessTest, ImportPublishesValidFilesAndNamesTheOthers) {
             " <br>");
 }
 
+TEST_F(ServerProcessTest, ALargeListComesWholeTwiceOnOneConnection) {
+    // A list of some 100 KB, which the server sends from a file of its own.
+    std::string arguments = "import " + data();
+    std::vector<std::string> joined;
+    for (int i = 0; i < 1200; ++i) {
+        BuiltScoreFile file = scoreFile("q" + std::to_string(i));
+        std::string name = "song" + std::to_string(i);
+        tastoria::test::writeFile(m_temp.file(name + ".vkb"), file.bytes);
+        arguments += " " + m_temp.file(name + ".vkb");
+        joined.push_back(joinServerFileName(serverNameOf(file, name)));
+    }
+    ASSERT_EQ(runServerCommand(arguments).exitCode, 0);
+    std::vector<std::string> newestFirst(joined.rbegin(), joined.rend());
+    std::string expected = makeListReply(newestFirst);
+    ASSERT_GT(expected.size(), 64u * 1024);
+    auto server = serve();
+    httplib::Client client = server->client();
+    client.set_keep_alive(true);
+    for (int i = 0; i < 2; ++i) {
+        auto reply = client.Get(kListPath);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->body.size(), expected.size());
+        EXPECT_EQ(reply->body == expected, true);
+    }
+    // The score after the list on the same connection: the list's end was where it said.
+    auto after = client.Get(kDownloadFolder + joined.front());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+}
+
 TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {
     tastoria::test::TempDir temp;
     CommandResult pending = runServerCommand("pending " + temp.file("none"));
@@ -330,7 +348,12 @@ TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {
     EXPECT_EQ(approve.exitCode, 1);
     EXPECT_NE(approve.err.find("0123"), std::string::npos);
     EXPECT_EQ(runServerCommand("serve").exitCode, 2);
-    EXPECT_EQ(runServerCommand("serve " + temp.file("data") + " --port 99999").exitCode, 2);
+    for (const char* option : {"--port 99999", "--header-timeout 0", "--idle-timeout x",
+                               "--body-timeout -1", "--max-connections 0", "--max-per-address",
+                               "--max-per-address -1"}) {
+        EXPECT_EQ(runServerCommand("serve " + temp.file("data") + " " + option).exitCode, 2)
+            << option;
+    }
 }
 
 } // namespace
