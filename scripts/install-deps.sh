@@ -26,6 +26,9 @@ packages=(
     fonts-wqy-microhei xvfb xauth xdotool libxtst-dev libx11-dev
     # packaging and the benches' reference programs
     dpkg-dev file fluidsynth curl time nginx-light wrk
+    # the MIDI import figures: abc2midi writes MIDI files from the tunes in bench/tunes/, and
+    # bench/midi_import_figures.py reads them back on its own
+    abcmidi python3
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/cli_arguments.h"
-#include "cli/score_trace.h"
+#include "app/score_trace.h"
 
 #include <iosfwd>
 #include <optional>

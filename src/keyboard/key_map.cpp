@@ -130,6 +130,17 @@ std::vector<KeyMapEntry> KeyMap::entries() const {
     return list;
 }
 
+std::vector<KeyMapEntry> KeyMap::builtInEntries() {
+    std::vector<KeyMapEntry> list;
+    list.reserve(kKeyMapSize);
+    for (std::size_t i = 0; i < kKeyMapSize; ++i) {
+        const int note = kDefaultKeys[i].note;
+        list.push_back({i, kDefaultKeys[i].vk, note != 0 ? std::optional<int>(note) : std::nullopt,
+                        captions()[i]});
+    }
+    return list;
+}
+
 std::optional<KeyMap::FileNotes> KeyMap::readNotes(const std::string& path) const {
     FileNotes notes{};
     for (std::size_t i = 0; i < kKeyMapSize; ++i) {

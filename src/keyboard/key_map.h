@@ -76,6 +76,8 @@ public:
     // The entry at a list position (0 .. 59); none outside.
     std::optional<KeyMapEntry> entryAt(std::size_t position) const;
     std::vector<KeyMapEntry> entries() const;
+    // The entries of the built-in map, as a fresh KeyMap holds them.
+    static std::vector<KeyMapEntry> builtInEntries();
 
     // First activation: creates the folder of the default definition file, reads the remembered
     // definition file from the settings (default: the default definition file), rewrites the

@@ -17,6 +17,18 @@ void LiveKeyboard::setStopAutoPlay(std::function<void()> stopAutoPlay) {
     m_stopAutoPlay = std::move(stopAutoPlay);
 }
 
+void LiveKeyboard::setStrikeObserver(LiveStrikeObserver* observer) {
+    std::lock_guard lock(m_mutex);
+    m_strikeObserver = observer;
+}
+
+void LiveKeyboard::reportStrike(LiveStrike::Source source, int value) {
+    if (m_strikeObserver != nullptr) {
+        const PerformanceState& state = m_controls.state();
+        m_strikeObserver->struck({source, value, state.transposition, state.instrument});
+    }
+}
+
 bool LiveKeyboard::handleKeyEvent(std::uint32_t nativeScanCode, bool pressed, bool autoRepeat,
                                   bool altHeld) {
     std::optional<Keystroke> keystroke =
@@ -43,7 +55,9 @@ ControlKeyAction LiveKeyboard::dispatchKeystroke(int vk, std::int32_t lParam) {
     } else if (lParam <= 0 && held != m_keysDown.end()) {
         m_keysDown.erase(held);
     }
-    m_trigger.handleNoteKey(vk, lParam);
+    if (m_trigger.handleNoteKey(vk, lParam)) {
+        reportStrike(LiveStrike::Source::Key, vk);
+    }
     const bool sustained = m_controls.state().autoSustain;
     ControlKeyAction action = m_controls.handleControlKey(vk, lParam);
     releaseIfSustainEnded(sustained);
@@ -78,7 +92,17 @@ void LiveKeyboard::releaseOnDeactivation() {
 }
 
 void LiveKeyboard::updatePointer(bool buttonDown, PointerTarget target) {
-    locked([&] { m_mouse.update(buttonDown, target); });
+    locked([&] {
+        const bool keyWasHeld = m_mouse.keyHeld();
+        const int stripNote = m_mouse.stripNote();
+        m_mouse.update(buttonDown, target);
+        if (!keyWasHeld && m_mouse.keyHeld()) {
+            reportStrike(LiveStrike::Source::Key, target.value);
+        }
+        if (m_mouse.stripNote() != 0 && m_mouse.stripNote() != stripNote) {
+            reportStrike(LiveStrike::Source::StripNote, m_mouse.stripNote());
+        }
+    });
 }
 
 void LiveKeyboard::playNote(int note, bool on) {

@@ -2,6 +2,7 @@
 
 #include "keyboard/change_notifier.h"
 #include "keyboard/key_lights.h"
+#include "keyboard/live_recorder.h"
 #include "keyboard/mouse_play.h"
 #include "keyboard/note_trigger.h"
 #include "keyboard/performance_controls.h"
@@ -45,6 +46,10 @@ public:
 
     // Notices of changed lights and captions; see KeyboardObserver. Not owned.
     void setObserver(KeyboardObserver* observer) { m_notifier.setObserver(observer); }
+
+    // Told of every note struck by hand (keys, the keyboard picture, the piano strip), after its
+    // note-on; auto-play's strikes are not reported. Not owned; set before keys arrive.
+    void setStrikeObserver(LiveStrikeObserver* observer);
 
     // Called by Esc between returning to the software definition and re-applying the remembered
     // definition file: stops a running auto-play (and does nothing when none runs). Called on the
@@ -140,6 +145,8 @@ private:
     void returnToSoftwareDefinition();
     // Auto sustain went from on to off: the notes it kept ringing stop.
     void releaseIfSustainEnded(bool wasSustained);
+    // Under the lock: tells the strike observer of a strike in the state now in force.
+    void reportStrike(LiveStrike::Source source, int value);
 
     KeyMap& m_keyMap;
     mutable ChangeNotifier m_notifier;
@@ -150,6 +157,7 @@ private:
     MousePlay m_mouse;
     std::vector<HeldKey> m_keysDown;
     std::function<void()> m_stopAutoPlay;
+    LiveStrikeObserver* m_strikeObserver = nullptr;
 };
 
 } // namespace tastoria

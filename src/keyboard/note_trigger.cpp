@@ -41,29 +41,30 @@ void NoteTrigger::setEntryLit(const KeyMapEntry& entry, bool lit) {
     }
 }
 
-void NoteTrigger::handleNoteKey(int vk, std::int32_t lParam) {
+bool NoteTrigger::handleNoteKey(int vk, std::int32_t lParam) {
     if (lParam > 0) {
-        handleKeyDown(vk);
-    } else {
-        handleKeyUp(vk);
+        return handleKeyDown(vk);
     }
+    handleKeyUp(vk);
+    return false;
 }
 
-void NoteTrigger::handleKeyDown(int vk) {
+bool NoteTrigger::handleKeyDown(int vk) {
     if (vk == m_lastKeyDown) {
-        return;
+        return false;
     }
     m_lastKeyDown = vk;
     std::optional<KeyMapEntry> entry = boundEntry(vk);
     if (!entry) {
-        return;
+        return false;
     }
     // Enter has no lit test: its press always sounds.
     if (vk != kVkEnter && m_lights.isLabelLit(entry->position)) {
-        return;
+        return false;
     }
     setEntryLit(*entry, true);
     playNote(*entry->note, true);
+    return true;
 }
 
 void NoteTrigger::handleKeyUp(int vk) {

@@ -29,8 +29,8 @@ public:
     // One keystroke of the computer keyboard (keystroke word > 0: pressed). A press of the key
     // pressed last is dropped (auto-repeat, or the same keystroke reported twice); a press of a
     // key whose label is already lit (held by the mouse or lit by auto-play) sounds nothing.
-    // Any release forgets the last press.
-    void handleNoteKey(int vk, std::int32_t lParam);
+    // Any release forgets the last press. True when a press sounded its key's note.
+    bool handleNoteKey(int vk, std::int32_t lParam);
 
     // Sounds (on) or stops one key's note (before transposition). A note of 0 sounds nothing.
     // With auto sustain on, stopping sends no note-off but still unlights the strip key: the note
@@ -68,7 +68,7 @@ public:
     const std::vector<int>& heldDualNotes() const { return m_heldDualNotes; }
 
 private:
-    void handleKeyDown(int vk);
+    bool handleKeyDown(int vk);
     void handleKeyUp(int vk);
     // The entry a key sounds: Enter's when vk is 13, else the entry of vk; none when unbound.
     std::optional<KeyMapEntry> boundEntry(int vk) const;

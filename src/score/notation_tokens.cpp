@@ -60,6 +60,10 @@ const std::vector<KeyWord>& keyWords() {
     return words;
 }
 
+// The note names of the transposition slider's positions 1 … 12.
+constexpr std::string_view kNoteNames[] = {"A",  "A#", "B", "C",  "C#", "D",
+                                           "D#", "E",  "F", "F#", "G",  "G#"};
+
 bool isAsciiBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -91,6 +95,52 @@ std::optional<int> noteTokenKey(std::string_view window) {
     return std::nullopt;
 }
 
+std::optional<std::string> keyNameOf(int virtualKey) {
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) {
+        return std::string(1, static_cast<char>(virtualKey));
+    }
+    static const std::pair<int, const char*> names[] = {
+        {192, "`"},  {189, "_"}, {187, "="}, {219, "["}, {221, "]"},  {186, ";"},    {222, "'"},
+        {220, "\\"}, {188, ","}, {190, "."}, {191, "/"}, {9, "Tab "}, {20, "Caps "},
+    };
+    for (auto [key, name] : names) {
+        if (key == virtualKey) {
+            return std::string(name);
+        }
+    }
+    static const std::pair<int, std::string> words[] = {
+        {13, gbk("回")}, {8, gbk("删")}, {32, gbk("空")}};
+    for (const auto& [key, word] : words) {
+        if (key == virtualKey) {
+            return word;
+        }
+    }
+    if (virtualKey >= 112 && virtualKey <= 119) {
+        static const char* circled[] = {"①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧"};
+        return gbk(circled[virtualKey - 112]);
+    }
+    return std::nullopt;
+}
+
+std::string transpositionWord(int sliderPosition) {
+    std::size_t index = static_cast<std::size_t>(std::clamp(sliderPosition, 1, 12) - 1);
+    return gbk("调") + std::string(kNoteNames[index]) + "*";
+}
+
+std::string octaveWord(bool up) {
+    static const std::string upWord = gbk("八加");
+    static const std::string downWord = gbk("八减");
+    return up ? upWord : downWord;
+}
+
+std::string instrumentWord(int entry) {
+    // Built by appending: GCC 12 at -O3 misreads an insert at the front as an overlapping copy.
+    std::string word = entry >= 0 && entry < 10 ? "0" : "";
+    word += std::to_string(entry);
+    word += gbk("乐");
+    return word;
+}
+
 bool isTranspositionWord(std::string_view window) {
     static const std::string mark = gbk("调");
     return window.size() > mark.size() && window.starts_with(mark) && window.back() == '*';
@@ -102,10 +152,8 @@ std::string stripTranspositionMarks(std::string_view window) {
 }
 
 std::optional<int> noteNamePosition(std::string_view name) {
-    static constexpr std::string_view names[] = {"A",  "A#", "B", "C",  "C#", "D",
-                                                 "D#", "E",  "F", "F#", "G",  "G#"};
     for (int i = 0; i < 12; ++i) {
-        if (name == names[i]) {
+        if (name == kNoteNames[i]) {
             return i + 1;
         }
     }

@@ -11,6 +11,20 @@ namespace tastoria {
 // single letters ("q" and "Q" are both 81). Nothing for any other window.
 std::optional<int> noteTokenKey(std::string_view window);
 
+// The key name that a score writes for a virtual-key code, so that reading it back sounds that key
+// and nothing else: upper-case letters, digits, punctuation ("_" for the minus key, since "-" is a
+// rest), "①" … "⑧" for F1 … F8, "Tab " and "Caps " (with their blank), "回", "删", "空".
+// Nothing for a code that has no key name.
+std::optional<std::string> keyNameOf(int virtualKey);
+
+// The words a score writes for control changes (GBK): ‘调D*’ for a transposition slider position
+// (1 … 12), "八加" and "八减" for the octave toggles, ‘05乐’ for an instrument entry. The entry
+// has at least two digits, so that no window starting at a digit key just before the word can
+// reach its "乐" and read that digit as the entry.
+std::string transpositionWord(int sliderPosition);
+std::string octaveWord(bool up);
+std::string instrumentWord(int entry);
+
 // A transposition word: a window that begins with "调" and ends with "*" (‘调C*’, ‘调C#*’).
 bool isTranspositionWord(std::string_view window);
 

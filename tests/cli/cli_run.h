@@ -5,10 +5,12 @@
 
 #include "support/test_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace tastoria::test {
@@ -41,6 +43,20 @@ inline CliResult runCli(const std::string& arguments, const std::string& input =
     result.out = readFile(temp.file("out"));
     result.err = readFile(temp.file("err"));
     return result;
+}
+
+// The note-ons (ms, pitch) that a run of tastoria-cli trace printed, in order.
+inline std::vector<std::pair<long long, int>> traceNoteOns(const CliResult& trace) {
+    std::vector<std::pair<long long, int>> notes;
+    for (const std::string& line : trace.lines()) {
+        long long ms = 0;
+        unsigned int packed = 0;
+        if (std::sscanf(line.c_str(), "%lld %x", &ms, &packed) == 2 && (packed & 0xF0) == 0x90 &&
+            (packed >> 16 & 0xFF) > 0) {
+            notes.emplace_back(ms, static_cast<int>(packed >> 8 & 0xFF));
+        }
+    }
+    return notes;
 }
 
 } // namespace tastoria::test

@@ -1,8 +1,8 @@
 // tastoria-cli render: the traced messages of a score as a WAV file from the built-in synth or
 // as a standard MIDI file.
 #include "cli/cli_run.h"
+#include "sound/midi_file_reader.h"
 #include "support/audio_analysis.h"
-#include "support/midi_file_reader.h"
 #include "text/gbk.h"
 
 #include <filesystem>
@@ -68,12 +68,12 @@ TEST(RenderCommand, MidiFileHoldsTheTracedMessagesAtTheirTimes) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_THAT(result.out, HasSubstr("Wrote " + midi));
 
-    std::optional<test::MidiFileContents> file = test::readMidiFile(readFile(midi));
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->format, 0);
-    EXPECT_EQ(file->division, 1000);
-    ASSERT_EQ(file->tracks.size(), 1u);
-    const std::vector<test::MidiFileEvent>& track = file->tracks[0];
+    MidiFileReadResult read = readMidiFile(readFile(midi));
+    ASSERT_TRUE(read.file) << read.error;
+    EXPECT_EQ(read.file->format, 0);
+    EXPECT_EQ(read.file->ticksPerQuarter, 1000);
+    ASSERT_EQ(read.file->tracks.size(), 1u);
+    const std::vector<MidiFileEvent>& track = read.file->tracks[0];
     ASSERT_GE(track.size(), 4u);
     EXPECT_EQ(track.front().metaType, 0x51);
     EXPECT_EQ(track.front().bytes, std::string("\x0F\x42\x40", 3)) << "a tick is a millisecond";
@@ -102,10 +102,9 @@ TEST(RenderCommand, TheDemoScoreRenders) {
     std::string demo = (sourceTree / "resources/demo/ode_to_joy.txt").string();
     CliResult result = runCli("render " + demo + " --step 300 -o " + temp.file("demo.mid"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::optional<test::MidiFileContents> file =
-        test::readMidiFile(readFile(temp.file("demo.mid")));
-    ASSERT_TRUE(file);
-    EXPECT_GT(file->tracks[0].size(), 100u);
+    MidiFileReadResult read = readMidiFile(readFile(temp.file("demo.mid")));
+    ASSERT_TRUE(read.file) << read.error;
+    EXPECT_GT(read.file->tracks[0].size(), 100u);
 }
 
 TEST(RenderCommand, RefusesWhatItCannotDo) {

@@ -1,13 +1,11 @@
 #include "sound/midi_file_writer.h"
-#include "support/midi_file_reader.h"
+#include "sound/midi_file_reader.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace tastoria {
 namespace {
-
-using test::MidiFileEvent;
 
 std::string bytes(std::initializer_list<int> values) {
     std::string out;
@@ -17,14 +15,15 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-// The events of the single track of a file that must read back.
+// The events of the single track of a file that must read back, ending with its end of track.
 std::vector<MidiFileEvent> trackOf(const std::string& file) {
-    std::optional<test::MidiFileContents> contents = test::readMidiFile(file);
-    EXPECT_TRUE(contents.has_value()) << "not a well-formed MIDI file";
-    if (!contents || contents->tracks.size() != 1) {
+    MidiFileReadResult read = readMidiFile(file);
+    EXPECT_TRUE(read.file.has_value()) << read.error;
+    if (!read.file || read.file->tracks.size() != 1) {
         return {};
     }
-    return contents->tracks[0];
+    EXPECT_EQ(read.file->tracks[0].back().metaType, kMetaEndOfTrack);
+    return read.file->tracks[0];
 }
 
 TEST(MidiFileWriterTest, OneTrackWithMillisecondTicks) {
@@ -37,10 +36,10 @@ TEST(MidiFileWriterTest, OneTrackWithMillisecondTicks) {
                                       12000);
     EXPECT_EQ(file.substr(0, 14), bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8}))
         << "format 0, one track, 1000 ticks a quarter note";
-    std::optional<test::MidiFileContents> contents = test::readMidiFile(file);
-    ASSERT_TRUE(contents);
-    EXPECT_EQ(contents->format, 0);
-    EXPECT_EQ(contents->division, 1000);
+    MidiFileReadResult read = readMidiFile(file);
+    ASSERT_TRUE(read.file) << read.error;
+    EXPECT_EQ(read.file->format, 0);
+    EXPECT_EQ(read.file->ticksPerQuarter, 1000);
 
     struct Expected {
         std::uint64_t tick;

@@ -6,6 +6,7 @@
 
 #include "program_fixture.h"
 #include "ui/score/box_font_dialog.h"
+#include "ui/score/midi_track_dialog.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -49,6 +50,9 @@ public:
     // What the next font dialog takes before OK; none cancels it.
     std::optional<std::pair<QFont, QColor>> font;
 
+    // The parts checked when each track dialog ("选择音轨") was accepted as it opened.
+    std::vector<std::vector<int>> trackChoices;
+
     std::vector<AnsweredMessage> messages;
     std::vector<QString> dialogTitles;
     QFont fontShown;
@@ -80,6 +84,9 @@ private:
             dialog->selectFile(paths.front());
             paths.pop_front();
             static_cast<QDialog*>(dialog)->accept();
+        } else if (auto* tracks = qobject_cast<MidiTrackDialog*>(modal)) {
+            trackChoices.push_back(tracks->checkedParts());
+            tracks->accept();
         } else if (auto* fontDialog = qobject_cast<BoxFontDialog*>(modal)) {
             fontShown = fontDialog->chosenFont();
             colourShown = fontDialog->chosenColour();

@@ -52,6 +52,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_scoreBoxControls(m_window, m_playerHost, m_player),
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
       m_scoreBoxEditing(m_window, m_scoreBoxControls, m_state->keyMap, *m_notifier),
+      m_scoreMidi(m_window, *m_state, m_player, m_scoreBoxControls, *m_notifier),
       m_scoreReference(m_window),
       m_keyMapEditor(
           m_window, keyMapEditingServices(),

@@ -23,6 +23,7 @@
 #include "ui/score/score_box_controls.h"
 #include "ui/score/score_box_editing.h"
 #include "ui/score/score_file_controls.h"
+#include "ui/score/score_midi_controls.h"
 #include "ui/score/score_reference.h"
 #include "ui/shell/instance_handoff.h"
 #include "ui/shell/shell_commands.h"
@@ -129,6 +130,7 @@ private:
     ScoreBoxControls m_scoreBoxControls;
     ScoreFileControls m_scoreFiles;
     ScoreBoxEditing m_scoreBoxEditing;
+    ScoreMidiControls m_scoreMidi;
     ScoreReference m_scoreReference;
     KeyMapEditor m_keyMapEditor;
     LibraryControls m_library;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tastoria::cli {
+namespace tastoria {
 
 // How the keyboard engine is set up for a traced playback. The defaults are those of a fresh
 // start of the program: step 150 ms, velocity position 8 (base velocity 203), no transposition,
@@ -40,4 +40,4 @@ std::optional<ScoreTrace> traceScore(std::string_view scoreText, const TraceSett
 // hexadecimal digits ("150 007F2490"), and a line feed.
 void appendTraceLine(std::string& out, const TimedMessage& message);
 
-} // namespace tastoria::cli
+} // namespace tastoria

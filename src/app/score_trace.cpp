@@ -1,4 +1,4 @@
-#include "cli/score_trace.h"
+#include "app/score_trace.h"
 
 #include "app/keyboard_performance.h"
 #include "base/notifier.h"
@@ -17,7 +17,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace tastoria::cli {
+namespace tastoria {
 namespace {
 
 // The score edit box and speed box of a window that is never shown. The playback runs on the
@@ -122,4 +122,4 @@ void appendTraceLine(std::string& out, const TimedMessage& message) {
     out.append(line, end);
 }
 
-} // namespace tastoria::cli
+} // namespace tastoria
