@@ -157,6 +157,11 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(e, CURLOPT_USERAGENT, kBrowserAgent.data());
+    // A request whose own lines offer compressed replies (the online counter's does) gets them
+    // decoded; the caller's Accept-Encoding line still goes out as it stands.
+    if (findIgnoringCase(request.headers, "Accept-Encoding:") != std::string::npos) {
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    }
     if (request.method == Method::Post) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         // Never a null pointer: that would make libcurl read the body from standard input.

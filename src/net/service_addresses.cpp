@@ -4,10 +4,12 @@
 #include "text/gbk.h"
 #include "text/profile.h"
 
-namespace tastoria {
-namespace {
+#include <algorithm>
 
-std::string normalisedAddress(std::string value) {
+namespace tastoria {
+
+std::string normalisedServiceAddress(std::string value) {
+    value.erase(0, std::min(value.size(), value.find_first_not_of(' ')));
     while (!value.empty() && (value.back() == '/' || value.back() == ' ')) {
         value.pop_back();
     }
@@ -21,8 +23,6 @@ std::string normalisedAddress(std::string value) {
     const std::string name = asciiLower(value.substr(0, scheme));
     return name == "http" || name == "https" ? value : std::string();
 }
-
-} // namespace
 
 std::string serviceSection() {
     return gbk("服务器");
@@ -44,9 +44,9 @@ std::string serviceAddress(NetworkService service, const std::string& userIni,
                            const std::string& servicesIni) {
     const std::string section = serviceSection();
     const std::string key = serviceKey(service);
-    std::string value = normalisedAddress(readProfileString(userIni, section, key, ""));
+    std::string value = normalisedServiceAddress(readProfileString(userIni, section, key, ""));
     if (value.empty()) {
-        value = normalisedAddress(readProfileString(servicesIni, section, key, ""));
+        value = normalisedServiceAddress(readProfileString(servicesIni, section, key, ""));
     }
     return value;
 }

@@ -19,6 +19,11 @@ enum class NetworkService {
 std::string serviceSection();
 std::string serviceKey(NetworkService service);
 
+// A base URL as a setting or the command line gives it: surrounding blanks and trailing "/"
+// dropped, "http://" put before a value without a scheme; empty for an empty value or one with
+// another scheme than http or https.
+std::string normalisedServiceAddress(std::string value);
+
 // The base URL of a service from the two settings files, or empty when neither gives one.
 // Surrounding blanks and trailing "/" are dropped; a value without a scheme is taken as
 // "http://" + value; a value with another scheme than http or https counts as none.

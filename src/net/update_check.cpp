@@ -1,0 +1,88 @@
+#include "net/update_check.h"
+
+#include "net/http_client.h"
+#include "text/file_bytes.h"
+
+namespace tastoria {
+
+UpdateCheck::UpdateCheck(HttpClient& http, std::string serverBase, std::string savedPage,
+                         std::string ownVersion)
+    : m_http(http), m_serverBase(std::move(serverBase)), m_savedPage(std::move(savedPage)),
+      m_ownVersion(std::move(ownVersion)) {}
+
+UpdateCheck::~UpdateCheck() {
+    stop();
+}
+
+std::string UpdateCheck::pageUrl() const {
+    return m_serverBase + std::string(kUpdatePagePath);
+}
+
+UpdateCheckResult UpdateCheck::run() {
+    const std::string page = m_http.fetchPage(pageUrl());
+    writeFileAtomically(m_savedPage, page);
+    return judge(page);
+}
+
+UpdateCheckResult UpdateCheck::judge(std::string_view pageBytes) {
+    const UpdatePage page = UpdatePage::read(pageBytes);
+    UpdateCheckResult result;
+    if (page.failed()) {
+        return result;
+    }
+    result.version = page.version;
+    if (page.hasBannerLinks()) {
+        result.bannerLinks = page.bannerLinks();
+    }
+    if (page.isNewerThan(m_ownVersion)) {
+        result.outcome = UpdateCheckResult::Outcome::Newer;
+        result.archiveUrl = page.archiveUrlFrom(m_serverBase);
+    } else {
+        result.outcome = UpdateCheckResult::Outcome::NotNewer;
+        result.showNotNewerBox = m_noUpdateSeen.exchange(true);
+    }
+    return result;
+}
+
+void UpdateCheck::start(Done done) {
+    joinFinished();
+    if (m_stopped) {
+        return;
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([this, done = std::move(done), finished] {
+        UpdateCheckResult result = run();
+        if (!m_stopped && done) {
+            done(std::move(result));
+        }
+        *finished = true;
+    });
+    std::lock_guard lock(m_workersMutex);
+    m_workers.push_back({std::move(worker), std::move(finished)});
+}
+
+void UpdateCheck::joinFinished() {
+    std::lock_guard lock(m_workersMutex);
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void UpdateCheck::stop() {
+    m_stopped = true;
+    std::list<Worker> workers;
+    {
+        std::lock_guard lock(m_workersMutex);
+        workers.swap(m_workers);
+    }
+    for (Worker& worker : workers) {
+        worker.thread.join();
+    }
+}
+
+} // namespace tastoria
