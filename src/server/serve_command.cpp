@@ -1,9 +1,13 @@
 #include "server/serve_command.h"
 
 #include "server/http_listener.h"
+#include "server/online_counter_server.h"
 #include "server/score_server.h"
 #include "server/server_commands.h"
+#include "server/sqlite_counter_store.h"
+#include "server/sqlite_release_store.h"
 #include "server/sqlite_score_store.h"
+#include "server/update_server.h"
 
 #include <cerrno>
 #include <csignal>
@@ -76,9 +80,20 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    SqliteReleaseStore::Opening releaseStore = SqliteReleaseStore::open(options.dataFolder);
+    SqliteCounterStore::Opening counterStore = SqliteCounterStore::open(options.dataFolder);
+    if (!releaseStore.store || !counterStore.store) {
+        err << "tastoria-server: " << releaseStore.error << counterStore.error << "\n";
+        return kExitFailed;
+    }
+
     EndpointRoutes routes;
     ScoreServer scores(*opening.store);
     scores.install(routes);
+    UpdateServer updates(*releaseStore.store);
+    updates.install(routes);
+    OnlineCounterServer counter(*counterStore.store);
+    counter.install(routes);
     HttpListener http(routes);
 
     int port = http.bind(options.bindAddress, options.port);
@@ -105,6 +120,8 @@ int serveDataFolder(const ServeOptions& options, std::ostream& out, std::ostream
         << "Point Tastoria at it in User.ini, section [服务器]"
         << (everyAddress ? ", with HOST the name or address of this machine" : "") << ":\n"
         << "曲谱=" << url << "\n"
+        << "升级=" << url << "\n"
+        << "在线=" << url << "\n"
         << std::flush;
 
     bool stoppedBySignal = http.run();

@@ -1,6 +1,7 @@
 #include "server/server_commands.h"
 
 #include "library/score_file_format.h"
+#include "server/publish_command.h"
 #include "server/serve_command.h"
 #include "server/sqlite_score_store.h"
 #include "server/upload_form.h"
@@ -25,6 +26,8 @@ constexpr const char* kUsage =
     "       tastoria-server reject DATA CHECKSUM...\n"
     "       tastoria-server remove DATA CHECKSUM...\n"
     "       tastoria-server import DATA FILE.vkb...\n"
+    "       tastoria-server publish DATA --version TEXT --number N --archive FILE.zip\n"
+    "                               [--links FILE]\n"
     "\n"
     "A score server for Tastoria. DATA is the folder of its database (init makes it).\n"
     "serve listens on 127.0.0.1 port 8480 unless told otherwise (--port 0: any free port)\n"
@@ -32,15 +35,26 @@ constexpr const char* kUsage =
     "publishes them, reject drops them. import publishes score files at once, each named by\n"
     "its file name; remove takes a score out of the library.\n"
     "\n"
+    "The same server offers updates and counts the users online. publish stores a release,\n"
+    "which serve then offers on its update page: TEXT is what users are told, N the version\n"
+    "number their programs compare with their own (they take the update when N is larger),\n"
+    "FILE.zip the portable release archive of scripts/make-release.sh. The links file gives\n"
+    "the link banner of the programs' bottom line, one link a line: an http or https address,\n"
+    "blanks, its caption. The archive of an earlier release is no longer offered.\n"
+    "\n"
     "Options:\n"
     "  --port N     the TCP port serve listens on (8480; 0 picks a free one and prints it)\n"
     "  --bind ADDR  the address serve listens on (127.0.0.1; 0.0.0.0 for every interface)\n"
+    "  --version TEXT, --number N, --archive FILE.zip, --links FILE   the release publish\n"
+    "               stores (--links is optional)\n"
     "\n"
     "Files:\n"
-    "  DATA/scores.db        every score with its name parts, checksum, state and bytes\n"
+    "  DATA/scores.db        every score with its name parts, checksum, state and bytes, the\n"
+    "                        releases with the latest archive, the online counter's visitors\n"
     "                        (SQLite, WAL mode: scores.db-wal and scores.db-shm beside it)\n"
     "  DATA/serve.lock       held while serve runs, so a second serve is refused\n"
     "  FILE.vkb              read by import; never changed\n"
+    "  FILE.zip, links FILE  read by publish; never changed\n"
     "  standard error        one line per request while serving\n";
 
 std::string describe(const ServerFileName& name) {
@@ -227,6 +241,38 @@ int importCommand(const std::vector<std::string>& args, std::ostream& out, std::
     return status;
 }
 
+int publishCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    PublishOptions options;
+    const std::pair<const char*, std::string*> values[] = {{"--version", &options.version},
+                                                           {"--number", &options.number},
+                                                           {"--archive", &options.archive},
+                                                           {"--links", &options.links}};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        bool known = false;
+        for (const auto& [option, value] : values) {
+            if (args[i] == option && i + 1 < args.size() && value->empty()) {
+                *value = args[++i];
+                known = true;
+                break;
+            }
+        }
+        if (known) {
+            continue;
+        }
+        if (!options.dataFolder.empty() || args[i].starts_with("--")) {
+            err << kUsage;
+            return kExitUsage;
+        }
+        options.dataFolder = args[i];
+    }
+    if (options.dataFolder.empty() || options.version.empty() || options.number.empty() ||
+        options.archive.empty()) {
+        err << kUsage;
+        return kExitUsage;
+    }
+    return publishRelease(options, out, err);
+}
+
 } // namespace
 
 int runServerCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
@@ -272,6 +318,9 @@ int runServerCommand(const std::vector<std::string>& words, std::ostream& out, s
     }
     if (command == "import") {
         return importCommand(args, out, err);
+    }
+    if (command == "publish") {
+        return publishCommand(args, out, err);
     }
     err << "tastoria-server: unknown command " << command << "\n" << kUsage;
     return kExitUsage;

@@ -1,6 +1,7 @@
 #include "server/sqlite_score_store.h"
 
 #include "base/paths.h"
+#include "server/sqlite_statement.h"
 #include "text/file_bytes.h"
 
 #include <chrono>
@@ -11,7 +12,6 @@ namespace tastoria::server {
 namespace {
 
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 10000;
 
 // Text is GBK, so every text column is a blob: SQLite never takes it for UTF-8.
 constexpr const char* kSchema = R"sql(
@@ -53,105 +53,15 @@ int stateValue(ScoreState state) {
     return state == ScoreState::Published ? 1 : 0;
 }
 
-// One prepared statement, finalized when it goes.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-            m_statement = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return m_statement != nullptr; }
-    void bind(int index, const std::string& bytes) {
-        sqlite3_bind_blob64(m_statement, index, bytes.data(), bytes.size(), SQLITE_STATIC);
-    }
-    void bindText(int index, const std::string& text) {
-        sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_STATIC,
-                            SQLITE_UTF8);
-    }
-    void bind(int index, std::int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
-    // The index of a named parameter (":now"), 0 when the statement has none of that name, so
-    // that binding it does nothing.
-    int parameter(const char* name) const {
-        return sqlite3_bind_parameter_index(m_statement, name);
-    }
-    int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_ERROR; }
-    std::string bytes(int column) const {
-        const void* data = sqlite3_column_blob(m_statement, column);
-        int size = sqlite3_column_bytes(m_statement, column);
-        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                    : std::string();
-    }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-
-    // A row read with kScoreColumns.
-    StoredScore score() const {
-        return StoredScore{ServerFileName{bytes(0), bytes(1), bytes(2), bytes(3)},
-                           integer(4) == 1 ? ScoreState::Published : ScoreState::Pending,
-                           integer(5)};
-    }
-
-private:
-    sqlite3_stmt* m_statement = nullptr;
-};
-
-bool execute(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Ends a transaction that was not committed by rolling it back.
-class Transaction {
-public:
-    explicit Transaction(sqlite3* db) : m_db(db), m_open(execute(db, "BEGIN IMMEDIATE")) {}
-    ~Transaction() {
-        if (m_open) {
-            execute(m_db, "ROLLBACK");
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool open() const { return m_open; }
-    bool commit() {
-        m_open = !execute(m_db, "COMMIT");
-        return !m_open;
-    }
-
-private:
-    sqlite3* m_db;
-    bool m_open;
-};
-
-struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, Closer>;
-
-Connection connect(const std::string& path, bool create, std::string& error) {
-    sqlite3* raw = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-    Connection db(raw);
-    if (rc != SQLITE_OK) {
-        error = "cannot open " + path + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-    // FULL: the WAL is synced at every commit, so a stored upload survives a power cut too.
-    if (!execute(db.get(), "PRAGMA journal_mode = WAL") ||
-        !execute(db.get(), "PRAGMA synchronous = FULL")) {
-        error = "cannot use " + path + ": " + sqlite3_errmsg(db.get());
-        return nullptr;
-    }
-    return db;
+// A row read with kScoreColumns.
+StoredScore scoreOf(const SqliteStatement& row) {
+    return StoredScore{ServerFileName{row.bytes(0), row.bytes(1), row.bytes(2), row.bytes(3)},
+                       row.integer(4) == 1 ? ScoreState::Published : ScoreState::Pending,
+                       row.integer(5)};
 }
 
 int schemaVersion(sqlite3* db) {
-    Statement query(db, "PRAGMA user_version");
+    SqliteStatement query(db, "PRAGMA user_version");
     return query.step() == SQLITE_ROW ? static_cast<int>(query.integer(0)) : -1;
 }
 
@@ -178,17 +88,17 @@ SqliteScoreStore::Opening SqliteScoreStore::open(const std::string& dataFolder) 
 SqliteScoreStore::Opening SqliteScoreStore::openFolder(const std::string& dataFolder, bool create) {
     std::string path = databasePath(dataFolder);
     std::string error;
-    Connection writer = connect(path, create, error);
+    SqliteConnection writer = openSqliteConnection(path, create, true, error);
     if (!writer) {
         return {nullptr, error};
     }
-    if (create && !execute(writer.get(), kSchema)) {
+    if (create && !executeSql(writer.get(), kSchema)) {
         return {nullptr, "cannot set up " + path + ": " + sqlite3_errmsg(writer.get())};
     }
     if (schemaVersion(writer.get()) != kSchemaVersion) {
         return {nullptr, path + " is not a score server database of this version"};
     }
-    Connection reader = connect(path, false, error);
+    SqliteConnection reader = openSqliteConnection(path, false, true, error);
     if (!reader) {
         return {nullptr, error};
     }
@@ -215,7 +125,7 @@ std::vector<AddResult> SqliteScoreStore::addAll(const std::vector<NewScore>& sco
                                                 ScoreState state) {
     std::lock_guard lock(m_writerMutex);
     std::vector<AddResult> results(scores.size(), AddResult::Failed);
-    Transaction transaction(m_writer);
+    SqliteTransaction transaction(m_writer);
     if (!transaction.open()) {
         return results;
     }
@@ -232,10 +142,10 @@ std::vector<AddResult> SqliteScoreStore::addAll(const std::vector<NewScore>& sco
 }
 
 AddResult SqliteScoreStore::insert(const NewScore& score, ScoreState state) {
-    Statement statement(m_writer,
-                        "INSERT INTO scores (checksum, name, author, category, file_name, state, "
-                        "uploaded_ms, published_ms, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                        "ON CONFLICT (checksum) DO NOTHING");
+    SqliteStatement statement(
+        m_writer, "INSERT INTO scores (checksum, name, author, category, file_name, state, "
+                  "uploaded_ms, published_ms, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                  "ON CONFLICT (checksum) DO NOTHING");
     const ServerFileName& fileName = score.fileName;
     std::int64_t now = nowMs();
     statement.bindText(1, fileName.checksum);
@@ -258,11 +168,11 @@ AddResult SqliteScoreStore::insert(const NewScore& score, ScoreState state) {
 
 std::vector<std::string> SqliteScoreStore::fileNames(ScoreState state) {
     std::lock_guard lock(m_readerMutex);
-    Statement query(m_reader, state == ScoreState::Published
-                                  ? "SELECT file_name FROM scores WHERE state = 1 "
-                                    "ORDER BY published_ms DESC, rowid DESC"
-                                  : "SELECT file_name FROM scores WHERE state = 0 "
-                                    "ORDER BY uploaded_ms DESC, rowid DESC");
+    SqliteStatement query(m_reader, state == ScoreState::Published
+                                        ? "SELECT file_name FROM scores WHERE state = 1 "
+                                          "ORDER BY published_ms DESC, rowid DESC"
+                                        : "SELECT file_name FROM scores WHERE state = 0 "
+                                          "ORDER BY uploaded_ms DESC, rowid DESC");
     std::vector<std::string> names;
     while (query.step() == SQLITE_ROW) {
         names.push_back(query.bytes(0));
@@ -275,18 +185,18 @@ std::vector<StoredScore> SqliteScoreStore::scores(ScoreState state) {
     std::string sql = std::string("SELECT ") + kScoreColumns + " FROM scores WHERE state = ? " +
                       (state == ScoreState::Published ? "ORDER BY published_ms DESC, rowid DESC"
                                                       : "ORDER BY uploaded_ms DESC, rowid DESC");
-    Statement query(m_reader, sql.c_str());
+    SqliteStatement query(m_reader, sql.c_str());
     query.bind(1, std::int64_t{stateValue(state)});
     std::vector<StoredScore> found;
     while (query.step() == SQLITE_ROW) {
-        found.push_back(query.score());
+        found.push_back(scoreOf(query));
     }
     return found;
 }
 
 std::optional<std::string> SqliteScoreStore::publishedBytes(const std::string& fileName) {
     std::lock_guard lock(m_readerMutex);
-    Statement query(m_reader, "SELECT bytes FROM scores WHERE file_name = ? AND state = 1");
+    SqliteStatement query(m_reader, "SELECT bytes FROM scores WHERE file_name = ? AND state = 1");
     query.bind(1, fileName);
     if (query.step() != SQLITE_ROW) {
         return std::nullopt;
@@ -296,18 +206,18 @@ std::optional<std::string> SqliteScoreStore::publishedBytes(const std::string& f
 
 std::optional<StoredScore> SqliteScoreStore::findScore(sqlite3* db, const std::string& checksum) {
     std::string sql = std::string("SELECT ") + kScoreColumns + " FROM scores WHERE checksum = ?";
-    Statement query(db, sql.c_str());
+    SqliteStatement query(db, sql.c_str());
     query.bindText(1, checksum);
     if (query.step() != SQLITE_ROW) {
         return std::nullopt;
     }
-    return query.score();
+    return scoreOf(query);
 }
 
 std::optional<StoredScore> SqliteScoreStore::changeScore(const std::string& checksum,
                                                          const char* statement, bool pendingOnly) {
     std::lock_guard lock(m_writerMutex);
-    Transaction transaction(m_writer);
+    SqliteTransaction transaction(m_writer);
     if (!transaction.open()) {
         return std::nullopt;
     }
@@ -315,7 +225,7 @@ std::optional<StoredScore> SqliteScoreStore::changeScore(const std::string& chec
     if (!found || (pendingOnly && found->state != ScoreState::Pending)) {
         return std::nullopt;
     }
-    Statement change(m_writer, statement);
+    SqliteStatement change(m_writer, statement);
     change.bind(change.parameter(":now"), nowMs());
     change.bindText(change.parameter(":checksum"), checksum);
     if (change.step() != SQLITE_DONE || !transaction.commit()) {
@@ -340,7 +250,7 @@ std::optional<StoredScore> SqliteScoreStore::remove(const std::string& checksum)
 
 std::int64_t SqliteScoreStore::version() {
     std::lock_guard lock(m_readerMutex);
-    Statement query(m_reader, "SELECT version FROM changes WHERE id = 1");
+    SqliteStatement query(m_reader, "SELECT version FROM changes WHERE id = 1");
     return query.step() == SQLITE_ROW ? query.integer(0) : -1;
 }
 
