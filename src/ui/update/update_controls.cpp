@@ -41,12 +41,6 @@ std::string updateServer(const AppState& state) {
                           resourcesDirectory() + "/services.ini");
 }
 
-UpdateControls::Updater programUpdater() {
-    return {programDirectory(), [](const QString& program, const QStringList& arguments) {
-                return QProcess::startDetached(program, arguments);
-            }};
-}
-
 } // namespace
 
 UpdateControls::UpdateControls(MainWindow& window, AppState& state, std::function<void()> shutdown,
@@ -58,7 +52,7 @@ UpdateControls::UpdateControls(MainWindow& window, AppState& state, std::functio
       m_tabs(window.builtControl<QTabWidget>(QStringLiteral("选择夹1"))),
       m_command(checkCommand(window)), m_animation(new QTimer(this)), m_exitDelay(new QTimer(this)),
       m_shutdown(std::move(shutdown)), m_bannerLinks(std::move(bannerLinks)),
-      m_dataFolder(dataFolderOf(state)), m_updater(programUpdater()) {
+      m_dataFolder(dataFolderOf(state)) {
     m_animation->setObjectName(QStringLiteral("时钟1"));
     m_animation->setInterval(kAnimationMs);
     connect(m_animation, &QTimer::timeout, this, &UpdateControls::animate);
@@ -70,7 +64,12 @@ UpdateControls::UpdateControls(MainWindow& window, AppState& state, std::functio
             m_shutdown();
         }
     });
-    connect(&m_command, &QAction::triggered, this, &UpdateControls::checkForUpdate);
+    // The item is hidden, and Qt keeps a hidden item disabled: the command keeps its own state.
+    connect(&m_command, &QAction::triggered, this, [this] {
+        if (!m_commandBusy) {
+            checkForUpdate();
+        }
+    });
     connect(&m_tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
         if (index == kUpdateTab && m_progressText.isHidden()) {
             checkForUpdate();
@@ -89,7 +88,7 @@ void UpdateControls::checkForUpdate() {
     if (!m_check || m_state.quitting) {
         return;
     }
-    m_command.setEnabled(false);
+    setCommandEnabled(false);
     m_animation->start();
     m_check->start([this](UpdateCheckResult result) {
         QMetaObject::invokeMethod(
@@ -105,6 +104,11 @@ void UpdateControls::stop() {
     }
 }
 
+void UpdateControls::setCommandEnabled(bool enabled) {
+    m_commandBusy = !enabled;
+    m_command.setEnabled(enabled);
+}
+
 void UpdateControls::animate() {
     m_status.setText(m_phase ? QStringLiteral("卐 程序正在检测更新，请稍候......")
                              : QStringLiteral("卍 程序正在检测更新，请稍候..."));
@@ -112,6 +116,9 @@ void UpdateControls::animate() {
 }
 
 void UpdateControls::showResult(const UpdateCheckResult& result) {
+    if (m_state.quitting) {
+        return;
+    }
     m_animation->stop();
     if (result.bannerLinks && m_bannerLinks) {
         m_bannerLinks(*result.bannerLinks);
@@ -134,7 +141,7 @@ void UpdateControls::showResult(const UpdateCheckResult& result) {
         }
         break;
     }
-    m_command.setEnabled(true);
+    setCommandEnabled(true);
     emit checkShown();
 }
 
@@ -148,7 +155,7 @@ void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
     if (answer != QMessageBox::Yes) {
         return;
     }
-    if (!isWritablePortableLayout(m_updater.programDirectory)) {
+    if (!isWritablePortableLayout(m_state.programFolder)) {
         tellUser(&m_window, QMessageBox::Information, QStringLiteral("提示"),
                  QStringLiteral("本程序是由系统的软件包安装的，不能在这里直接更新；"
                                 "请用系统的软件包管理器（如 apt）更新到最新版本。"));
@@ -168,6 +175,9 @@ void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
 
 void UpdateControls::showProgress(std::int64_t total, std::int64_t received, int percent,
                                   int speed) {
+    if (m_state.quitting) {
+        return;
+    }
     m_progress.show();
     m_progressText.show();
     m_progressText.setText(shownText(updateProgressCaption(total, received, percent, speed)));
@@ -186,9 +196,8 @@ void UpdateControls::handOver() {
     for (const std::string& word : updaterArguments(m_state.baseCaption)) {
         arguments.append(fromGbk(word));
     }
-    const QString program =
-        QFile::decodeName((m_updater.programDirectory + "/tastoria-update").c_str());
-    const bool started = m_updater.start && m_updater.start(program, arguments);
+    const QString program = QFile::decodeName((m_state.programFolder + "/tastoria-update").c_str());
+    const bool started = QProcess::startDetached(program, arguments);
     m_exitDelay->start();
     emit updaterStarted(started);
 }

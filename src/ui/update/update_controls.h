@@ -3,8 +3,6 @@
 #include "net/update_check.h"
 
 #include <QObject>
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,7 +32,8 @@ class MainWindow;
 // place the completion box is shown, the updater is started with the base caption's words as
 // arguments, and the program shuts down kExitDelayMs later. A program directory that cannot take
 // the archive (an installed program) says that its package manager updates it instead of
-// downloading. Without an update server nothing is asked and nothing is shown.
+// downloading. The updater is AppState::programFolder's tastoria-update. Without an update server
+// nothing is asked and nothing is shown; once the program is quitting no outcome is shown.
 //
 // The banner entries of every update page that names any go to the link banner. GUI thread;
 // stop() (shutdown) lets no result through any more and waits for the running checks.
@@ -46,13 +45,6 @@ public:
     static constexpr int kExitDelayMs = 100;
     static constexpr int kUpdateTab = 3;
 
-    // The updater the program hands over to: where it is and how it is started without waiting
-    // for it. Tests give their own.
-    struct Updater {
-        std::string programDirectory; // file-system path; an update is unpacked over it
-        std::function<bool(const QString& program, const QStringList& arguments)> start;
-    };
-
     // shutdown: the program's shutdown, run by the exit timer. bannerLinks: takes the entries of
     // an update page.
     UpdateControls(MainWindow& window, AppState& state, std::function<void()> shutdown,
@@ -63,17 +55,17 @@ public:
     void checkForUpdate();
     void stop();
 
-    void setUpdater(Updater updater) { m_updater = std::move(updater); }
     // The engine of the check, none without an update server.
     UpdateCheck* check() { return m_check.get(); }
 
 signals:
-    // A check's outcome has been shown (its boxes closed); for tests and figures.
+    // A check's outcome has been shown (its boxes closed) and the command is enabled again.
     void checkShown();
     // The updater has been started (or could not be); the exit timer runs.
     void updaterStarted(bool started);
 
 private:
+    void setCommandEnabled(bool enabled);
     void animate();
     void showResult(const UpdateCheckResult& result);
     void offerUpdate(const UpdateCheckResult& result);
@@ -90,10 +82,10 @@ private:
     QTimer* m_animation; // "时钟1"
     QTimer* m_exitDelay; // "升级"
     bool m_phase = false;
+    bool m_commandBusy = false; // "&F.检测更新" is disabled while a check runs
     std::function<void()> m_shutdown;
     std::function<void(BannerLinks)> m_bannerLinks;
     const std::string m_dataFolder;
-    Updater m_updater;
     std::unique_ptr<UpdateCheck> m_check;
 };
 
