@@ -45,44 +45,20 @@ UpdateCheckResult UpdateCheck::judge(std::string_view pageBytes) {
 }
 
 void UpdateCheck::start(Done done) {
-    joinFinished();
     if (m_stopped) {
         return;
     }
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread worker([this, done = std::move(done), finished] {
+    m_workers.start([this, done = std::move(done)] {
         UpdateCheckResult result = run();
         if (!m_stopped && done) {
             done(std::move(result));
         }
-        *finished = true;
     });
-    std::lock_guard lock(m_workersMutex);
-    m_workers.push_back({std::move(worker), std::move(finished)});
-}
-
-void UpdateCheck::joinFinished() {
-    std::lock_guard lock(m_workersMutex);
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (*it->done) {
-            it->thread.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void UpdateCheck::stop() {
     m_stopped = true;
-    std::list<Worker> workers;
-    {
-        std::lock_guard lock(m_workersMutex);
-        workers.swap(m_workers);
-    }
-    for (Worker& worker : workers) {
-        worker.thread.join();
-    }
+    m_workers.joinAll();
 }
 
 } // namespace tastoria

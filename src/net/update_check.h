@@ -1,16 +1,13 @@
 #pragma once
 
+#include "base/worker_threads.h"
 #include "net/update_page.h"
 
 #include <atomic>
 #include <functional>
-#include <list>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace tastoria {
 
@@ -69,20 +66,13 @@ public:
     std::string pageUrl() const;
 
 private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    void joinFinished();
-
     HttpClient& m_http;
     const std::string m_serverBase;
     const std::string m_savedPage;
     const std::string m_ownVersion;
     std::atomic<bool> m_noUpdateSeen{false};
     std::atomic<bool> m_stopped{false};
-    std::mutex m_workersMutex;
-    std::list<Worker> m_workers;
+    WorkerThreads m_workers;
 };
 
 } // namespace tastoria
