@@ -23,16 +23,6 @@ std::string authorityOf(std::string_view base) {
     return std::string(rest.substr(0, rest.find('/')));
 }
 
-bool hasControlCharacter(std::string_view text) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 OnlineCounter::OnlineCounter(HttpClient& http, std::string serviceBase, OnlineCounterHost& host)

@@ -18,16 +18,6 @@ constexpr std::size_t kArchiveLimit = std::size_t{512} << 20;
 constexpr std::size_t kVersionLimit = 200;
 constexpr std::string_view kZipMagic = "PK\x03\x04";
 
-bool hasControlCharacter(std::string_view text) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) {

@@ -17,13 +17,9 @@ CREATE INDEX IF NOT EXISTS visitors_by_time ON visitors (last_seen_ms);
 
 SqliteCounterStore::Opening SqliteCounterStore::open(const std::string& dataFolder) {
     std::string error;
-    SqliteConnection db = openServerDatabase(dataFolder, false, error);
+    SqliteConnection db = openServerTables(dataFolder, false, kSchema, error);
     if (!db) {
         return {nullptr, error};
-    }
-    if (!executeSql(db.get(), kSchema)) {
-        return {nullptr, "cannot set up the online counter in " + dataFolder + ": " +
-                             sqlite3_errmsg(db.get())};
     }
     return {std::unique_ptr<SqliteCounterStore>(new SqliteCounterStore(std::move(db))), {}};
 }

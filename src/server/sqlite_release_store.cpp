@@ -48,13 +48,9 @@ std::int64_t nowMs() {
 
 SqliteReleaseStore::Opening SqliteReleaseStore::open(const std::string& dataFolder) {
     std::string error;
-    SqliteConnection db = openServerDatabase(dataFolder, true, error);
+    SqliteConnection db = openServerTables(dataFolder, true, kSchema, error);
     if (!db) {
         return {nullptr, error};
-    }
-    if (!executeSql(db.get(), kSchema)) {
-        return {nullptr,
-                "cannot set up the releases in " + dataFolder + ": " + sqlite3_errmsg(db.get())};
     }
     return {std::unique_ptr<SqliteReleaseStore>(new SqliteReleaseStore(std::move(db))), {}};
 }

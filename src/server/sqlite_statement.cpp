@@ -40,14 +40,19 @@ SqliteConnection openSqliteConnection(const std::string& path, bool create, bool
     return db;
 }
 
-SqliteConnection openServerDatabase(const std::string& dataFolder, bool fullSync,
-                                    std::string& error) {
+SqliteConnection openServerTables(const std::string& dataFolder, bool fullSync, const char* schema,
+                                  std::string& error) {
     const std::string path = SqliteScoreStore::databasePath(dataFolder);
     if (!fileExists(path)) {
         error = dataFolder + " holds no score server data (make it with init first)";
         return nullptr;
     }
-    return openSqliteConnection(path, false, fullSync, error);
+    SqliteConnection db = openSqliteConnection(path, false, fullSync, error);
+    if (db && !executeSql(db.get(), schema)) {
+        error = "cannot set up " + path + ": " + sqlite3_errmsg(db.get());
+        return nullptr;
+    }
+    return db;
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {

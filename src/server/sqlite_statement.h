@@ -25,9 +25,10 @@ SqliteConnection openSqliteConnection(const std::string& path, bool create, bool
 bool executeSql(sqlite3* db, const char* sql);
 
 // A connection to the database of a data folder that "tastoria-server init" has made, for a
-// store that keeps its own tables in it. Nothing, with error set, for any other folder.
-SqliteConnection openServerDatabase(const std::string& dataFolder, bool fullSync,
-                                    std::string& error);
+// store that keeps its own tables in it: schema (statements that make them when missing) has
+// run. Nothing, with error set, for any other folder or when the tables cannot be made.
+SqliteConnection openServerTables(const std::string& dataFolder, bool fullSync, const char* schema,
+                                  std::string& error);
 
 // One prepared statement, finalized when it goes. Text is bound as blobs (GBK is not UTF-8)
 // unless bound with bindText.
