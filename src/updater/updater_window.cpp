@@ -1,8 +1,8 @@
 #include "updater/updater_window.h"
 
+#include "ui/frame/first_activation.h"
 #include "ui/skin/interface_look.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -24,6 +24,8 @@ UpdaterWindow::UpdaterWindow(QWidget* parent)
     m_timer->setInterval(kAnimationMs);
     connect(m_timer, &QTimer::timeout, this, &UpdaterWindow::tick);
     m_timer->start();
+    connect(new FirstActivation(*this), &FirstActivation::firstActivated, this,
+            &UpdaterWindow::firstActivated);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -33,27 +35,6 @@ void UpdaterWindow::tick() {
     m_status->setText(m_phase ? QStringLiteral("卐 正在进行数据更新，请稍候......")
                               : QStringLiteral("卍 正在进行数据更新，请稍候......"));
     m_phase = !m_phase;
-}
-
-void UpdaterWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        reportFirstActivation();
-    }
-}
-
-void UpdaterWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_everActivated) {
-        QTimer::singleShot(0, this, &UpdaterWindow::reportFirstActivation);
-    }
-}
-
-void UpdaterWindow::reportFirstActivation() {
-    if (!m_everActivated) {
-        m_everActivated = true;
-        emit firstActivated();
-    }
 }
 
 } // namespace tastoria

@@ -28,17 +28,10 @@ signals:
     // activate the window (no window manager, focus-stealing prevention).
     void firstActivated();
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void reportFirstActivation();
-
     QLabel* m_status;
     QTimer* m_timer;
     bool m_phase = false;
-    bool m_everActivated = false;
 };
 
 } // namespace tastoria
