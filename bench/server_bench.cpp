@@ -12,6 +12,7 @@
 #include "server/score_server.h"
 #include "server/sqlite_score_store.h"
 #include "server/upload_request.h"
+#include "support/loopback_client.h"
 #include "text/private_folder.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@
 
 using namespace tastoria;
 using namespace tastoria::server;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 namespace {
 
@@ -55,41 +56,22 @@ std::vector<NewScore> libraryOf(int count) {
     return scores;
 }
 
-httplib::Client clientOf(int port) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_decompress(false);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true); // as Tastoria's client (libcurl) does
-    return client;
-}
-
-double ms(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-void printTimes(const char* what, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    std::size_t p99 = (times.size() * 99 + 99) / 100 - 1;
-    std::printf("%s: median %.2f ms, p99 %.2f ms (%zu requests)\n", what, times[times.size() / 2],
-                times[p99], times.size());
-}
-
 bool measureList(int port, int clients, int requestsEach) {
     std::vector<std::vector<double>> times(static_cast<std::size_t>(clients));
     std::vector<int> failures(static_cast<std::size_t>(clients), 0);
     std::size_t replyBytes = 0;
-    if (auto first = clientOf(port).Get(test::kListPath)) {
+    if (auto first = bench::loopbackClient(port).Get(test::kListPath)) {
         replyBytes = first->body.size();
     }
     Clock::time_point start = Clock::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            httplib::Client client = clientOf(port);
+            httplib::Client client = bench::loopbackClient(port);
             for (int i = 0; i < requestsEach; ++i) {
                 Clock::time_point sent = Clock::now();
                 auto reply = client.Get(test::kListPath);
-                times[static_cast<std::size_t>(c)].push_back(ms(Clock::now() - sent));
+                times[static_cast<std::size_t>(c)].push_back(bench::elapsedMs(Clock::now() - sent));
                 if (!reply || reply->status != 200 || reply->body.size() != replyBytes) {
                     ++failures[static_cast<std::size_t>(c)];
                 }
@@ -99,7 +81,7 @@ bool measureList(int port, int clients, int requestsEach) {
     for (std::thread& thread : threads) {
         thread.join();
     }
-    double seconds = ms(Clock::now() - start) / 1000;
+    double seconds = bench::elapsedMs(Clock::now() - start) / 1000;
     std::vector<double> all;
     int failed = 0;
     for (int c = 0; c < clients; ++c) {
@@ -109,7 +91,7 @@ bool measureList(int port, int clients, int requestsEach) {
     }
     std::printf("list reply of %d published scores (%zu bytes): %.0f requests/s with %d clients\n",
                 kPublishedScores, replyBytes, static_cast<double>(all.size()) / seconds, clients);
-    printTimes("list reply, one request", all);
+    bench::printTimes("list reply, one request", all);
     if (failed > 0) {
         std::printf("list reply: %d requests failed\n", failed);
     }
@@ -117,7 +99,7 @@ bool measureList(int port, int clients, int requestsEach) {
 }
 
 bool measureUpload(int port) {
-    httplib::Client client = clientOf(port);
+    httplib::Client client = bench::loopbackClient(port);
     std::vector<double> times;
     std::size_t fileBytes = 0;
     for (int i = 0; i < kUploads; ++i) {
@@ -130,14 +112,14 @@ bool measureUpload(int port) {
             test::uploadBody(test::serverNameOf(file, "upload" + std::to_string(i)), file.bytes);
         Clock::time_point sent = Clock::now();
         auto reply = client.Post(test::kUploadPath, body, test::kUploadContentType);
-        times.push_back(ms(Clock::now() - sent));
+        times.push_back(bench::elapsedMs(Clock::now() - sent));
         if (!reply || reply->status != 200) {
             std::printf("upload %d refused\n", i);
             return false;
         }
     }
     std::printf("upload of a %zu-byte score, request to stored pending row: ", fileBytes);
-    printTimes("end to end", times);
+    bench::printTimes("end to end", times);
     return true;
 }
 
