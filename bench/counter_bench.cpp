@@ -1,9 +1,9 @@
 // The online counter's count query over loopback, as tastoria-server runs it (its endpoints,
-// SQLite store and HTTP layer in this process, without the per-request log line): requests per
-// second with 1,000 distinct visitor ids, each request one visitor's count query with the
-// program's header lines, and the median and p99 time of one request.
+// SQLite store and HTTP layer in this process, with the layer's line per request on standard
+// error): requests per second with 1,000 distinct visitor ids, each request one visitor's count
+// query with the program's header lines, and the median and p99 time of one request.
 //
-//   counter_bench [CLIENTS] [REQUESTS_PER_CLIENT]      (defaults: 8, 1000)
+//   counter_bench [CLIENTS] [REQUESTS_PER_CLIENT] 2>/dev/null      (defaults: 8, 1000)
 #include "server/http_listener.h"
 #include "server/online_counter_server.h"
 #include "server/sqlite_counter_store.h"

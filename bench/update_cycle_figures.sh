@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The update cycle end to end, one figure a line: a program folder as the portable archive
 # unpacks it, on an X server (Xvfb), updated from a local tastoria-server by a 20 MB update
-# archive (the updater, the resources and 20 MB of random bytes, which do not compress), the
-# message boxes answered as soon as they show:
+# archive (the stripped updater, the resources and 19.5 MB of random bytes, which do not
+# compress), the message boxes answered as soon as they show:
 #   update_cycle_ms     from Yes to the restarted program's first activation (median of RUNS)
 #   download_ms         of which from Yes to the completion box
 #   restart_ms          of which from the completion box answered to the first activation,
@@ -21,9 +21,9 @@ now_ns() { date +%s%N; }
 ms_between() { echo $(( ($2 - $1) / 1000000 )); }
 
 mkdir -p "$work/stage/resources"
-cp "$bin/tastoria-update" "$work/stage/"
+strip -o "$work/stage/tastoria-update" "$bin/tastoria-update"
 cp -r "$bin/resources/." "$work/stage/resources/"
-head -c $((20 * 1024 * 1024)) /dev/urandom >"$work/stage/resources/filler.bin"
+head -c $((39 * 512 * 1024)) /dev/urandom >"$work/stage/resources/filler.bin"
 (cd "$work/stage" && zip -qr -X "$work/update.zip" .)
 "$bin/tastoria-server" init "$work/server" >/dev/null
 "$bin/tastoria-server" publish "$work/server" --version 4.0.4 --number 1000.5 \
@@ -54,17 +54,18 @@ for run in $(seq "$runs"); do
         TASTORIA_STATE_FILE="$work/state$run.txt" "$prog/tastoria" >/dev/null 2>&1 &
     program_pid=$!
     wait_box "询问"
-    rm -f "$work/state$run.txt"
     yes_ns="$(now_ns)"
     press_return "询问"
     wait_box "Tastoria软件"
     box_ns="$(now_ns)"
     press_return "Tastoria软件"
     answered_ns="$(now_ns)"
-    until grep -qxF "first-activation: done" "$work/state$run.txt" 2>/dev/null; do sleep 0.005; done
-    done_ns="$(now_ns)"
+    # The restarted program starts a second after the first has ended: its state file is new.
     wait "$program_pid" || true
     program_pid=""
+    rm -f "$work/state$run.txt"
+    until grep -qxF "first-activation: done" "$work/state$run.txt" 2>/dev/null; do sleep 0.005; done
+    done_ns="$(now_ns)"
     restarted_pid="$(xdotool getwindowpid "$(xdotool search --name '^Tastoria 4\.0 Deluxe 3' | head -1)")"
     cycles+=("$(ms_between "$yes_ns" "$done_ns")")
     downloads+=("$(ms_between "$yes_ns" "$box_ns")")
