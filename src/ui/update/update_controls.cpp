@@ -84,8 +84,9 @@ UpdateControls::~UpdateControls() {
     stop();
 }
 
+// No check starts while the archive is being downloaded or the program is handing over.
 void UpdateControls::checkForUpdate() {
-    if (!m_check || m_state.quitting) {
+    if (!m_check || m_state.quitting || m_downloading) {
         return;
     }
     setCommandEnabled(false);
@@ -161,16 +162,26 @@ void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
                                 "请用系统的软件包管理器（如 apt）更新到最新版本。"));
         return;
     }
+    if (m_downloading) {
+        return; // an earlier Yes is downloading the archive already
+    }
     m_status.setText(QStringLiteral("正在更新数据，请稍候... ..."));
-    startUpdateDownload(m_state.http, result.archiveUrl, m_dataFolder,
-                        [this](std::int64_t total, std::int64_t received, int percent, int speed) {
-                            QMetaObject::invokeMethod(
-                                this,
-                                [this, total, received, percent, speed] {
-                                    showProgress(total, received, percent, speed);
-                                },
-                                Qt::QueuedConnection);
-                        });
+    m_downloading = startUpdateDownload(
+        m_state.http, result.archiveUrl, m_dataFolder,
+        [this](std::int64_t total, std::int64_t received, int percent, int speed) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, total, received, percent, speed] {
+                    showProgress(total, received, percent, speed);
+                },
+                Qt::QueuedConnection);
+        },
+        [this](bool complete) {
+            if (!complete) {
+                QMetaObject::invokeMethod(
+                    this, [this] { m_downloading = false; }, Qt::QueuedConnection);
+            }
+        });
 }
 
 void UpdateControls::showProgress(std::int64_t total, std::int64_t received, int percent,

@@ -32,8 +32,9 @@ class MainWindow;
 // place the completion box is shown, the updater is started with the base caption's words as
 // arguments, and the program shuts down kExitDelayMs later. A program directory that cannot take
 // the archive (an installed program) says that its package manager updates it instead of
-// downloading. The updater is AppState::programFolder's tastoria-update. Without an update server
-// nothing is asked and nothing is shown; once the program is quitting no outcome is shown.
+// downloading. Only one download runs, and no check starts while it does. The updater is
+// AppState::programFolder's tastoria-update. Without an update server nothing is asked and
+// nothing is shown; once the program is quitting no outcome is shown.
 //
 // The banner entries of every update page that names any go to the link banner. GUI thread;
 // stop() (shutdown) lets no result through any more and waits for the running checks.
@@ -83,6 +84,7 @@ private:
     QTimer* m_exitDelay; // "升级"
     bool m_phase = false;
     bool m_commandBusy = false; // "&F.检测更新" is disabled while a check runs
+    bool m_downloading = false; // from Yes until the hand-over, or until the download fails
     std::function<void()> m_shutdown;
     std::function<void(BannerLinks)> m_bannerLinks;
     const std::string m_dataFolder;
