@@ -166,8 +166,11 @@ TEST_F(UpdateWindowTest, AFailedCheckSaysSo) {
                                QMessageBox::Warning, QMessageBox::Ok}));
     // The command runs again once the box is closed, and only one check at a time.
     ASSERT_TRUE(waitFor([&] {
+        if (answers.messages.size() == 2) {
+            return true;
+        }
         menuItem("V&.功能", "&F.检测更新")->trigger();
-        return answers.messages.size() == 2;
+        return false;
     }));
     EXPECT_EQ(services.requestsFor("/RJ/wolnt/Update.htm"), 2);
 }
