@@ -11,8 +11,6 @@
 #include "support/loopback_client.h"
 #include "text/private_folder.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
@@ -22,7 +20,6 @@
 
 using namespace tastoria;
 using namespace tastoria::server;
-using bench::Clock;
 
 namespace {
 
@@ -70,15 +67,10 @@ int main(int argc, char** argv) {
     std::thread serving([&http] { http.run(); });
 
     const std::vector<std::string> ids = visitors(port);
-    std::vector<std::vector<double>> times(static_cast<std::size_t>(clients));
-    std::vector<int> failures(static_cast<std::size_t>(clients), 0);
-    const Clock::time_point start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients && !ids.empty(); ++c) {
-        threads.emplace_back([&, c] {
-            httplib::Client client = bench::loopbackClient(port);
-            auto& mine = times[static_cast<std::size_t>(c)];
-            for (int i = 0; i < requestsEach; ++i) {
+    bench::ClientsRun run;
+    if (!ids.empty()) {
+        run = bench::runClients(
+            port, clients, requestsEach, [&](httplib::Client& client, int c, int i) {
                 const std::string& id =
                     ids[static_cast<std::size_t>(c * requestsEach + i) % ids.size()];
                 const httplib::Headers headers = {
@@ -88,38 +80,21 @@ int main(int argc, char** argv) {
                     {"User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)"},
                     {"Cookie", "ASP.NET_SessionId=" + id},
                     {"Accept-Language", "zh-cn"}};
-                const Clock::time_point sent = Clock::now();
                 auto reply = client.Get("/infile/C_zxsj.aspx?dlmc=vkb&a=", headers);
-                mine.push_back(bench::elapsedMs(Clock::now() - sent));
-                if (!reply || reply->status != 200) {
-                    ++failures[static_cast<std::size_t>(c)];
-                }
-            }
-        });
+                return reply && reply->status == 200;
+            });
     }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    const double seconds = bench::elapsedMs(Clock::now() - start) / 1000;
     http.stop();
     serving.join();
     if (ids.empty()) {
         std::fprintf(stderr, "counter_bench: the start page gave no visitor ids\n");
         return 1;
     }
-
-    std::vector<double> all;
-    int failed = 0;
-    for (int c = 0; c < clients; ++c) {
-        all.insert(all.end(), times[static_cast<std::size_t>(c)].begin(),
-                   times[static_cast<std::size_t>(c)].end());
-        failed += failures[static_cast<std::size_t>(c)];
-    }
     std::printf("count query with %d distinct visitor ids: %.0f requests/s with %d clients\n",
-                kVisitors, static_cast<double>(all.size()) / seconds, clients);
-    bench::printTimes("count query, one request", all);
-    if (failed > 0) {
-        std::printf("count query: %d requests failed\n", failed);
+                kVisitors, run.requestsPerSecond(), clients);
+    bench::printTimes("count query, one request", run.times);
+    if (run.failed > 0) {
+        std::printf("count query: %d requests failed\n", run.failed);
     }
-    return failed == 0 ? 0 : 1;
+    return run.failed == 0 ? 0 : 1;
 }

@@ -57,45 +57,22 @@ std::vector<NewScore> libraryOf(int count) {
 }
 
 bool measureList(int port, int clients, int requestsEach) {
-    std::vector<std::vector<double>> times(static_cast<std::size_t>(clients));
-    std::vector<int> failures(static_cast<std::size_t>(clients), 0);
     std::size_t replyBytes = 0;
     if (auto first = bench::loopbackClient(port).Get(test::kListPath)) {
         replyBytes = first->body.size();
     }
-    Clock::time_point start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            httplib::Client client = bench::loopbackClient(port);
-            for (int i = 0; i < requestsEach; ++i) {
-                Clock::time_point sent = Clock::now();
-                auto reply = client.Get(test::kListPath);
-                times[static_cast<std::size_t>(c)].push_back(bench::elapsedMs(Clock::now() - sent));
-                if (!reply || reply->status != 200 || reply->body.size() != replyBytes) {
-                    ++failures[static_cast<std::size_t>(c)];
-                }
-            }
+    const bench::ClientsRun run = bench::runClients(
+        port, clients, requestsEach, [replyBytes](httplib::Client& client, int, int) {
+            auto reply = client.Get(test::kListPath);
+            return reply && reply->status == 200 && reply->body.size() == replyBytes;
         });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    double seconds = bench::elapsedMs(Clock::now() - start) / 1000;
-    std::vector<double> all;
-    int failed = 0;
-    for (int c = 0; c < clients; ++c) {
-        all.insert(all.end(), times[static_cast<std::size_t>(c)].begin(),
-                   times[static_cast<std::size_t>(c)].end());
-        failed += failures[static_cast<std::size_t>(c)];
-    }
     std::printf("list reply of %d published scores (%zu bytes): %.0f requests/s with %d clients\n",
-                kPublishedScores, replyBytes, static_cast<double>(all.size()) / seconds, clients);
-    bench::printTimes("list reply, one request", all);
-    if (failed > 0) {
-        std::printf("list reply: %d requests failed\n", failed);
+                kPublishedScores, replyBytes, run.requestsPerSecond(), clients);
+    bench::printTimes("list reply, one request", run.times);
+    if (run.failed > 0) {
+        std::printf("list reply: %d requests failed\n", run.failed);
     }
-    return failed == 0;
+    return run.failed == 0;
 }
 
 bool measureUpload(int port) {
