@@ -15,6 +15,7 @@ source tests/e2e/x_session.bash "${1:-build/bin}"
 runs="${RUNS:-3}"
 server_pid=""
 restarted_pid=""
+show_diagnostics() { tail -n 20 "$work"/program*.log; }
 trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; [ -n "$restarted_pid" ] && kill "$restarted_pid" 2>/dev/null; cleanup' EXIT
 
 now_ns() { date +%s%N; }
@@ -35,7 +36,14 @@ url="$(grep -o 'http://127.0.0.1:[0-9]*' "$work/server.out" | head -1)"
 echo "archive_bytes $(stat -c %s "$work/update.zip")"
 
 box_shown() { xdotool search --onlyvisible --name "^$1\$"; }
-wait_box() { until box_shown "$1" >/dev/null 2>&1; do sleep 0.005; done; }
+# Polls more often than wait_for, for the figures; 30 s at most.
+wait_box() {
+    for _ in $(seq 6000); do
+        box_shown "$1" >/dev/null 2>&1 && return 0
+        sleep 0.005
+    done
+    fail "no box $1"
+}
 press_return() {
     xdotool windowfocus --sync "$(box_shown "$1" | head -1)"
     xdotool key Return
@@ -51,7 +59,7 @@ for run in $(seq "$runs"); do
     mkdir -m 700 "$work/runtime$run"
     TASTORIA_HOME="$prog" XDG_RUNTIME_DIR="$work/runtime$run" XDG_DATA_HOME="$work/xdg-data" \
         XDG_CONFIG_HOME="$work/xdg-config" TASTORIA_MIDI=record \
-        TASTORIA_STATE_FILE="$work/state$run.txt" "$prog/tastoria" >/dev/null 2>&1 &
+        TASTORIA_STATE_FILE="$work/state$run.txt" "$prog/tastoria" >"$work/program$run.log" 2>&1 &
     program_pid=$!
     wait_box "询问"
     yes_ns="$(now_ns)"
@@ -64,7 +72,10 @@ for run in $(seq "$runs"); do
     wait "$program_pid" || true
     program_pid=""
     rm -f "$work/state$run.txt"
-    until grep -qxF "first-activation: done" "$work/state$run.txt" 2>/dev/null; do sleep 0.005; done
+    for _ in $(seq 6000); do
+        grep -qxF "first-activation: done" "$work/state$run.txt" 2>/dev/null && break
+        sleep 0.005
+    done
     done_ns="$(now_ns)"
     restarted_pid="$(xdotool getwindowpid "$(xdotool search --name '^Tastoria 4\.0 Deluxe 3' | head -1)")"
     cycles+=("$(ms_between "$yes_ns" "$done_ns")")
