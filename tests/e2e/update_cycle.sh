@@ -30,7 +30,7 @@ mkdir -m 700 "$work/runtime"
 
 # The update archive changes one resource file and brings the updater anew.
 mkdir -p "$work/stage/resources"
-cp "$bin/tastoria-update" "$work/stage/"
+strip -o "$work/stage/tastoria-update" "$bin/tastoria-update"
 { cat "$bin/resources/links.ini"; printf '; updated\r\n'; } >"$work/stage/resources/links.ini"
 (cd "$work/stage" && zip -qr -X "$work/update.zip" .)
 
