@@ -1,7 +1,7 @@
-// Figures of the score server over loopback: the endpoints, the SQLite store and cpp-httplib as
-// tastoria-server runs them, in this process, without the per-request log line.
+// Figures of the score server over loopback: the endpoints, the SQLite store and the HTTP layer as
+// tastoria-server runs them, in this process, with the layer's line per request on standard error.
 //
-//   server_bench [CLIENTS] [REQUESTS_PER_CLIENT]      (defaults: 8, 250)
+//   server_bench [CLIENTS] [REQUESTS_PER_CLIENT] 2>/dev/null      (defaults: 8, 250)
 //
 // - the list reply of 10,000 published scores: requests per second with CLIENTS concurrent
 //   clients, each on one kept-alive connection, and the median and p99 time of one request;
