@@ -39,7 +39,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/tastoria.png
 # Manual pages of the command-line programs, written from their own --help at build time.
 set(man_pages "")
 set(man_summary_tastoria-cli "play, render and convert Tastoria scores without a window")
-set(man_summary_tastoria-server "a self-hostable Tastoria score server")
+set(man_summary_tastoria-server "a self-hostable Tastoria score, update and online-counter server")
 foreach(program tastoria-cli tastoria-server)
     if(TARGET ${program})
         set(page ${CMAKE_BINARY_DIR}/man/${program}.1)

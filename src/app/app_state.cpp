@@ -1,12 +1,14 @@
 #include "app/app_state.h"
 
 #include "app/platform_name.h"
+#include "base/paths.h"
 
 namespace tastoria {
 
 AppState::AppState(ProgramMidiDevices devices, KeyMapFiles keyMapFiles,
                    std::vector<std::string> arguments)
-    : userIni(keyMapFiles.userIni), commandLine(std::move(arguments)), platform(platformName()),
+    : userIni(keyMapFiles.userIni), commandLine(std::move(arguments)),
+      programFolder(programDirectory()), platform(platformName()),
       useWindowTrayIcon(usesWindowTrayIcon(platform)), midiDevices(std::move(devices)),
       midi(midiDevices.devices), keyMap(std::move(keyMapFiles), quitting),
       keyboard(midi, keyMap, quitting), performance(keyboard) {}

@@ -26,8 +26,8 @@ namespace tastoria {
 // host and notifier) live in the window's program object, which is destroyed before this state.
 //
 // Thread safety: quitting is atomic; each object is thread-safe as its own contract says;
-// baseCaption, commandLine and useWindowTrayIcon are written on the GUI thread before any worker
-// starts and only read afterwards.
+// baseCaption, commandLine, programFolder and useWindowTrayIcon are written on the GUI thread
+// before any worker starts and only read afterwards.
 struct AppState {
     AppState(ProgramMidiDevices devices, KeyMapFiles keyMapFiles,
              std::vector<std::string> arguments);
@@ -47,6 +47,9 @@ struct AppState {
     std::string baseCaption;
     // The command-line arguments without the program name.
     const std::vector<std::string> commandLine;
+    // Where the programs are (file-system path): an update is unpacked over it and the updater
+    // is started from it. The running program's directory unless a test gives another.
+    std::string programFolder;
     // The platform's name (GBK) and whether the main window's own tray icon stands in for the
     // tray-icon control "托盘图标" (see platform_name.h): here the control is always used.
     const std::string platform;

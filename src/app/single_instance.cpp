@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "app/runtime_folder.h"
 #include "text/gbk.h"
 
 #include <cerrno>
@@ -25,49 +26,6 @@ constexpr char kBringForward = 'R';
 constexpr unsigned char kAcknowledged = 2;
 constexpr std::uint32_t kMaxPathBytes = 64 * 1024;
 constexpr int kIoTimeoutMs = 3000;
-
-bool isPrivateFolder(const std::string& dir) {
-    struct stat st {};
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
-}
-
-// $XDG_RUNTIME_DIR, else a folder of our own in /tmp, else one in the home folder. A folder that
-// someone else owns or can enter is never used: whoever can place the lock or the socket there
-// could keep the program from starting or receive the paths handed over.
-std::string privateRuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && isPrivateFolder(runtime)) {
-        return runtime;
-    }
-    std::string dir = "/tmp/tastoria-" + std::to_string(::getuid());
-    ::mkdir(dir.c_str(), 0700);
-    if (isPrivateFolder(dir)) {
-        return dir;
-    }
-    const char* home = std::getenv("HOME");
-    dir = std::string(home != nullptr && home[0] == '/' ? home : "/") + "/.tastoria-run";
-    ::mkdir(dir.c_str(), 0700);
-    return dir;
-}
-
-// A file name from the instance name: readable letters kept, and a hash so that names which
-// differ only in the replaced characters stay apart.
-std::string fileBaseFor(const std::string& name) {
-    std::uint32_t hash = 2166136261u;
-    std::string readable;
-    for (char c : name) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '.' || c == '-';
-        if (readable.size() < 40) {
-            readable += plain ? c : '_';
-        }
-    }
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08x", hash);
-    return readable + "-" + hex;
-}
 
 bool makeAddress(const std::string& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
@@ -122,7 +80,7 @@ bool peerIsThisUser(int fd) {
 
 SingleInstance::SingleInstance(const std::string& name, const std::string& folder) {
     std::string dir = folder.empty() ? privateRuntimeFolder() : folder;
-    std::string base = dir + "/" + fileBaseFor(name);
+    std::string base = dir + "/" + runtimeFileBase(name);
     m_lockPath = base + ".lock";
     m_socketPath = base + ".sock";
 }

@@ -72,14 +72,17 @@ std::string dataDirectory() {
     const char* home = std::getenv("TASTORIA_HOME");
     if (home != nullptr && home[0] != '\0') {
         dir = withoutTrailingSlash(home);
-    } else if (std::string program = programDirectory();
-               isPortableLayout(program) && ::access(program.c_str(), W_OK) == 0) {
+    } else if (std::string program = programDirectory(); isWritablePortableLayout(program)) {
         dir = program;
     } else {
         dir = xdgDataHome() + "/Tastoria";
     }
     ensureDirectory(dir);
     return dir;
+}
+
+bool isWritablePortableLayout(const std::string& dir) {
+    return isPortableLayout(dir) && ::access(dir.c_str(), W_OK) == 0;
 }
 
 std::string dataPath(const std::string& relative) { return dataDirectory() + "/" + relative; }

@@ -22,6 +22,11 @@ std::string dataDirectory();
 std::string dataPath(const std::string& relative);
 std::string userIniPath(); // dataPath("User.ini")
 
+// True when dir is a portable layout (resources/ beside the programs) that the user may write:
+// such a program directory keeps its data in place and takes update archives over itself. An
+// installed program is updated by the package manager that installed it instead.
+bool isWritablePortableLayout(const std::string& dir);
+
 // Creates a folder and its parents; true when it exists afterwards.
 bool ensureDirectory(const std::string& path);
 

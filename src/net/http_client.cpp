@@ -158,6 +158,11 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(e, CURLOPT_USERAGENT, kBrowserAgent.data());
+    // A request whose own lines offer compressed replies (the online counter's does) gets them
+    // decoded; the caller's Accept-Encoding line still goes out as it stands.
+    if (findIgnoringCase(request.headers, "Accept-Encoding:") != std::string::npos) {
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    }
     if (request.method == Method::Post) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         // Never a null pointer: that would make libcurl read the body from standard input.
@@ -197,7 +202,6 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
 bool HttpClient::downloadToFile(DownloadProgress progress, std::string_view url,
                                 std::string_view savePath, int attempts,
                                 DownloadFinished finished) {
-    joinFinishedDownloads();
     if (m_stop->requested()) {
         return false;
     }
@@ -217,43 +221,22 @@ bool HttpClient::downloadToFile(DownloadProgress progress, std::string_view url,
     if (opening != FileDownload::Opening::Opened) {
         return false;
     }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread worker([download = std::move(download), progress = std::move(progress),
-                        finished = std::move(finished), done]() mutable {
-        const bool complete = download->transfer(progress);
-        download.reset();
-        if (finished) {
-            finished(complete);
-        }
-        *done = true;
-    });
-    std::lock_guard lock(m_workersMutex);
-    m_downloads.push_back({std::move(worker), std::move(done)});
+    // Shared, as the worker's task is copied into a std::function.
+    std::shared_ptr<FileDownload> running = std::move(download);
+    m_downloads.start(
+        [running, progress = std::move(progress), finished = std::move(finished)]() mutable {
+            const bool complete = running->transfer(progress);
+            running.reset();
+            if (finished) {
+                finished(complete);
+            }
+        });
     return true;
-}
-
-void HttpClient::joinFinishedDownloads() {
-    std::lock_guard lock(m_workersMutex);
-    for (auto it = m_downloads.begin(); it != m_downloads.end();) {
-        if (*it->done) {
-            it->thread.join();
-            it = m_downloads.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void HttpClient::shutdown() {
     m_stop->request();
-    std::list<DownloadWorker> workers;
-    {
-        std::lock_guard lock(m_workersMutex);
-        workers.swap(m_downloads);
-    }
-    for (DownloadWorker& worker : workers) {
-        worker.thread.join();
-    }
+    m_downloads.joinAll();
 }
 
 } // namespace tastoria

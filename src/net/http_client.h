@@ -1,16 +1,13 @@
 #pragma once
 
+#include "base/worker_threads.h"
 #include "net/download_progress.h"
 
-#include <atomic>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 
 // The program's only way to the network: page requests, page texts and file downloads over
 // HTTP (and HTTPS). Every request sends browser-like header lines written out by this class, so
@@ -81,18 +78,12 @@ private:
         std::string body;
     };
     struct PageRequest;
-    struct DownloadWorker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
 
     std::optional<PageReply> perform(const PageRequest& request, const std::stop_token& stop = {});
-    void joinFinishedDownloads();
 
     const CookieStore& m_cookies;
     std::unique_ptr<TransferStop> m_stop;
-    std::mutex m_workersMutex;
-    std::list<DownloadWorker> m_downloads;
+    WorkerThreads m_downloads;
 };
 
 } // namespace tastoria

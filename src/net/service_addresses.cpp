@@ -4,9 +4,12 @@
 #include "text/gbk.h"
 #include "text/profile.h"
 
+#include <algorithm>
+
 namespace tastoria {
 
 std::string normalisedServiceAddress(std::string value) {
+    value.erase(0, std::min(value.size(), value.find_first_not_of(' ')));
     while (!value.empty() && (value.back() == '/' || value.back() == ' ')) {
         value.pop_back();
     }

@@ -19,13 +19,13 @@ enum class NetworkService {
 std::string serviceSection();
 std::string serviceKey(NetworkService service);
 
-// A service's base URL as a setting or an option gives it: trailing blanks and "/" dropped, a
-// value without a scheme taken as "http://" + value, a value with another scheme than http or
-// https (any letter case) as none (empty).
+// A service's base URL as a setting or the command line gives it: surrounding blanks and
+// trailing "/" dropped, "http://" put before a value without a scheme; empty for an empty value
+// or one with another scheme than http or https (any letter case).
 std::string normalisedServiceAddress(std::string value);
 
-// The base URL of a service from the two settings files (normalised), or empty when neither
-// gives one.
+// The base URL of a service from the two settings files (normalised as above), or empty when
+// neither gives one.
 std::string serviceAddress(NetworkService service, const std::string& userIni,
                            const std::string& servicesIni);
 

@@ -1,11 +1,14 @@
 #include "server/serve_command.h"
 
 #include "server/http_listener.h"
+#include "server/online_counter_server.h"
 #include "server/score_server.h"
 #include "server/server_commands.h"
+#include "server/update_server.h"
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <ostream>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -57,6 +60,16 @@ int serveScores(const ServeOptions& options, std::ostream& out, std::ostream& er
     EndpointRoutes routes;
     ScoreServer scores(*opening.store);
     scores.install(routes);
+    std::optional<UpdateServer> updates;
+    if (opening.releases) {
+        updates.emplace(*opening.releases);
+        updates->install(routes);
+    }
+    std::optional<OnlineCounterServer> counter;
+    if (opening.counter) {
+        counter.emplace(*opening.counter);
+        counter->install(routes);
+    }
     HttpListener http(routes, withinDescriptorLimit(options.limits));
 
     int port = http.bind(options.bindAddress, options.port);
@@ -83,6 +96,8 @@ int serveScores(const ServeOptions& options, std::ostream& out, std::ostream& er
         << "Point Tastoria at it in User.ini, section [服务器]"
         << (everyAddress ? ", with HOST the name or address of this machine" : "") << ":\n"
         << "曲谱=" << url << "\n"
+        << "升级=" << url << "\n"
+        << "在线=" << url << "\n"
         << std::flush;
 
     bool stoppedBySignal = http.run();

@@ -1,6 +1,7 @@
 #include "server/server_commands.h"
 
 #include "library/score_file_format.h"
+#include "server/publish_command.h"
 #include "server/serve_command.h"
 #include "server/store_copy.h"
 #include "server/store_location.h"
@@ -31,6 +32,8 @@ constexpr const char* kUsage =
     "       tastoria-server remove [DATA | --store URL] CHECKSUM...\n"
     "       tastoria-server import [DATA | --store URL] FILE.vkb...\n"
     "       tastoria-server migrate DATA [--store URL]\n"
+    "       tastoria-server publish DATA --version TEXT --number N --archive FILE.zip\n"
+    "                               [--links FILE]\n"
     "\n"
     "A score server for Tastoria. DATA is the folder of its database (init makes it). Servers\n"
     "on several machines share one library when they use one PostgreSQL database instead:\n"
@@ -43,10 +46,19 @@ constexpr const char* kUsage =
     "DATA that the database lacks into it, with their state and times; after an interruption\n"
     "it copies the rest. It ends with the counts of both.\n"
     "\n"
+    "The same server offers updates and counts the users online. publish stores a release,\n"
+    "which serve then offers on its update page: TEXT is what users are told, N the version\n"
+    "number their programs compare with their own (they take the update when N is larger),\n"
+    "FILE.zip the portable release archive of scripts/make-release.sh. The links file gives\n"
+    "the link banner of the programs' bottom line, one link a line: an http or https address,\n"
+    "blanks, its caption. The archive of an earlier release is no longer offered.\n"
+    "\n"
     "Options:\n"
     "  --store URL  the PostgreSQL database of the scores, instead of a data folder\n"
     "  --port N     the TCP port serve listens on (8480; 0 picks a free one and prints it)\n"
     "  --bind ADDR  the address serve listens on (127.0.0.1; 0.0.0.0 for every interface)\n"
+    "  --version TEXT, --number N, --archive FILE.zip, --links FILE   the release publish\n"
+    "               stores (--links is optional)\n"
     "\n"
     "Limits of serve:\n"
     "  --header-timeout S     a request's whole header block, and a new connection's first\n"
@@ -66,10 +78,12 @@ constexpr const char* kUsage =
     "                         the URL works too, but is seen by every user of the machine\n"
     "\n"
     "Files:\n"
-    "  DATA/scores.db        every score with its name parts, checksum, state and bytes\n"
+    "  DATA/scores.db        every score with its name parts, checksum, state and bytes, the\n"
+    "                        releases with the latest archive, the online counter's visitors\n"
     "                        (SQLite, WAL mode: scores.db-wal and scores.db-shm beside it)\n"
     "  DATA/serve.lock       held while serve runs, so a second serve is refused\n"
     "  FILE.vkb              read by import; never changed\n"
+    "  FILE.zip, links FILE  read by publish; never changed\n"
     "  standard error        one line per request while serving\n";
 
 std::string describe(const ServerFileName& name) {
@@ -458,6 +472,38 @@ int migrateCommand(std::vector<std::string> args, std::ostream& out, std::ostrea
     return kExitOk;
 }
 
+int publishCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    PublishOptions options;
+    const std::pair<const char*, std::string*> values[] = {{"--version", &options.version},
+                                                           {"--number", &options.number},
+                                                           {"--archive", &options.archive},
+                                                           {"--links", &options.links}};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        bool known = false;
+        for (const auto& [option, value] : values) {
+            if (args[i] == option && i + 1 < args.size() && value->empty()) {
+                *value = args[++i];
+                known = true;
+                break;
+            }
+        }
+        if (known) {
+            continue;
+        }
+        if (!options.dataFolder.empty() || args[i].starts_with("--")) {
+            err << kUsage;
+            return kExitUsage;
+        }
+        options.dataFolder = args[i];
+    }
+    if (options.dataFolder.empty() || options.version.empty() || options.number.empty() ||
+        options.archive.empty()) {
+        err << kUsage;
+        return kExitUsage;
+    }
+    return publishRelease(options, out, err);
+}
+
 } // namespace
 
 int runServerCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
@@ -506,6 +552,9 @@ int runServerCommand(const std::vector<std::string>& words, std::ostream& out, s
     }
     if (command == "migrate") {
         return migrateCommand(args, out, err);
+    }
+    if (command == "publish") {
+        return publishCommand(args, out, err);
     }
     err << "tastoria-server: unknown command " << command << "\n" << kUsage;
     return kExitUsage;

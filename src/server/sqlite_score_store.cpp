@@ -1,6 +1,7 @@
 #include "server/sqlite_score_store.h"
 
 #include "base/paths.h"
+#include "server/sqlite_statement.h"
 #include "text/file_bytes.h"
 
 #include <chrono>
@@ -12,7 +13,6 @@ namespace tastoria::server {
 namespace {
 
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 10000;
 
 // Text is GBK, so every text column is a blob: SQLite never takes it for UTF-8.
 constexpr const char* kSchema = R"sql(
@@ -54,114 +54,11 @@ int stateValue(ScoreState state) {
     return state == ScoreState::Published ? 1 : 0;
 }
 
-// One prepared statement, finalized when it goes; or one that a read connection keeps, reset
-// for its next use when it goes.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-            m_statement = nullptr;
-        }
-    }
-    explicit Statement(sqlite3_stmt* kept) : m_statement(kept), m_kept(true) {}
-    ~Statement() {
-        if (!m_kept) {
-            sqlite3_finalize(m_statement);
-        } else if (m_statement) {
-            sqlite3_reset(m_statement);
-            sqlite3_clear_bindings(m_statement);
-        }
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return m_statement != nullptr; }
-    void bind(int index, const std::string& bytes) {
-        sqlite3_bind_blob64(m_statement, index, bytes.data(), bytes.size(), SQLITE_STATIC);
-    }
-    void bindText(int index, const std::string& text) {
-        sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_STATIC,
-                            SQLITE_UTF8);
-    }
-    void bind(int index, std::int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
-    // The index of a named parameter (":now"), 0 when the statement has none of that name, so
-    // that binding it does nothing.
-    int parameter(const char* name) const {
-        return sqlite3_bind_parameter_index(m_statement, name);
-    }
-    int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_ERROR; }
-    std::string bytes(int column) const {
-        const void* data = sqlite3_column_blob(m_statement, column);
-        int size = sqlite3_column_bytes(m_statement, column);
-        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                    : std::string();
-    }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-    bool isNull(int column) const {
-        return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
-    }
-
-    // A row read with kScoreColumns.
-    StoredScore score() const {
-        return StoredScore{ServerFileName{bytes(0), bytes(1), bytes(2), bytes(3)},
-                           integer(4) == 1 ? ScoreState::Published : ScoreState::Pending,
-                           integer(5)};
-    }
-
-private:
-    sqlite3_stmt* m_statement = nullptr;
-    bool m_kept = false;
-};
-
-bool execute(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Ends a transaction that was not committed by rolling it back.
-class Transaction {
-public:
-    explicit Transaction(sqlite3* db) : m_db(db), m_open(execute(db, "BEGIN IMMEDIATE")) {}
-    ~Transaction() {
-        if (m_open) {
-            execute(m_db, "ROLLBACK");
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool open() const { return m_open; }
-    bool commit() {
-        m_open = !execute(m_db, "COMMIT");
-        return !m_open;
-    }
-
-private:
-    sqlite3* m_db;
-    bool m_open;
-};
-
-struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, Closer>;
-
-Connection connect(const std::string& path, bool create, std::string& error) {
-    sqlite3* raw = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-    Connection db(raw);
-    if (rc != SQLITE_OK) {
-        error = "cannot open " + path + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-    // FULL: the WAL is synced at every commit, so a stored upload survives a power cut too.
-    if (!execute(db.get(), "PRAGMA journal_mode = WAL") ||
-        !execute(db.get(), "PRAGMA synchronous = FULL")) {
-        error = "cannot use " + path + ": " + sqlite3_errmsg(db.get());
-        return nullptr;
-    }
-    return db;
+// A row read with kScoreColumns.
+StoredScore scoreOf(const SqliteStatement& row) {
+    return StoredScore{ServerFileName{row.bytes(0), row.bytes(1), row.bytes(2), row.bytes(3)},
+                       row.integer(4) == 1 ? ScoreState::Published : ScoreState::Pending,
+                       row.integer(5)};
 }
 
 // The download lookup, on the file-name index by name: planned on the state index, which the
@@ -176,14 +73,14 @@ constexpr const char* kReaderSettings = "PRAGMA cache_size = -1024; PRAGMA query
 constexpr std::size_t kIdleReaderLimit = 16;
 
 int schemaVersion(sqlite3* db) {
-    Statement query(db, "PRAGMA user_version");
+    SqliteStatement query(db, "PRAGMA user_version");
     return query.step() == SQLITE_ROW ? static_cast<int>(query.integer(0)) : -1;
 }
 
 } // namespace
 
 struct SqliteScoreStore::Reader {
-    Connection db;
+    SqliteConnection db;
     std::unordered_map<std::string, sqlite3_stmt*> statements;
 
     ~Reader() {
@@ -216,7 +113,9 @@ public:
     ReaderLease& operator=(const ReaderLease&) = delete;
 
     // A statement of the borrowed connection, ready to bind.
-    Statement statement(const std::string& sql) { return Statement(m_reader->prepared(sql)); }
+    SqliteStatement statement(const std::string& sql) {
+        return SqliteStatement(m_reader->prepared(sql));
+    }
 
 private:
     SqliteScoreStore& m_store;
@@ -235,9 +134,9 @@ SqliteScoreStore::ReaderLease SqliteScoreStore::borrowReader() {
     // A connection that cannot be opened prepares no statement, so its reads find nothing.
     auto reader = std::make_unique<Reader>();
     std::string error;
-    reader->db = connect(m_path, false, error);
+    reader->db = openSqliteConnection(m_path, false, true, error);
     if (reader->db) {
-        execute(reader->db.get(), kReaderSettings);
+        executeSql(reader->db.get(), kReaderSettings);
     }
     return ReaderLease(*this, std::move(reader));
 }
@@ -277,11 +176,11 @@ SqliteScoreStore::Opening SqliteScoreStore::open(const std::string& dataFolder) 
 SqliteScoreStore::Opening SqliteScoreStore::openFolder(const std::string& dataFolder, bool create) {
     std::string path = databasePath(dataFolder);
     std::string error;
-    Connection writer = connect(path, create, error);
+    SqliteConnection writer = openSqliteConnection(path, create, true, error);
     if (!writer) {
         return {nullptr, error};
     }
-    if (create && !execute(writer.get(), kSchema)) {
+    if (create && !executeSql(writer.get(), kSchema)) {
         return {nullptr, "cannot set up " + path + ": " + sqlite3_errmsg(writer.get())};
     }
     if (schemaVersion(writer.get()) != kSchemaVersion) {
@@ -308,7 +207,7 @@ std::vector<AddResult> SqliteScoreStore::addAll(const std::vector<NewScore>& sco
                                                 ScoreState state) {
     std::lock_guard lock(m_writerMutex);
     std::vector<AddResult> results(scores.size(), AddResult::Failed);
-    Transaction transaction(m_writer);
+    SqliteTransaction transaction(m_writer);
     if (!transaction.open()) {
         return results;
     }
@@ -332,7 +231,7 @@ AddResult SqliteScoreStore::insert(const NewScore& score, ScoreState state) {
 }
 
 AddResult SqliteScoreStore::insertRecord(const ScoreRecord& record) {
-    Statement statement(m_writer,
+    SqliteStatement statement(m_writer,
                         "INSERT INTO scores (checksum, name, author, category, file_name, state, "
                         "uploaded_ms, published_ms, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                         "ON CONFLICT (checksum) DO NOTHING");
@@ -357,7 +256,7 @@ AddResult SqliteScoreStore::insertRecord(const ScoreRecord& record) {
 
 StoreAnswer<std::vector<std::string>> SqliteScoreStore::fileNames(ScoreState state) {
     ReaderLease reader = borrowReader();
-    Statement query = reader.statement(state == ScoreState::Published
+    SqliteStatement query = reader.statement(state == ScoreState::Published
                                            ? "SELECT file_name FROM scores WHERE state = 1 "
                                              "ORDER BY published_ms DESC, rowid DESC"
                                            : "SELECT file_name FROM scores WHERE state = 0 "
@@ -376,12 +275,12 @@ StoreAnswer<std::vector<StoredScore>> SqliteScoreStore::scores(ScoreState state)
     std::string sql = std::string("SELECT ") + kScoreColumns + " FROM scores WHERE state = ? " +
                       (state == ScoreState::Published ? "ORDER BY published_ms DESC, rowid DESC"
                                                       : "ORDER BY uploaded_ms DESC, rowid DESC");
-    Statement query = reader.statement(sql);
+    SqliteStatement query = reader.statement(sql);
     query.bind(1, std::int64_t{stateValue(state)});
     StoreAnswer<std::vector<StoredScore>> found;
     int rc = SQLITE_ROW;
     while ((rc = query.step()) == SQLITE_ROW) {
-        found.value.push_back(query.score());
+        found.value.push_back(scoreOf(query));
     }
     found.unavailable = rc != SQLITE_DONE;
     return found;
@@ -390,7 +289,7 @@ StoreAnswer<std::vector<StoredScore>> SqliteScoreStore::scores(ScoreState state)
 StoreAnswer<std::optional<std::string>>
 SqliteScoreStore::publishedBytes(const std::string& fileName) {
     ReaderLease reader = borrowReader();
-    Statement query = reader.statement(kPublishedBytesSql);
+    SqliteStatement query = reader.statement(kPublishedBytesSql);
     query.bind(1, fileName);
     int rc = query.step();
     if (rc == SQLITE_ROW) {
@@ -402,11 +301,11 @@ SqliteScoreStore::publishedBytes(const std::string& fileName) {
 StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::findScore(sqlite3* db,
                                                                     const std::string& checksum) {
     std::string sql = std::string("SELECT ") + kScoreColumns + " FROM scores WHERE checksum = ?";
-    Statement query(db, sql.c_str());
+    SqliteStatement query(db, sql.c_str());
     query.bindText(1, checksum);
     int rc = query.step();
     if (rc == SQLITE_ROW) {
-        return {query.score()};
+        return {scoreOf(query)};
     }
     return {std::nullopt, rc != SQLITE_DONE};
 }
@@ -415,7 +314,7 @@ StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::changeScore(const std:
                                                                       const char* statement,
                                                                       bool pendingOnly) {
     std::lock_guard lock(m_writerMutex);
-    Transaction transaction(m_writer);
+    SqliteTransaction transaction(m_writer);
     if (!transaction.open()) {
         return StoreAnswer<std::optional<StoredScore>>::failed();
     }
@@ -423,7 +322,7 @@ StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::changeScore(const std:
     if (!found.value || (pendingOnly && found.value->state != ScoreState::Pending)) {
         return {std::nullopt, found.unavailable};
     }
-    Statement change(m_writer, statement);
+    SqliteStatement change(m_writer, statement);
     change.bind(change.parameter(":now"), nowMs());
     change.bindText(change.parameter(":checksum"), checksum);
     if (change.step() != SQLITE_DONE || !transaction.commit()) {
@@ -448,13 +347,13 @@ StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::remove(const std::stri
 
 std::int64_t SqliteScoreStore::version() {
     ReaderLease reader = borrowReader();
-    Statement query = reader.statement("SELECT version FROM changes WHERE id = 1");
+    SqliteStatement query = reader.statement("SELECT version FROM changes WHERE id = 1");
     return query.step() == SQLITE_ROW ? query.integer(0) : -1;
 }
 
 StoreAnswer<RecordPage> SqliteScoreStore::records(std::int64_t from, std::size_t limit) {
     ReaderLease reader = borrowReader();
-    Statement query = reader.statement("SELECT rowid, name, author, category, checksum, state, "
+    SqliteStatement query = reader.statement("SELECT rowid, name, author, category, checksum, state, "
                                        "uploaded_ms, published_ms, bytes FROM scores "
                                        "WHERE rowid >= ? ORDER BY rowid LIMIT ?");
     query.bind(1, from);
@@ -475,7 +374,7 @@ StoreAnswer<RecordPage> SqliteScoreStore::records(std::int64_t from, std::size_t
 
 StoreAnswer<std::size_t> SqliteScoreStore::restore(const std::vector<ScoreRecord>& records) {
     std::lock_guard lock(m_writerMutex);
-    Transaction transaction(m_writer);
+    SqliteTransaction transaction(m_writer);
     if (!transaction.open()) {
         return StoreAnswer<std::size_t>::failed();
     }

@@ -2,6 +2,8 @@
 
 #include "server/postgres_connection.h"
 #include "server/postgres_score_store.h"
+#include "server/sqlite_counter_store.h"
+#include "server/sqlite_release_store.h"
 #include "server/sqlite_score_store.h"
 
 namespace tastoria::server {
@@ -9,7 +11,16 @@ namespace tastoria::server {
 namespace {
 
 template <typename Opening> OpenedStore opened(Opening opening) {
-    return OpenedStore{nullptr, std::move(opening.store), std::move(opening.error)};
+    OpenedStore store;
+    store.store = std::move(opening.store);
+    store.error = std::move(opening.error);
+    return store;
+}
+
+OpenedStore failed(std::string error) {
+    OpenedStore store;
+    store.error = std::move(error);
+    return store;
 }
 
 } // namespace
@@ -44,9 +55,16 @@ OpenedStore StoreLocation::openToServe(std::size_t requests) const {
     }
     auto lock = std::make_unique<FolderLock>(m_text);
     if (!lock->held()) {
-        return OpenedStore{nullptr, nullptr, lock->error()};
+        return failed(lock->error());
     }
     store.serveLock = std::move(lock);
+    SqliteReleaseStore::Opening releases = SqliteReleaseStore::open(m_text);
+    SqliteCounterStore::Opening counter = SqliteCounterStore::open(m_text);
+    if (!releases.store || !counter.store) {
+        return failed(releases.error + counter.error);
+    }
+    store.releases = std::move(releases.store);
+    store.counter = std::move(counter.store);
     return store;
 }
 

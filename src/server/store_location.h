@@ -1,6 +1,8 @@
 #pragma once
 
+#include "server/counter_store.h"
 #include "server/folder_lock.h"
+#include "server/release_store.h"
 #include "server/score_store.h"
 
 #include <cstddef>
@@ -22,6 +24,10 @@ struct OpenedStore {
     std::unique_ptr<FolderLock> serveLock;
     std::unique_ptr<ScoreStore> store; // empty on failure
     std::string error;                 // why, for the operator; never a password
+    // Opened to serve: the releases of the update page and the online counter's visitors, kept
+    // beside the scores; empty where this kind of store keeps none.
+    std::unique_ptr<ReleaseStore> releases;
+    std::unique_ptr<CounterStore> counter;
 };
 
 class StoreLocation {
@@ -40,8 +46,8 @@ public:
     OpenedStore create() const;
     // Opens a store that create() has made.
     OpenedStore open() const;
-    // Opens the store for a server that answers up to `requests` requests at once; a data folder
-    // is also locked against a second server.
+    // Opens the store for a server that answers up to `requests` requests at once, with the
+    // releases and the counter; a data folder is also locked against a second server.
     OpenedStore openToServe(std::size_t requests) const;
 
 private:

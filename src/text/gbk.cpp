@@ -184,6 +184,16 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
+bool hasControlCharacter(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string asciiLower(std::string_view text) {
     std::string out(text);
     for (std::size_t i = 0; i < out.size(); i += characterLength(out, i)) {

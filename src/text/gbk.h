@@ -62,6 +62,10 @@ std::size_t findAtBoundary(std::string_view text, std::string_view needle, std::
 // ASCII-case-insensitive search at character boundaries ("MPwolnt", "||", ".vkb").
 std::size_t findIgnoringCase(std::string_view text, std::string_view needle);
 
+// True when text holds a control character (a byte below 0x20, or 0x7F): text that is to stand
+// on one line of a header or an INI file must not.
+bool hasControlCharacter(std::string_view text);
+
 // ASCII lower-casing; bytes of two-byte characters are left alone.
 std::string asciiLower(std::string_view text);
 

@@ -35,7 +35,7 @@ struct Line {
     std::string value; // key value, trimmed
 };
 
-std::vector<Line> parse(const std::string& bytes) {
+std::vector<Line> parse(std::string_view bytes) {
     std::vector<Line> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -47,7 +47,8 @@ std::vector<Line> parse(const std::string& bytes) {
             --textEnd;
         }
         line.text = bytes.substr(start, textEnd - start);
-        line.terminator = bytes.substr(textEnd, (nl == std::string::npos ? end : end + 1) - textEnd);
+        line.terminator =
+            bytes.substr(textEnd, (nl == std::string_view::npos ? end : end + 1) - textEnd);
         lines.push_back(std::move(line));
         start = nl == std::string::npos ? bytes.size() : nl + 1;
     }
@@ -190,18 +191,30 @@ std::string serialise(const std::vector<Line>& lines) {
 
 } // namespace
 
+namespace {
+
+std::string fallbackValue(std::string_view defaultValue) {
+    while (!defaultValue.empty() && defaultValue.back() == ' ') {
+        defaultValue.remove_suffix(1);
+    }
+    return fitBuffer(defaultValue);
+}
+
+} // namespace
+
 std::string readProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view defaultValue) {
-    std::string_view trimmedDefault = defaultValue;
-    while (!trimmedDefault.empty() && trimmedDefault.back() == ' ') {
-        trimmedDefault.remove_suffix(1);
-    }
-    std::string fallback = fitBuffer(trimmedDefault);
     std::optional<std::string> bytes = readFileBytes(std::string(callerName(path)));
     if (!bytes) {
-        return fallback;
+        return fallbackValue(defaultValue);
     }
-    std::vector<Line> lines = parse(*bytes);
+    return readProfileText(*bytes, section, key, defaultValue);
+}
+
+std::string readProfileText(std::string_view fileBytes, std::string_view section,
+                            std::string_view key, std::string_view defaultValue) {
+    std::string fallback = fallbackValue(defaultValue);
+    std::vector<Line> lines = parse(fileBytes);
     std::optional<SectionRange> range = findSection(lines, callerName(section));
     if (!range) {
         return fallback;

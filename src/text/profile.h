@@ -24,6 +24,10 @@ constexpr std::size_t kProfileValueBuffer = 10240;
 std::string readProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view defaultValue);
 
+// The same read from the bytes of a file already in memory (a page a server sent as INI text).
+std::string readProfileText(std::string_view fileBytes, std::string_view section,
+                            std::string_view key, std::string_view defaultValue);
+
 // Reads the value and converts it as C's atoi does ("45abc" → 45, "abc" → 0).
 int readProfileInt(const std::string& path, std::string_view section, std::string_view key,
                    int defaultValue);

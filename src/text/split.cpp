@@ -33,4 +33,15 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
     return {views.begin(), views.end()};
 }
 
+std::string joinText(const std::vector<std::string>& pieces, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            text += separator;
+        }
+        text += pieces[i];
+    }
+    return text;
+}
+
 } // namespace tastoria

@@ -15,4 +15,8 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
 // The same pieces as views into text, which must outlive them.
 std::vector<std::string_view> splitTextViews(std::string_view text, std::string_view separator);
 
+// The pieces joined with separator between them: splitText's inverse for pieces that hold no
+// separator and a last piece that is not empty.
+std::string joinText(const std::vector<std::string>& pieces, std::string_view separator);
+
 } // namespace tastoria

@@ -1,4 +1,5 @@
 #include "base/paths.h"
+#include "download_watch.h"
 #include "net/http_client.h"
 #include "recording_server.h"
 #include "support/test_support.h"
@@ -12,50 +13,9 @@
 namespace tastoria {
 namespace {
 
+using test::DownloadWatch;
 using test::RecordingServer;
-
-struct Report {
-    std::int64_t total, received;
-    int percent;
-};
-
-// What one download reported, collected from its worker thread.
-class DownloadWatch {
-public:
-    DownloadProgress progress() {
-        return [this](std::int64_t total, std::int64_t received, int percent, int) {
-            std::lock_guard lock(m_mutex);
-            m_reports.push_back({total, received, percent});
-        };
-    }
-    DownloadFinished finished() {
-        return [this](bool complete) {
-            m_finished.set_value(complete);
-        };
-    }
-    // Whether the file was put in place; fails the test when the download never ends.
-    bool waitForEnd() {
-        std::future<bool> end = m_finished.get_future();
-        EXPECT_EQ(end.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-        return end.get();
-    }
-    std::vector<Report> reports() {
-        std::lock_guard lock(m_mutex);
-        return m_reports;
-    }
-    int hundreds() {
-        int count = 0;
-        for (const Report& r : reports()) {
-            count += r.percent == 100;
-        }
-        return count;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<Report> m_reports;
-    std::promise<bool> m_finished;
-};
+using Report = test::DownloadReport;
 
 std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> names;

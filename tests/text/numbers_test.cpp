@@ -1,3 +1,4 @@
+#include "text/gbk.h"
 #include "text/numbers.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,33 @@ TEST(AtoiText, BehavesAsCAtoi) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(atoiText(c.text), c.value) << c.text;
+    }
+}
+
+TEST(TextToNumber, ReadsTheLeadingDecimalNumber) {
+    struct Case {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"1000.4.16", 1000.4},
+        {"1000.5", 1000.5},
+        {"1000.4.17", 1000.4},
+        {"  7", 7},
+        {"-2.5x", -2.5},
+        {"+3", 3},
+        {".5", 0.5},
+        {"12.", 12},
+        {"v2", 0},
+        {"", 0},
+        {"-", 0},
+        {"1e5", 1}, // a decimal number, not an exponent
+        // Full-width digits, signs and full stop count as their ordinary forms.
+        {gbk("１０００．５"), 1000.5},
+        {gbk("－１２"), -12},
+        {gbk("１０版"), 10},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(textToNumber(c.text), c.value) << c.text;
     }
 }
 

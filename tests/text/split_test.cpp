@@ -32,5 +32,12 @@ TEST(SplitText, FollowsTheSplittingRule) {
     }
 }
 
+TEST(JoinText, UndoesTheSplit) {
+    for (const std::string& text :
+         std::vector<std::string>{"a|b|c", "", "a||b", "|x", gbk("点击|加入")}) {
+        EXPECT_EQ(joinText(splitText(text, "|"), "|"), text) << text;
+    }
+}
+
 } // namespace
 } // namespace tastoria

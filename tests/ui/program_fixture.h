@@ -66,6 +66,9 @@ protected:
         auto state = std::make_unique<AppState>(
             devices, KeyMapFiles{dir.file("User.ini"), dir.file("dat/vkb.vmi")},
             std::move(arguments));
+        if (!programFolder.empty()) {
+            state->programFolder = programFolder;
+        }
         program = std::make_unique<MainProgram>(std::move(state));
         shownNotices = std::make_unique<QSignalSpy>(&program->notifier(), &QtNotifier::shown);
         closeMessageBoxesInto(message);
@@ -164,6 +167,8 @@ protected:
     std::optional<ShownMessage> message;
     // Cleared by tests that answer message boxes themselves.
     bool closesMessageBoxes = true;
+    // Where the program's programs are, when a test gives its own.
+    std::string programFolder;
     // Every notice the program has shown since start(): text, icon.
     std::unique_ptr<QSignalSpy> shownNotices;
 };

@@ -64,7 +64,11 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_upload(m_window, *m_state, m_playerHost, m_scoreFiles.scoreFile()),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
-      m_readout(m_window), m_recording(m_window, m_state->midiDevices),
+      m_readout(m_window), m_online(m_window, *m_state),
+      m_updates(
+          m_window, *m_state, [this] { shutdown(); },
+          [this](BannerLinks links) { m_online.setBannerLinks(std::move(links)); }),
+      m_recording(m_window, m_state->midiDevices),
       m_handoff(*m_state, m_window, [this](const std::string& path) { openAndPlayScore(path); }),
       m_skin(*qApp, m_window, m_state->userIni) {
     // The window's creation, in the design's order. The single-instance check has run before
@@ -77,6 +81,8 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     // The platform is none that gets the window's own tray icon, so the skin is attached. The
     // online counter and the update check start here when those services are configured.
     m_skin.applySkin();
+    m_online.start();
+    m_updates.checkForUpdate();
 
     m_state->keyboard.setObserver(&m_keyboardView);
     m_state->keyMap.setObserver(&m_keyboardView);
@@ -186,6 +192,9 @@ void MainProgram::shutdown() {
     // Workers waiting for a server return at once instead of at their time-outs.
     m_state->http.shutdown();
     m_readout.stop();
+    // Their workers only post to this thread, so waiting for them here never waits for it.
+    m_online.stop();
+    m_updates.stop();
     m_recording.stop();
     m_keyboardInput.detach();
     const bool workersStopped = stopWithin(kWorkerStopBound, [this] {

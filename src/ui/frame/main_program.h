@@ -6,6 +6,7 @@
 #include "score/score_player.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/notice_overlay.h"
+#include "ui/frame/online_line.h"
 #include "ui/frame/qt_notifier.h"
 #include "ui/frame/readout_line.h"
 #include "ui/frame/sound_controls.h"
@@ -29,6 +30,7 @@
 #include "ui/shell/shell_commands.h"
 #include "ui/shell/tray_presence.h"
 #include "ui/skin/skin_controls.h"
+#include "ui/update/update_controls.h"
 #include "ui/upload/upload_controls.h"
 
 #include <QObject>
@@ -40,10 +42,12 @@ namespace tastoria {
 // The main program on its window: owns the program state (AppState), the main window and the
 // parts that join them: keyboard and mouse input, the keyboard's drawing, the sound controls,
 // the score player with its window host and notices, the playback commands, the tray presence,
-// the desktop commands, the readout line and the single-instance hand-off.
+// the desktop commands, the readout line, the online counter with the link banner, the update
+// check and the single-instance hand-off.
 //
 // Lifecycle: construction is the window's creation (caption, piano strip, score-file type and
-// score folder, tray icon, hand-off); the window's first activation sets up sound and the key
+// score folder, tray icon, hand-off, the online counter's first visit and the update check); the
+// window's first activation sets up sound and the key
 // map and shows the start-up notice; every activation attaches the keyboard input and every
 // deactivation detaches it and releases the keys still held; shutdown() (also run by the
 // destructor) stops everything and closes the MIDI device. Members are declared so that
@@ -90,6 +94,8 @@ public:
     TrayPresence& tray() { return m_tray; }
     ShellCommands& shellCommands() { return m_shellCommands; }
     ReadoutLine& readout() { return m_readout; }
+    OnlineLine& online() { return m_online; }
+    UpdateControls& updates() { return m_updates; }
     RecordingControls& recording() { return m_recording; }
     InstanceHandoff& handoff() { return m_handoff; }
     ScoreFile& scoreFile() { return m_scoreFiles.scoreFile(); }
@@ -141,6 +147,8 @@ private:
     ShellCommands m_shellCommands;
     CleanupCommand m_cleanupCommand{m_window};
     ReadoutLine m_readout;
+    OnlineLine m_online;
+    UpdateControls m_updates;
     RecordingControls m_recording;
     InstanceHandoff m_handoff;
     SkinControls m_skin;

@@ -1,6 +1,7 @@
 #include "ui/frame/main_window.h"
 
 #include "ui/frame/decorative_pictures.h"
+#include "ui/frame/first_activation.h"
 #include "ui/frame/link_label.h"
 #include "ui/keyboard/keyboard_picture.h"
 #include "ui/keyboard/piano_strip_view.h"
@@ -31,7 +32,6 @@
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -161,6 +161,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildReadoutLine(client);
     buildTrayIcon();
     placeOnScreen();
+    connect(new FirstActivation(*this), &FirstActivation::firstActivated, this,
+            &MainWindow::firstActivated);
 }
 
 MainWindow::~MainWindow() = default;
@@ -511,25 +513,9 @@ void MainWindow::changeEvent(QEvent* event) {
         return;
     }
     if (isActiveWindow()) {
-        reportFirstActivation();
         emit activated();
     } else {
         emit deactivated();
-    }
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!m_everActivated) {
-        // Queued: a desktop that activates the window does so meanwhile, and the order stays.
-        QTimer::singleShot(0, this, &MainWindow::reportFirstActivation);
-    }
-}
-
-void MainWindow::reportFirstActivation() {
-    if (!m_everActivated) {
-        m_everActivated = true;
-        emit firstActivated();
     }
 }
 

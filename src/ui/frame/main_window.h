@@ -60,7 +60,6 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildUpperArea(QWidget* client);
@@ -74,13 +73,11 @@ private:
     void buildTrayIcon();
     void popUpOnRightClick(QWidget* widget, const QString& menuTitle);
     void placeOnScreen();
-    void reportFirstActivation();
 
     QString m_baseCaption;
     std::unique_ptr<MainMenus> m_menus;
     KeyboardPicture* m_keyboardPicture = nullptr;
     PianoStripView* m_pianoStrip = nullptr;
-    bool m_everActivated = false;
 };
 
 } // namespace tastoria

@@ -1,0 +1,93 @@
+#include "server/online_counter_server.h"
+
+#include "text/gbk.h"
+
+#include <random>
+
+namespace tastoria::server {
+namespace {
+
+constexpr const char* kPageType = "text/html; charset=GBK";
+constexpr std::string_view kCookieName = "ASP.NET_SessionId";
+constexpr std::string_view kIdCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kIdAttempts = 4;
+
+std::int64_t systemMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+} // namespace
+
+OnlineCounterServer::OnlineCounterServer(CounterStore& store, Clock clock)
+    : m_store(store), m_clock(clock ? std::move(clock) : Clock(systemMs)) {}
+
+void OnlineCounterServer::install(EndpointRoutes& routes) {
+    routes.add("GET", "/", [this](const HttpRequest& request) { return handleStartPage(request); });
+    routes.add("GET", "/infile/C_zxsj.aspx",
+               [this](const HttpRequest& request) { return handleCount(request); });
+}
+
+std::string OnlineCounterServer::visitorIdOf(const HttpRequest& request) {
+    std::string_view cookies = request.header("Cookie");
+    while (!cookies.empty()) {
+        const std::size_t end = cookies.find(';');
+        const std::string_view cookie = trimmed(cookies.substr(0, end));
+        const std::size_t equals = cookie.find('=');
+        if (equals != std::string_view::npos && cookie.substr(0, equals) == kCookieName) {
+            return std::string(trimmed(cookie.substr(equals + 1)));
+        }
+        cookies = end == std::string_view::npos ? std::string_view() : cookies.substr(end + 1);
+    }
+    return {};
+}
+
+std::string OnlineCounterServer::newVisitorId() {
+    thread_local std::mt19937_64 random(std::random_device{}());
+    std::uniform_int_distribution<std::size_t> pick(0, kIdCharacters.size() - 1);
+    std::string id(kIdLength, ' ');
+    for (char& c : id) {
+        c = kIdCharacters[pick(random)];
+    }
+    return id;
+}
+
+HttpReply OnlineCounterServer::handleStartPage(const HttpRequest& request) {
+    if (asciiLower(request.query) != "vkb") {
+        return HttpReply::text(404, EndpointRoutes::notFoundText());
+    }
+    const std::int64_t now = m_clock();
+    m_store.forgetBefore(now - kForgetAfter.count());
+    for (int attempt = 0; attempt < kIdAttempts; ++attempt) {
+        const std::string id = newVisitorId();
+        if (m_store.addVisitor(id, now)) {
+            return HttpReply::bytes(200, kPageType,
+                                    "<html><head><script type=\"text/javascript\">var Qpid=\"" +
+                                        id + "\";</script></head><body></body></html>");
+        }
+    }
+    return HttpReply::text(503, EndpointRoutes::badRequestText());
+}
+
+HttpReply OnlineCounterServer::handleCount(const HttpRequest& request) {
+    const std::string id = visitorIdOf(request);
+    std::optional<std::int64_t> count;
+    if (!id.empty()) {
+        const std::int64_t now = m_clock();
+        count = m_store.seenAndCount(id, now, now - kOnlineWindow.count());
+    }
+    return HttpReply::bytes(200, kPageType,
+                            "<x0>" + (count ? std::to_string(*count) : std::string()) + "</x0>");
+}
+
+} // namespace tastoria::server

@@ -1,0 +1,216 @@
+#include "ui/update/update_controls.h"
+
+#include "app/app_state.h"
+#include "base/paths.h"
+#include "net/service_addresses.h"
+#include "net/update_download.h"
+#include "ui/frame/data_folder.h"
+#include "ui/frame/gbk_qstring.h"
+#include "ui/frame/main_window.h"
+#include "ui/frame/message_box.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace tastoria {
+namespace {
+
+const QString kFunctionMenu = QStringLiteral("V&.功能");
+const QString kCheckItem = QStringLiteral("&F.检测更新");
+
+// The design's texts break lines with CR LF; the widgets want LF alone.
+QString shownText(const std::string& gbkText) {
+    QString text = fromGbk(gbkText);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QAction& checkCommand(const MainWindow& window) {
+    QAction* action = window.menus().action(kFunctionMenu, kCheckItem);
+    Q_ASSERT(action != nullptr);
+    return *action;
+}
+
+std::string updateServer(const AppState& state) {
+    return serviceAddress(NetworkService::Updates, state.userIni,
+                          resourcesDirectory() + "/services.ini");
+}
+
+} // namespace
+
+UpdateControls::UpdateControls(MainWindow& window, AppState& state, std::function<void()> shutdown,
+                               std::function<void(BannerLinks)> bannerLinks)
+    : m_window(window), m_state(state),
+      m_status(window.builtControl<QLabel>(QStringLiteral("标签19"))),
+      m_progressText(window.builtControl<QLabel>(QStringLiteral("标签20"))),
+      m_progress(window.builtControl<QProgressBar>(QStringLiteral("进度条2"))),
+      m_tabs(window.builtControl<QTabWidget>(QStringLiteral("选择夹1"))),
+      m_command(checkCommand(window)), m_animation(new QTimer(this)), m_exitDelay(new QTimer(this)),
+      m_shutdown(std::move(shutdown)), m_bannerLinks(std::move(bannerLinks)),
+      m_dataFolder(dataFolderOf(state)) {
+    m_animation->setObjectName(QStringLiteral("时钟1"));
+    m_animation->setInterval(kAnimationMs);
+    connect(m_animation, &QTimer::timeout, this, &UpdateControls::animate);
+    m_exitDelay->setObjectName(QStringLiteral("升级"));
+    m_exitDelay->setInterval(kExitDelayMs);
+    m_exitDelay->setSingleShot(true);
+    connect(m_exitDelay, &QTimer::timeout, this, [this] {
+        if (m_shutdown) {
+            m_shutdown();
+        }
+    });
+    // The item is hidden, and Qt keeps a hidden item disabled: the command keeps its own state.
+    connect(&m_command, &QAction::triggered, this, [this] {
+        if (!m_commandBusy) {
+            checkForUpdate();
+        }
+    });
+    connect(&m_tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index == kUpdateTab && m_progressText.isHidden()) {
+            checkForUpdate();
+        }
+    });
+    if (const std::string server = updateServer(state); !server.empty()) {
+        m_check = std::make_unique<UpdateCheck>(state.http, server, m_dataFolder + "/Update.ini");
+    }
+}
+
+UpdateControls::~UpdateControls() {
+    stop();
+}
+
+// No check starts while the archive is being downloaded or the program is handing over.
+void UpdateControls::checkForUpdate() {
+    if (!m_check || m_state.quitting || m_downloading) {
+        return;
+    }
+    setCommandEnabled(false);
+    m_animation->start();
+    m_check->start([this](UpdateCheckResult result) {
+        QMetaObject::invokeMethod(
+            this, [this, result = std::move(result)] { showResult(result); }, Qt::QueuedConnection);
+    });
+}
+
+void UpdateControls::stop() {
+    m_animation->stop();
+    m_exitDelay->stop();
+    if (m_check) {
+        m_check->stop();
+    }
+}
+
+void UpdateControls::setCommandEnabled(bool enabled) {
+    m_commandBusy = !enabled;
+    m_command.setEnabled(enabled);
+}
+
+void UpdateControls::animate() {
+    m_status.setText(m_phase ? QStringLiteral("卐 程序正在检测更新，请稍候......")
+                             : QStringLiteral("卍 程序正在检测更新，请稍候..."));
+    m_phase = !m_phase;
+}
+
+void UpdateControls::showResult(const UpdateCheckResult& result) {
+    if (m_state.quitting) {
+        return;
+    }
+    m_animation->stop();
+    if (result.bannerLinks && m_bannerLinks) {
+        m_bannerLinks(*result.bannerLinks);
+    }
+    switch (result.outcome) {
+    case UpdateCheckResult::Outcome::Failed:
+        tellUser(&m_window, QMessageBox::Warning, QStringLiteral("警告"),
+                 QStringLiteral("联接服务器失败，请检查网络或与软件作者联系！    "));
+        break;
+    case UpdateCheckResult::Outcome::Newer:
+        offerUpdate(result);
+        break;
+    case UpdateCheckResult::Outcome::NotNewer:
+        m_status.setText(
+            QStringLiteral("感谢您使用检测更新功能，您目前使用的已经是最新版本程序！"));
+        if (result.showNotNewerBox) {
+            tellUser(
+                &m_window, QMessageBox::Information, QStringLiteral("提示"),
+                QStringLiteral("感谢您使用检测更新功能，您目前使用的已经是最新版本程序！    "));
+        }
+        break;
+    }
+    setCommandEnabled(true);
+    emit checkShown();
+}
+
+void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
+    const QString offered =
+        QStringLiteral("发现本程序已作了更新，最新版本号:") + fromGbk(result.version);
+    m_status.setText(offered);
+    const auto answer = askUser(&m_window, QMessageBox::Information, QStringLiteral("询问"),
+                                offered + QStringLiteral("\n请问是否立即更新？    "),
+                                QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        return;
+    }
+    if (!isWritablePortableLayout(m_state.programFolder)) {
+        tellUser(&m_window, QMessageBox::Information, QStringLiteral("提示"),
+                 QStringLiteral("本程序是由系统的软件包安装的，不能在这里直接更新；"
+                                "请用系统的软件包管理器（如 apt）更新到最新版本。"));
+        return;
+    }
+    if (m_downloading) {
+        return; // an earlier Yes is downloading the archive already
+    }
+    m_status.setText(QStringLiteral("正在更新数据，请稍候... ..."));
+    m_downloading = startUpdateDownload(
+        m_state.http, result.archiveUrl, m_dataFolder,
+        [this](std::int64_t total, std::int64_t received, int percent, int speed) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, total, received, percent, speed] {
+                    showProgress(total, received, percent, speed);
+                },
+                Qt::QueuedConnection);
+        },
+        [this](bool complete) {
+            if (!complete) {
+                QMetaObject::invokeMethod(
+                    this, [this] { m_downloading = false; }, Qt::QueuedConnection);
+            }
+        });
+}
+
+void UpdateControls::showProgress(std::int64_t total, std::int64_t received, int percent,
+                                  int speed) {
+    if (m_state.quitting) {
+        return;
+    }
+    m_progress.show();
+    m_progressText.show();
+    m_progressText.setText(shownText(updateProgressCaption(total, received, percent, speed)));
+    m_progress.setValue(percent);
+    if (percent == 100) {
+        tellUser(&m_window, QMessageBox::Warning, QStringLiteral("Tastoria软件"),
+                 QStringLiteral("文件更新完毕，程序需要退出进行数据替换！"));
+        handOver();
+    }
+}
+
+// The updater is started without waiting for it; one that cannot be started is not reported
+// and the program ends all the same.
+void UpdateControls::handOver() {
+    QStringList arguments;
+    for (const std::string& word : updaterArguments(m_state.baseCaption)) {
+        arguments.append(fromGbk(word));
+    }
+    const QString program = QFile::decodeName((m_state.programFolder + "/tastoria-update").c_str());
+    const bool started = QProcess::startDetached(program, arguments);
+    m_exitDelay->start();
+    emit updaterStarted(started);
+}
+
+} // namespace tastoria

@@ -1,0 +1,60 @@
+#include "net/update_page.h"
+#include "text/gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace tastoria {
+namespace {
+
+std::string pageWithNumber(const std::string& number) {
+    return "[Update]\r\ndna=4.0.4\r\n" + (number.empty() ? "" : "dna1=" + number + "\r\n") +
+           "rd2=http://h/u.zip\r\n";
+}
+
+TEST(UpdatePage, ComparesItsNumberWithTheProgramsOwn) {
+    struct Case {
+        std::string number;
+        bool newer;
+    } cases[] = {
+        {"1000.4.16", false},
+        {"1000.4", false},
+        {"1000.5", true},
+        {"1000.4.17", false}, // reads as 1000.4
+        {"", false},          // no "dna1" reads as 0
+        {"1000.40000005", false},
+        {"1000.4000002", true},
+        {gbk("１０００．５"), true},
+    };
+    for (const Case& c : cases) {
+        const UpdatePage page = UpdatePage::read(pageWithNumber(c.number));
+        EXPECT_FALSE(page.failed());
+        EXPECT_EQ(page.isNewerThan("1000.4.16"), c.newer) << c.number;
+    }
+    EXPECT_EQ(ownVersionText(), "1000.4.16");
+}
+
+TEST(UpdatePage, ReadsTheVersionTheArchiveAndTheBanner) {
+    const UpdatePage page = UpdatePage::read(
+        gbk("[Update]\r\ndna=4.0.4 正式版\r\ndna1=1000.5\r\nrd2=/RJ/wolnt/Update/a.zip\r\n"
+            "[gg]\r\nname=论坛|曲谱|帮助\r\nid=http://a/|http://b/|http://c/\r\n"));
+    EXPECT_EQ(page.version, gbk("4.0.4 正式版"));
+    EXPECT_DOUBLE_EQ(page.offeredNumber(), 1000.5);
+    EXPECT_EQ(page.archiveUrlFrom("http://127.0.0.1:8480"),
+              "http://127.0.0.1:8480/RJ/wolnt/Update/a.zip");
+    EXPECT_EQ(page.bannerLinks(), (BannerLinks{{gbk("论坛"), gbk("曲谱"), gbk("帮助")},
+                                               {"http://a/", "http://b/", "http://c/"}}));
+}
+
+TEST(UpdatePage, FailsWithoutAVersionAndNamesNoBannerWithoutCaptions) {
+    for (const std::string page : {"", "<html>502 Bad Gateway</html>",
+                                   "[Update]\r\ndna1=1000.5\r\n", "[gg]\r\nname=a\r\n"}) {
+        EXPECT_TRUE(UpdatePage::read(page).failed()) << page;
+    }
+    const UpdatePage noBanner = UpdatePage::read("[Update]\r\ndna=4\r\n[gg]\r\nid=http://a/\r\n");
+    EXPECT_FALSE(noBanner.hasBannerLinks());
+    EXPECT_EQ(noBanner.bannerLinks(), BannerLinks{});
+    EXPECT_EQ(UpdatePage::read(pageWithNumber("1")).archiveUrlFrom("http://x"), "http://h/u.zip");
+}
+
+} // namespace
+} // namespace tastoria

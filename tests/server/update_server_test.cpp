@@ -1,0 +1,139 @@
+// The update endpoints and the publish command: what a program asking for updates sees, and what
+// the operator's release becomes.
+#include "server/publish_command.h"
+#include "server/server_process.h"
+#include "server/sqlite_release_store.h"
+#include "server/sqlite_score_store.h"
+#include "server/update_server.h"
+#include "text/gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace tastoria::server::test {
+namespace {
+
+using tastoria::test::readFile;
+using tastoria::test::writeFile;
+
+const std::string kArchive = std::string("PK\x03\x04", 4) + "rest of an archive";
+
+class UpdateServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(runServerCommand("init " + data()).exitCode, 0);
+        writeFile(m_temp.file("tastoria-4.0.4.zip"), kArchive);
+    }
+
+    std::string data() const { return m_temp.file("data"); }
+    std::string file(const std::string& name) const { return m_temp.file(name); }
+
+    CommandResult publish(const std::string& options) {
+        return runServerCommand("publish " + data() + " " + options);
+    }
+
+    tastoria::test::TempDir m_temp;
+};
+
+TEST_F(UpdateServerTest, ServesTheLatestReleasesPageAndArchive) {
+    ServerProcess server(data(), file("serve.err"));
+    ASSERT_TRUE(server.listening());
+    EXPECT_EQ(server.client().Get("/RJ/wolnt/Update.htm")->status, 404); // nothing published
+
+    writeFile(file("links.txt"), "# the forum first\n"
+                                 "https://forum.example/vkb  点击加入键盘钢琴学院\n"
+                                 "\n"
+                                 "http://scores.example/ 曲谱下载\n");
+    CommandResult published = publish("--version '4.0.4 正式版' --number 1000.5 --archive " +
+                                      file("tastoria-4.0.4.zip") + " --links " + file("links.txt"));
+    ASSERT_EQ(published.exitCode, 0) << published.err;
+    EXPECT_EQ(published.out, "published 4.0.4 正式版 (number 1000.5) as release 1: "
+                             "tastoria-4.0.4.zip, 22 bytes, 2 banner links\n");
+
+    auto page = server.client().Get("/rj/WOLNT/update.htm");
+    ASSERT_TRUE(page);
+    const std::string archiveUrl =
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/RJ/wolnt/Update/tastoria-4.0.4.zip";
+    EXPECT_EQ(page->body, gbk("[Update]\r\ndna=4.0.4 正式版\r\ndna1=1000.5\r\nrd2=") + archiveUrl +
+                              gbk("\r\n[gg]\r\nname=点击加入键盘钢琴学院|曲谱下载\r\n"
+                                  "id=https://forum.example/vkb|http://scores.example/\r\n"));
+    auto archive = server.client().Get("/RJ/wolnt/Update/tastoria-4.0.4.zip");
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->status, 200);
+    EXPECT_EQ(archive->body, kArchive);
+    EXPECT_EQ(archive->get_header_value("Content-Length"), std::to_string(kArchive.size()));
+
+    // A newer release takes the place of the older one, whose archive is no longer offered.
+    writeFile(file("next.zip"), kArchive + "2");
+    ASSERT_EQ(publish("--version 4.0.5 --number 1000.6 --archive " + file("next.zip")).exitCode, 0);
+    EXPECT_EQ(server.client().Get("/RJ/wolnt/Update/tastoria-4.0.4.zip")->status, 404);
+    EXPECT_EQ(server.client().Get("/RJ/wolnt/Update/next.zip")->body, kArchive + "2");
+    EXPECT_EQ(server.client().Get("/RJ/wolnt/Update.htm")->body.find("[gg]"), std::string::npos);
+}
+
+TEST_F(UpdateServerTest, PublishRefusesWhatNoProgramCouldUse) {
+    writeFile(file("bad-links.txt"), "forum.example 没有地址\n");
+    writeFile(file("pipe-links.txt"), "http://a/ a|b\n");
+    writeFile(file("notes.txt"), "not an archive");
+    const std::string archive = " --archive " + file("tastoria-4.0.4.zip");
+    struct Case {
+        std::string options;
+        int exitCode;
+    } cases[] = {
+        {"--version 4.0.4 --number v5" + archive, 2},
+        {"--version 4.0.4 --number ''" + archive, 2},
+        {"--version '' --number 1000.5" + archive, 2},
+        {"--version 4.0.4" + archive, 2},
+        {"--version 4.0.4 --number 1000.5 --archive " + file("notes.txt"), 1},
+        {"--version 4.0.4 --number 1000.5 --archive " + file("none.zip"), 1},
+        {"--version 4.0.4 --number 1000.5 --links " + file("bad-links.txt") + archive, 1},
+        {"--version 4.0.4 --number 1000.5 --links " + file("pipe-links.txt") + archive, 1},
+    };
+    for (const Case& c : cases) {
+        CommandResult result = publish(c.options);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.options << "\n" << result.err;
+        EXPECT_FALSE(result.err.empty());
+    }
+    EXPECT_EQ(
+        runServerCommand("publish " + file("none") + " --version 4 --number 1" + archive).exitCode,
+        1);
+    SqliteReleaseStore::Opening opening = SqliteReleaseStore::open(data());
+    ASSERT_TRUE(opening.store);
+    EXPECT_FALSE(opening.store->latest());
+}
+
+TEST(ReleaseLinks, ReadsOneLinkALineInUtf8OrGbk) {
+    std::string error;
+    for (const std::string& text :
+         {std::string("http://a/ 论坛\r\n  # note\r\nhttps://b/x?y=1\t帮助 页面  \r\n"),
+          gbk("http://a/ 论坛\n#\nhttps://b/x?y=1 帮助 页面\n")}) {
+        std::optional<BannerLinks> links = readLinksFile(text, error);
+        ASSERT_TRUE(links) << error;
+        EXPECT_EQ(*links,
+                  (BannerLinks{{gbk("论坛"), gbk("帮助 页面")}, {"http://a/", "https://b/x?y=1"}}));
+    }
+    EXPECT_FALSE(readLinksFile("http://a/\n", error)); // no caption
+    EXPECT_NE(error.find("line 1"), std::string::npos);
+    EXPECT_EQ(servedArchiveName("/tmp/x/tastoria-4.0.4-linux x86.zip"),
+              "tastoria-4.0.4-linux_x86.zip");
+    EXPECT_EQ(servedArchiveName(".hidden.zip"), "update.hidden.zip");
+}
+
+TEST(UpdateServerPage, NamesTheArchiveAfterTheHostTheClientAsked) {
+    Release release;
+    release.version = "4.0.4";
+    release.number = "1000.5";
+    HttpRequest request;
+    request.headers = {{"host", "updates.example:8480"}};
+    EXPECT_EQ(UpdateServer::archiveUrlFor(request, "a.zip"),
+              "http://updates.example:8480/RJ/wolnt/Update/a.zip");
+    request.headers.push_back({"X-Forwarded-Proto", "https"});
+    EXPECT_EQ(UpdateServer::archiveUrlFor(request, "a.zip"),
+              "https://updates.example:8480/RJ/wolnt/Update/a.zip");
+    request.headers = {{"Host", "bad host/"}};
+    EXPECT_EQ(UpdateServer::archiveUrlFor(request, "a.zip"), "/RJ/wolnt/Update/a.zip");
+    EXPECT_EQ(UpdateServer::updatePage(release, "/a.zip"),
+              "[Update]\r\ndna=4.0.4\r\ndna1=1000.5\r\nrd2=/a.zip\r\n");
+}
+
+} // namespace
+} // namespace tastoria::server::test
