@@ -50,17 +50,13 @@ StoreAnswer<bool> PostgresCounterStore::addVisitor(const std::string& id, std::i
     if (!plainAscii(id)) {
         return {false};
     }
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<bool>::failed();
-    }
     Params params;
     params.bytes(id).integer(nowMs);
-    PostgresConnection::Result result = connection->run("visitor_add", params);
-    if (!result.ok()) {
+    std::optional<PostgresConnection::Result> result = m_pool->run("visitor_add", params);
+    if (!result) {
         return StoreAnswer<bool>::failed();
     }
-    return {result.changed() == 1};
+    return {result->changed() == 1};
 }
 
 StoreAnswer<std::optional<std::int64_t>> PostgresCounterStore::seenAndCount(const std::string& id,
@@ -70,46 +66,35 @@ StoreAnswer<std::optional<std::int64_t>> PostgresCounterStore::seenAndCount(cons
     if (!plainAscii(id)) {
         return {std::nullopt};
     }
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return Answer::failed();
-    }
     Params params;
     params.bytes(id).integer(nowMs).integer(sinceMs);
-    PostgresConnection::Result result = connection->run("visitor_seen", params);
-    if (result.rows() != 1) {
+    std::optional<PostgresConnection::Result> result = m_pool->run("visitor_seen", params);
+    if (!result || result->rows() != 1) {
         return Answer::failed();
     }
-    if (result.integer(0, 0) != 1) {
+    if (result->integer(0, 0) != 1) {
         return {std::nullopt};
     }
-    return {result.integer(0, 1) + 1};
+    return {result->integer(0, 1) + 1};
 }
 
 void PostgresCounterStore::forgetBefore(std::int64_t beforeMs) {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (connection) {
-        Params params;
-        params.integer(beforeMs);
-        connection->run("visitor_forget", params);
-    }
+    Params params;
+    params.integer(beforeMs);
+    m_pool->run("visitor_forget", params);
 }
 
 StoreAnswer<std::vector<Visitor>> PostgresCounterStore::visitors(std::int64_t sinceMs) {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<std::vector<Visitor>>::failed();
-    }
     Params params;
     params.integer(sinceMs);
-    PostgresConnection::Result result = connection->run("visitor_since", params);
-    if (!result.ok()) {
+    std::optional<PostgresConnection::Result> result = m_pool->run("visitor_since", params);
+    if (!result) {
         return StoreAnswer<std::vector<Visitor>>::failed();
     }
     StoreAnswer<std::vector<Visitor>> found;
-    found.value.reserve(static_cast<std::size_t>(result.rows()));
-    for (int row = 0; row < result.rows(); ++row) {
-        found.value.push_back({result.bytes(row, 0), result.integer(row, 1)});
+    found.value.reserve(static_cast<std::size_t>(result->rows()));
+    for (int row = 0; row < result->rows(); ++row) {
+        found.value.push_back({result->bytes(row, 0), result->integer(row, 1)});
     }
     return found;
 }

@@ -136,49 +136,25 @@ std::optional<Release> PostgresReleaseStore::publish(const Release& release,
 }
 
 StoreAnswer<std::optional<Release>> PostgresReleaseStore::latest() {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<std::optional<Release>>::failed();
-    }
-    PostgresConnection::Result result = connection->run("release_latest", Params());
-    if (!result.ok()) {
-        return StoreAnswer<std::optional<Release>>::failed();
-    }
-    if (result.rows() == 0) {
-        return {std::nullopt};
-    }
-    return {releaseAt(result, 0)};
+    return oneRowAnswer<Release>(m_pool->run("release_latest"),
+                                 [](const auto& result) { return releaseAt(result, 0); });
 }
 
 StoreAnswer<std::optional<std::string>> PostgresReleaseStore::archive(std::int64_t releaseId) {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<std::optional<std::string>>::failed();
-    }
     Params params;
     params.integer(releaseId);
-    PostgresConnection::Result result = connection->run("release_archive", params);
-    if (!result.ok()) {
-        return StoreAnswer<std::optional<std::string>>::failed();
-    }
-    if (result.rows() == 0) {
-        return {std::nullopt};
-    }
-    return {result.bytes(0, 0)};
+    return oneRowAnswer<std::string>(m_pool->run("release_archive", params),
+                                     [](const auto& result) { return result.bytes(0, 0); });
 }
 
 StoreAnswer<std::vector<Release>> PostgresReleaseStore::releases() {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<std::vector<Release>>::failed();
-    }
-    PostgresConnection::Result result = connection->run("release_all", Params());
-    if (!result.ok()) {
+    std::optional<PostgresConnection::Result> result = m_pool->run("release_all");
+    if (!result) {
         return StoreAnswer<std::vector<Release>>::failed();
     }
     StoreAnswer<std::vector<Release>> found;
-    for (int row = 0; row < result.rows(); ++row) {
-        found.value.push_back(releaseAt(result, row));
+    for (int row = 0; row < result->rows(); ++row) {
+        found.value.push_back(releaseAt(*result, row));
     }
     return found;
 }

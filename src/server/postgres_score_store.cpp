@@ -159,56 +159,38 @@ std::vector<AddResult> PostgresScoreStore::addAll(const std::vector<NewScore>& s
 }
 
 StoreAnswer<std::vector<std::string>> PostgresScoreStore::fileNames(ScoreState state) {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<std::vector<std::string>>::failed();
-    }
-    PostgresConnection::Result result = connection->run(
-        state == ScoreState::Published ? "names_published" : "names_pending", Params());
-    if (!result.ok()) {
+    std::optional<PostgresConnection::Result> result =
+        m_pool->run(state == ScoreState::Published ? "names_published" : "names_pending");
+    if (!result) {
         return StoreAnswer<std::vector<std::string>>::failed();
     }
     StoreAnswer<std::vector<std::string>> names;
-    names.value.reserve(static_cast<std::size_t>(result.rows()));
-    for (int row = 0; row < result.rows(); ++row) {
-        names.value.push_back(result.bytes(row, 0));
+    names.value.reserve(static_cast<std::size_t>(result->rows()));
+    for (int row = 0; row < result->rows(); ++row) {
+        names.value.push_back(result->bytes(row, 0));
     }
     return names;
 }
 
 StoreAnswer<std::vector<StoredScore>> PostgresScoreStore::scores(ScoreState state) {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<std::vector<StoredScore>>::failed();
-    }
-    PostgresConnection::Result result = connection->run(
-        state == ScoreState::Published ? "scores_published" : "scores_pending", Params());
-    if (!result.ok()) {
+    std::optional<PostgresConnection::Result> result =
+        m_pool->run(state == ScoreState::Published ? "scores_published" : "scores_pending");
+    if (!result) {
         return StoreAnswer<std::vector<StoredScore>>::failed();
     }
     StoreAnswer<std::vector<StoredScore>> found;
-    for (int row = 0; row < result.rows(); ++row) {
-        found.value.push_back(scoreAt(result, row));
+    for (int row = 0; row < result->rows(); ++row) {
+        found.value.push_back(scoreAt(*result, row));
     }
     return found;
 }
 
 StoreAnswer<std::optional<std::string>>
 PostgresScoreStore::publishedBytes(const std::string& fileName) {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<std::optional<std::string>>::failed();
-    }
     Params params;
     params.bytes(fileName);
-    PostgresConnection::Result result = connection->run("bytes", params);
-    if (!result.ok()) {
-        return StoreAnswer<std::optional<std::string>>::failed();
-    }
-    if (result.rows() == 0) {
-        return {std::nullopt};
-    }
-    return {result.bytes(0, 0)};
+    return oneRowAnswer<std::string>(m_pool->run("bytes", params),
+                                     [](const auto& result) { return result.bytes(0, 0); });
 }
 
 StoreAnswer<std::optional<StoredScore>>
@@ -216,20 +198,10 @@ PostgresScoreStore::changeScore(const char* statement, const std::string& checks
     if (!plainAscii(checksum)) {
         return {std::nullopt};
     }
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<std::optional<StoredScore>>::failed();
-    }
     Params params;
     params.bytes(checksum);
-    PostgresConnection::Result result = connection->run(statement, params);
-    if (!result.ok()) {
-        return StoreAnswer<std::optional<StoredScore>>::failed();
-    }
-    if (result.rows() == 0) {
-        return {std::nullopt};
-    }
-    return {scoreAt(result, 0)};
+    return oneRowAnswer<StoredScore>(m_pool->run(statement, params),
+                                     [](const auto& result) { return scoreAt(result, 0); });
 }
 
 StoreAnswer<std::optional<StoredScore>> PostgresScoreStore::approve(const std::string& checksum) {
@@ -245,25 +217,18 @@ StoreAnswer<std::optional<StoredScore>> PostgresScoreStore::remove(const std::st
 }
 
 std::int64_t PostgresScoreStore::version() {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return -1;
-    }
-    PostgresConnection::Result result = connection->run("version", Params());
-    return result.rows() == 1 ? result.integer(0, 0) : -1;
+    std::optional<PostgresConnection::Result> result = m_pool->run("version");
+    return result && result->rows() == 1 ? result->integer(0, 0) : -1;
 }
 
 StoreAnswer<RecordPage> PostgresScoreStore::records(std::int64_t from, std::size_t limit) {
-    PostgresPool::Lease connection = m_pool->acquire();
-    if (!connection) {
-        return StoreAnswer<RecordPage>::failed();
-    }
     Params params;
     params.integer(from).integer(static_cast<std::int64_t>(limit));
-    PostgresConnection::Result result = connection->run("records", params);
-    if (!result.ok()) {
+    std::optional<PostgresConnection::Result> found = m_pool->run("records", params);
+    if (!found) {
         return StoreAnswer<RecordPage>::failed();
     }
+    const PostgresConnection::Result& result = *found;
     StoreAnswer<RecordPage> page;
     page.value.next = from;
     for (int row = 0; row < result.rows(); ++row) {
