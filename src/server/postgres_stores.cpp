@@ -84,16 +84,16 @@ COMMIT;
 } // namespace
 
 PostgresStores PostgresStores::open(const std::string& url, std::size_t connections, bool create) {
-    auto failed = [](std::string error) {
+    auto failed = [](std::string why) {
         PostgresStores stores;
-        stores.error = std::move(error);
+        stores.error = std::move(why);
         return stores;
     };
     std::string shown = shownDatabaseUrl(url);
-    std::string error;
-    std::unique_ptr<PostgresConnection> connection = PostgresConnection::connect(url, error);
+    std::string why;
+    std::unique_ptr<PostgresConnection> connection = PostgresConnection::connect(url, why);
     if (!connection) {
-        return failed("cannot reach the database " + shown + ": " + error);
+        return failed("cannot reach the database " + shown + ": " + why);
     }
     if (create && !connection->execute(kSchema)) {
         return failed("cannot set up the tables in " + shown + ": " + connection->error());
