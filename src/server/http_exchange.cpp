@@ -21,6 +21,12 @@ HttpReply HttpReply::text(int status, std::string gbkText) {
     return bytes(status, kTextType, std::move(gbkText));
 }
 
+HttpReply HttpReply::unavailable(std::string gbkText) {
+    HttpReply reply = text(503, std::move(gbkText));
+    reply.headers.emplace_back("Retry-After", "5");
+    return reply;
+}
+
 HttpReply HttpReply::bytes(int status, std::string contentType, std::string data) {
     return shared(status, std::move(contentType),
                   std::make_shared<const std::string>(std::move(data)));

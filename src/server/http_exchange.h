@@ -37,6 +37,9 @@ struct HttpReply {
 
     // A reply of status with a GBK text body.
     static HttpReply text(int status, std::string gbkText);
+    // 503 with a GBK text and a Retry-After of a few seconds: the store behind the endpoint
+    // cannot be reached just now, and the client may try again shortly.
+    static HttpReply unavailable(std::string gbkText);
     static HttpReply bytes(int status, std::string contentType, std::string data);
     static HttpReply shared(int status, std::string contentType,
                             std::shared_ptr<const std::string> data);

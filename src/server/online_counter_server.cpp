@@ -27,6 +27,11 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+HttpReply counterUnavailable() {
+    static const std::string text = gbk("服务器暂时无法统计在线人数，请稍后再试。");
+    return HttpReply::unavailable(text);
+}
+
 } // namespace
 
 OnlineCounterServer::OnlineCounterServer(CounterStore& store, Clock clock)
@@ -70,7 +75,11 @@ HttpReply OnlineCounterServer::handleStartPage(const HttpRequest& request) {
     m_store.forgetBefore(now - kForgetAfter.count());
     for (int attempt = 0; attempt < kIdAttempts; ++attempt) {
         const std::string id = newVisitorId();
-        if (m_store.addVisitor(id, now)) {
+        const StoreAnswer<bool> added = m_store.addVisitor(id, now);
+        if (added.unavailable) {
+            return counterUnavailable();
+        }
+        if (added.value) {
             return HttpReply::bytes(200, kPageType,
                                     "<html><head><script type=\"text/javascript\">var Qpid=\"" +
                                         id + "\";</script></head><body></body></html>");
@@ -84,7 +93,13 @@ HttpReply OnlineCounterServer::handleCount(const HttpRequest& request) {
     std::optional<std::int64_t> count;
     if (!id.empty()) {
         const std::int64_t now = m_clock();
-        count = m_store.seenAndCount(id, now, now - kOnlineWindow.count());
+        StoreAnswer<std::optional<std::int64_t>> seen =
+            m_store.seenAndCount(id, now, now - kOnlineWindow.count());
+        if (seen.unavailable) {
+            // Not an empty count, which would make the program drop its id.
+            return counterUnavailable();
+        }
+        count = seen.value;
     }
     return HttpReply::bytes(200, kPageType,
                             "<x0>" + (count ? std::to_string(*count) : std::string()) + "</x0>");

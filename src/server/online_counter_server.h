@@ -16,8 +16,9 @@
 //                                           of visitors seen in the last kOnlineWindow as
 //                                           <x0>N</x0>; <x0></x0> for an id it does not know, so
 //                                           the client fetches a new one
-// Visitors not seen for kForgetAfter are forgotten. Handlers run on the HTTP layer's threads at
-// the same time.
+// Visitors not seen for kForgetAfter are forgotten. While the store cannot be reached, both
+// answer 503 with a short text and a Retry-After, so a program keeps its id and its last count.
+// Handlers run on the HTTP layer's threads at the same time.
 namespace tastoria::server {
 
 class OnlineCounterServer {

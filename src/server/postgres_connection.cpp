@@ -198,6 +198,31 @@ std::string PostgresConnection::error() const {
     return oneLine(PQerrorMessage(m_connection));
 }
 
+bool prepareStatements(PostgresConnection& connection,
+                       const std::vector<PostgresStatement>& statements) {
+    return std::all_of(statements.begin(), statements.end(), [&](const PostgresStatement& s) {
+        return connection.prepare(s.name, s.sql.c_str(), s.types);
+    });
+}
+
+PostgresTransaction::PostgresTransaction(PostgresConnection& connection)
+    : m_connection(connection), m_open(connection.execute("BEGIN")) {}
+
+PostgresTransaction::~PostgresTransaction() {
+    if (m_open) {
+        m_connection.execute("ROLLBACK");
+    }
+}
+
+bool PostgresTransaction::commit() {
+    m_open = false;
+    return m_connection.execute("COMMIT") && m_connection.idle();
+}
+
+bool plainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
 std::string shownDatabaseUrl(const std::string& url) {
     char* parseError = nullptr;
     PQconninfoOption* options = PQconninfoParse(url.c_str(), &parseError);

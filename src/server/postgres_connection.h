@@ -92,6 +92,42 @@ private:
     pg_conn* m_connection;
 };
 
+// A statement that every connection of a store prepares when it is made.
+struct PostgresStatement {
+    const char* name;
+    std::string sql;
+    std::vector<PostgresConnection::Type> types;
+};
+
+// Prepares statements on a connection: false when one of them fails (its tables are missing).
+bool prepareStatements(PostgresConnection& connection,
+                       const std::vector<PostgresStatement>& statements);
+
+// A transaction on one connection, rolled back unless committed.
+class PostgresTransaction {
+public:
+    explicit PostgresTransaction(PostgresConnection& connection);
+    ~PostgresTransaction();
+    PostgresTransaction(const PostgresTransaction&) = delete;
+    PostgresTransaction& operator=(const PostgresTransaction&) = delete;
+
+    bool open() const { return m_open; }
+    bool commit();
+
+private:
+    PostgresConnection& m_connection;
+    bool m_open;
+};
+
+// Whether text is printable ASCII without blanks, as checksums and visitor ids are: anything else
+// an operator types or a client sends names nothing stored, and must not reach the database as
+// text it would refuse.
+bool plainAscii(std::string_view text);
+
+// Milliseconds since the epoch on the database's clock, as SQL.
+inline constexpr const char* kDatabaseNowMs =
+    "(extract(epoch FROM clock_timestamp()) * 1000)::bigint";
+
 // A database URL fit for reports and logs: user, host, port and database, never a password.
 std::string shownDatabaseUrl(const std::string& url);
 

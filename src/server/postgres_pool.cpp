@@ -83,6 +83,19 @@ PostgresPool::Lease PostgresPool::acquire() {
     }
 }
 
+std::optional<PostgresConnection::Result>
+PostgresPool::run(const char* statement, const PostgresConnection::Params& params) {
+    Lease connection = acquire();
+    if (!connection) {
+        return std::nullopt;
+    }
+    PostgresConnection::Result result = connection->run(statement, params);
+    if (!result.ok()) {
+        return std::nullopt;
+    }
+    return result;
+}
+
 bool PostgresPool::adopt(std::unique_ptr<PostgresConnection> connection) {
     if (!m_setup(*connection)) {
         std::lock_guard lock(m_mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/postgres_connection.h"
+#include "server/store_answer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,11 @@ public:
     // A usable connection, or an empty lease when none can be had: the database cannot be
     // reached, or every connection stayed busy for the whole wait.
     Lease acquire();
+    // Runs one prepared statement on a connection of the pool: its result, nothing when no
+    // connection can be had or the statement failed.
+    std::optional<PostgresConnection::Result> run(const char* statement,
+                                                  const PostgresConnection::Params& params = {});
+
     // Takes a connection made elsewhere into the pool (the one that opened the store); false
     // when setup fails it.
     bool adopt(std::unique_ptr<PostgresConnection> connection);
@@ -76,5 +83,19 @@ private:
     std::string m_lastError;
     bool m_reachable = true;
 };
+
+// The answer of a statement that finds at most one row: unavailable when it did not run, nothing
+// when it found no row, else what read makes of the result.
+template <typename T, typename Read>
+StoreAnswer<std::optional<T>> oneRowAnswer(const std::optional<PostgresConnection::Result>& result,
+                                           Read read) {
+    if (!result) {
+        return StoreAnswer<std::optional<T>>::failed();
+    }
+    if (result->rows() == 0) {
+        return {std::nullopt};
+    }
+    return {read(*result)};
+}
 
 } // namespace tastoria::server

@@ -1,81 +1,24 @@
 #include "server/postgres_score_store.h"
 
+#include "server/postgres_stores.h"
+
 #include <algorithm>
 
 namespace tastoria::server {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
 // Rows of one restoring INSERT: nine parameters each, well within a statement's 65,535.
 constexpr std::size_t kRowsPerInsert = 500;
 
-// Several servers may run init at once: the advisory lock makes them take turns, and every
-// step is a no-op when done before. Text is GBK, so every name is bytea.
-constexpr const char* kSchema = R"sql(
-BEGIN;
-SELECT pg_advisory_xact_lock(7461737);
-CREATE SCHEMA IF NOT EXISTS tastoria;
-CREATE TABLE IF NOT EXISTS tastoria.scores (
-    checksum     text PRIMARY KEY,
-    name         bytea NOT NULL,
-    author       bytea NOT NULL,
-    category     bytea NOT NULL,
-    file_name    bytea NOT NULL,
-    state        smallint NOT NULL CHECK (state IN (0, 1)),
-    uploaded_ms  bigint NOT NULL,
-    published_ms bigint,
-    seq          bigint GENERATED ALWAYS AS IDENTITY UNIQUE,
-    bytes        bytea NOT NULL
-);
--- Score files compressed with lz4, where the server has it, take about as little room as with
--- the default and are written several times faster.
-DO $$ BEGIN
-    EXECUTE 'ALTER TABLE tastoria.scores ALTER COLUMN bytes SET COMPRESSION lz4';
-EXCEPTION WHEN OTHERS THEN NULL;
-END $$;
-CREATE INDEX IF NOT EXISTS scores_by_file_name ON tastoria.scores (file_name);
-CREATE INDEX IF NOT EXISTS scores_by_state ON tastoria.scores (state, published_ms, uploaded_ms);
-CREATE TABLE IF NOT EXISTS tastoria.changes (
-    id      integer PRIMARY KEY CHECK (id = 1),
-    version bigint NOT NULL
-);
-INSERT INTO tastoria.changes VALUES (1, 0) ON CONFLICT DO NOTHING;
-CREATE OR REPLACE FUNCTION tastoria.count_change() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    UPDATE tastoria.changes SET version = version + 1 WHERE id = 1;
-    RETURN NULL;
-END $$;
-DO $$ BEGIN
-    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'scores_changed'
-                   AND tgrelid = 'tastoria.scores'::regclass) THEN
-        CREATE TRIGGER scores_changed AFTER INSERT OR UPDATE OR DELETE ON tastoria.scores
-            FOR EACH ROW EXECUTE FUNCTION tastoria.count_change();
-    END IF;
-END $$;
-CREATE TABLE IF NOT EXISTS tastoria.store_info (
-    id             integer PRIMARY KEY CHECK (id = 1),
-    schema_version integer NOT NULL
-);
-INSERT INTO tastoria.store_info VALUES (1, 1) ON CONFLICT DO NOTHING;
-COMMIT;
-)sql";
-
-// Milliseconds since the epoch on the database's clock.
-const std::string kNowMs = "(extract(epoch FROM clock_timestamp()) * 1000)::bigint";
+const std::string kNowMs = kDatabaseNowMs;
 const std::string kScoreColumns = "name, author, category, checksum, state, uploaded_ms";
 
 using Type = PostgresConnection::Type;
 using Params = PostgresConnection::Params;
 
-struct Prepared {
-    const char* name;
-    std::string sql;
-    std::vector<Type> types;
-};
-
-const std::vector<Prepared>& preparedStatements() {
-    static const std::vector<Prepared> statements = {
+const std::vector<PostgresStatement>& preparedStatements() {
+    static const std::vector<PostgresStatement> statements = {
         {"add",
          "INSERT INTO tastoria.scores (checksum, name, author, category, file_name, state, "
          "uploaded_ms, published_ms, bytes) SELECT $1, $2, $3, $4, $5, $6, now_ms, "
@@ -127,13 +70,6 @@ const std::vector<Prepared>& preparedStatements() {
     return statements;
 }
 
-bool prepareAll(PostgresConnection& connection) {
-    return std::all_of(
-        preparedStatements().begin(), preparedStatements().end(), [&](const Prepared& statement) {
-            return connection.prepare(statement.name, statement.sql.c_str(), statement.types);
-        });
-}
-
 std::int64_t stateValue(ScoreState state) {
     return state == ScoreState::Published ? 1 : 0;
 }
@@ -149,79 +85,24 @@ StoredScore scoreAt(const PostgresConnection::Result& result, int row) {
                        stateOf(result.integer(row, 4)), result.integer(row, 5)};
 }
 
-// Checksums are printable ASCII; anything else an operator types names no score, and must not
-// reach the database as text it would refuse.
-bool plainAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
-}
-
-// Ends a transaction that was not committed by rolling it back.
-class Transaction {
-public:
-    explicit Transaction(PostgresConnection& connection)
-        : m_connection(connection), m_open(connection.execute("BEGIN")) {}
-    ~Transaction() {
-        if (m_open) {
-            m_connection.execute("ROLLBACK");
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool open() const { return m_open; }
-    bool commit() {
-        m_open = false;
-        return m_connection.execute("COMMIT") && m_connection.idle();
-    }
-
-private:
-    PostgresConnection& m_connection;
-    bool m_open;
-};
-
 } // namespace
 
-PostgresScoreStore::PostgresScoreStore(const std::string& url, std::size_t connections)
-    : m_pool(url, connections, prepareAll) {}
+PostgresScoreStore::PostgresScoreStore(std::shared_ptr<PostgresPool> pool)
+    : m_pool(std::move(pool)) {}
+
+bool PostgresScoreStore::prepare(PostgresConnection& connection) {
+    return prepareStatements(connection, preparedStatements());
+}
 
 PostgresScoreStore::Opening PostgresScoreStore::create(const std::string& url) {
-    return openWith(url, 1, true);
+    PostgresStores stores = PostgresStores::open(url, 1, true);
+    return {std::move(stores.scores), std::move(stores.error)};
 }
 
 PostgresScoreStore::Opening PostgresScoreStore::open(const std::string& url,
                                                      std::size_t connections) {
-    return openWith(url, connections, false);
-}
-
-PostgresScoreStore::Opening PostgresScoreStore::openWith(const std::string& url,
-                                                         std::size_t connections, bool create) {
-    std::string shown = shownDatabaseUrl(url);
-    std::string error;
-    std::unique_ptr<PostgresConnection> connection = PostgresConnection::connect(url, error);
-    if (!connection) {
-        return {nullptr, "cannot reach the database " + shown + ": " + error};
-    }
-    if (create && !connection->execute(kSchema)) {
-        return {nullptr, "cannot set up the tables in " + shown + ": " + connection->error()};
-    }
-    PostgresConnection::Result info =
-        connection->query("SELECT schema_version FROM tastoria.store_info WHERE id = 1");
-    if (!info.ok()) {
-        std::string code = info.errorCode();
-        if (code == "42P01" || code == "3F000") { // no such table, no such schema
-            return {nullptr, shown + " holds no score server tables (make them with init --store "
-                                     "first)"};
-        }
-        return {nullptr, "cannot read " + shown + ": " + connection->error()};
-    }
-    if (info.rows() != 1 || info.integer(0, 0) != kSchemaVersion) {
-        return {nullptr, shown + " holds score server tables of another version"};
-    }
-    std::unique_ptr<PostgresScoreStore> store(new PostgresScoreStore(url, connections));
-    if (!store->m_pool.adopt(std::move(connection))) {
-        return {nullptr, "cannot use the tables in " + shown + ": " + store->m_pool.lastError()};
-    }
-    return {std::move(store), {}};
+    PostgresStores stores = PostgresStores::open(url, connections, false);
+    return {std::move(stores.scores), std::move(stores.error)};
 }
 
 AddResult PostgresScoreStore::insert(PostgresConnection& connection, const NewScore& score,
@@ -248,7 +129,7 @@ AddResult PostgresScoreStore::insert(PostgresConnection& connection, const NewSc
 
 AddResult PostgresScoreStore::add(const ServerFileName& fileName, const std::string& bytes,
                                   ScoreState state) {
-    PostgresPool::Lease connection = m_pool.acquire();
+    PostgresPool::Lease connection = m_pool->acquire();
     if (!connection) {
         return AddResult::Failed;
     }
@@ -259,11 +140,11 @@ AddResult PostgresScoreStore::add(const ServerFileName& fileName, const std::str
 std::vector<AddResult> PostgresScoreStore::addAll(const std::vector<NewScore>& scores,
                                                   ScoreState state) {
     std::vector<AddResult> failed(scores.size(), AddResult::Failed);
-    PostgresPool::Lease connection = m_pool.acquire();
+    PostgresPool::Lease connection = m_pool->acquire();
     if (!connection) {
         return failed;
     }
-    Transaction transaction(*connection);
+    PostgresTransaction transaction(*connection);
     if (!transaction.open()) {
         return failed;
     }
@@ -278,56 +159,38 @@ std::vector<AddResult> PostgresScoreStore::addAll(const std::vector<NewScore>& s
 }
 
 StoreAnswer<std::vector<std::string>> PostgresScoreStore::fileNames(ScoreState state) {
-    PostgresPool::Lease connection = m_pool.acquire();
-    if (!connection) {
-        return StoreAnswer<std::vector<std::string>>::failed();
-    }
-    PostgresConnection::Result result = connection->run(
-        state == ScoreState::Published ? "names_published" : "names_pending", Params());
-    if (!result.ok()) {
+    std::optional<PostgresConnection::Result> result =
+        m_pool->run(state == ScoreState::Published ? "names_published" : "names_pending");
+    if (!result) {
         return StoreAnswer<std::vector<std::string>>::failed();
     }
     StoreAnswer<std::vector<std::string>> names;
-    names.value.reserve(static_cast<std::size_t>(result.rows()));
-    for (int row = 0; row < result.rows(); ++row) {
-        names.value.push_back(result.bytes(row, 0));
+    names.value.reserve(static_cast<std::size_t>(result->rows()));
+    for (int row = 0; row < result->rows(); ++row) {
+        names.value.push_back(result->bytes(row, 0));
     }
     return names;
 }
 
 StoreAnswer<std::vector<StoredScore>> PostgresScoreStore::scores(ScoreState state) {
-    PostgresPool::Lease connection = m_pool.acquire();
-    if (!connection) {
-        return StoreAnswer<std::vector<StoredScore>>::failed();
-    }
-    PostgresConnection::Result result = connection->run(
-        state == ScoreState::Published ? "scores_published" : "scores_pending", Params());
-    if (!result.ok()) {
+    std::optional<PostgresConnection::Result> result =
+        m_pool->run(state == ScoreState::Published ? "scores_published" : "scores_pending");
+    if (!result) {
         return StoreAnswer<std::vector<StoredScore>>::failed();
     }
     StoreAnswer<std::vector<StoredScore>> found;
-    for (int row = 0; row < result.rows(); ++row) {
-        found.value.push_back(scoreAt(result, row));
+    for (int row = 0; row < result->rows(); ++row) {
+        found.value.push_back(scoreAt(*result, row));
     }
     return found;
 }
 
 StoreAnswer<std::optional<std::string>>
 PostgresScoreStore::publishedBytes(const std::string& fileName) {
-    PostgresPool::Lease connection = m_pool.acquire();
-    if (!connection) {
-        return StoreAnswer<std::optional<std::string>>::failed();
-    }
     Params params;
     params.bytes(fileName);
-    PostgresConnection::Result result = connection->run("bytes", params);
-    if (!result.ok()) {
-        return StoreAnswer<std::optional<std::string>>::failed();
-    }
-    if (result.rows() == 0) {
-        return {std::nullopt};
-    }
-    return {result.bytes(0, 0)};
+    return oneRowAnswer<std::string>(m_pool->run("bytes", params),
+                                     [](const auto& result) { return result.bytes(0, 0); });
 }
 
 StoreAnswer<std::optional<StoredScore>>
@@ -335,20 +198,10 @@ PostgresScoreStore::changeScore(const char* statement, const std::string& checks
     if (!plainAscii(checksum)) {
         return {std::nullopt};
     }
-    PostgresPool::Lease connection = m_pool.acquire();
-    if (!connection) {
-        return StoreAnswer<std::optional<StoredScore>>::failed();
-    }
     Params params;
     params.bytes(checksum);
-    PostgresConnection::Result result = connection->run(statement, params);
-    if (!result.ok()) {
-        return StoreAnswer<std::optional<StoredScore>>::failed();
-    }
-    if (result.rows() == 0) {
-        return {std::nullopt};
-    }
-    return {scoreAt(result, 0)};
+    return oneRowAnswer<StoredScore>(m_pool->run(statement, params),
+                                     [](const auto& result) { return scoreAt(result, 0); });
 }
 
 StoreAnswer<std::optional<StoredScore>> PostgresScoreStore::approve(const std::string& checksum) {
@@ -364,25 +217,18 @@ StoreAnswer<std::optional<StoredScore>> PostgresScoreStore::remove(const std::st
 }
 
 std::int64_t PostgresScoreStore::version() {
-    PostgresPool::Lease connection = m_pool.acquire();
-    if (!connection) {
-        return -1;
-    }
-    PostgresConnection::Result result = connection->run("version", Params());
-    return result.rows() == 1 ? result.integer(0, 0) : -1;
+    std::optional<PostgresConnection::Result> result = m_pool->run("version");
+    return result && result->rows() == 1 ? result->integer(0, 0) : -1;
 }
 
 StoreAnswer<RecordPage> PostgresScoreStore::records(std::int64_t from, std::size_t limit) {
-    PostgresPool::Lease connection = m_pool.acquire();
-    if (!connection) {
-        return StoreAnswer<RecordPage>::failed();
-    }
     Params params;
     params.integer(from).integer(static_cast<std::int64_t>(limit));
-    PostgresConnection::Result result = connection->run("records", params);
-    if (!result.ok()) {
+    std::optional<PostgresConnection::Result> found = m_pool->run("records", params);
+    if (!found) {
         return StoreAnswer<RecordPage>::failed();
     }
+    const PostgresConnection::Result& result = *found;
     StoreAnswer<RecordPage> page;
     page.value.next = from;
     for (int row = 0; row < result.rows(); ++row) {
@@ -398,11 +244,11 @@ StoreAnswer<RecordPage> PostgresScoreStore::records(std::int64_t from, std::size
 }
 
 StoreAnswer<std::size_t> PostgresScoreStore::restore(const std::vector<ScoreRecord>& records) {
-    PostgresPool::Lease connection = m_pool.acquire();
+    PostgresPool::Lease connection = m_pool->acquire();
     if (!connection) {
         return StoreAnswer<std::size_t>::failed();
     }
-    Transaction transaction(*connection);
+    PostgresTransaction transaction(*connection);
     if (!transaction.open()) {
         return StoreAnswer<std::size_t>::failed();
     }

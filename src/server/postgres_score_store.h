@@ -24,13 +24,14 @@ public:
         std::unique_ptr<PostgresScoreStore> store; // empty on failure
         std::string error;                         // why, for the operator (no password)
     };
-    // Connects and makes the schema and its tables where they are missing; safe to run again
-    // and from several machines at once.
+    // The score store of PostgresStores::open, without the others.
     static Opening create(const std::string& url);
-    // Connects to a database that create() has set up. Fails with the reason when it cannot be
-    // reached or holds no tables of this version. connections: how many requests may use the
-    // store at once.
     static Opening open(const std::string& url, std::size_t connections = 1);
+
+    // On a pool whose connections prepare() has readied.
+    explicit PostgresScoreStore(std::shared_ptr<PostgresPool> pool);
+    // Prepares the store's statements on a new connection of the pool.
+    static bool prepare(PostgresConnection& connection);
 
     AddResult add(const ServerFileName& fileName, const std::string& bytes,
                   ScoreState state) override;
@@ -46,8 +47,6 @@ public:
     StoreAnswer<std::size_t> restore(const std::vector<ScoreRecord>& records) override;
 
 private:
-    PostgresScoreStore(const std::string& url, std::size_t connections);
-    static Opening openWith(const std::string& url, std::size_t connections, bool create);
     // approve, reject and remove: one statement that changes the score and gives it back.
     StoreAnswer<std::optional<StoredScore>> changeScore(const char* statement,
                                                         const std::string& checksum);
@@ -55,7 +54,7 @@ private:
     static AddResult insert(PostgresConnection& connection, const NewScore& score,
                             ScoreState state);
 
-    PostgresPool m_pool;
+    std::shared_ptr<PostgresPool> m_pool;
 };
 
 } // namespace tastoria::server

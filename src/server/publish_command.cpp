@@ -1,7 +1,6 @@
 #include "server/publish_command.h"
 
 #include "server/server_commands.h"
-#include "server/sqlite_release_store.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 #include "text/profile.h"
@@ -13,7 +12,8 @@
 namespace tastoria::server {
 namespace {
 
-// SQLite keeps a value of at most 1e9 bytes; an update archive is a few tens of megabytes.
+// SQLite and PostgreSQL keep a value of at most about 1 GB; an update archive is a few tens of
+// megabytes.
 constexpr std::size_t kArchiveLimit = std::size_t{512} << 20;
 constexpr std::size_t kVersionLimit = 200;
 constexpr std::string_view kZipMagic = "PK\x03\x04";
@@ -134,14 +134,14 @@ int publishRelease(const PublishOptions& options, std::ostream& out, std::ostrea
     }
     release.archiveName = servedArchiveName(options.archive);
 
-    SqliteReleaseStore::Opening opening = SqliteReleaseStore::open(options.dataFolder);
-    if (!opening.store) {
+    OpenedStore opening = options.store.open();
+    if (!opening.releases) {
         err << "tastoria-server: " << opening.error << "\n";
         return kExitFailed;
     }
-    std::optional<Release> stored = opening.store->publish(release, *archive);
+    std::optional<Release> stored = opening.releases->publish(release, *archive);
     if (!stored) {
-        err << "tastoria-server: could not store the release in " << options.dataFolder << "\n";
+        err << "tastoria-server: could not store the release in " << options.store.shown() << "\n";
         return kExitFailed;
     }
     out << "published " << gbkToUtf8(stored->version) << " (number " << stored->number

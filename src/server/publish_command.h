@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/update_page.h"
+#include "server/store_location.h"
 
 #include <iosfwd>
 #include <optional>
@@ -9,7 +10,7 @@
 namespace tastoria::server {
 
 struct PublishOptions {
-    std::string dataFolder;
+    StoreLocation store;
     std::string version; // UTF-8, what users are told
     std::string number;  // the version number the programs compare with their own
     std::string archive; // the update archive: the portable release archive
@@ -26,8 +27,8 @@ std::optional<BannerLinks> readLinksFile(const std::string& text, std::string& e
 // but letters, digits and ". _ + -" made "_".
 std::string servedArchiveName(const std::string& path);
 
-// Stores a release in the data folder, the latest from now on, and reports it to out; problems
-// go to err. Gives the exit status of tastoria-server.
+// Stores a release in the store, the latest from now on, and reports it to out; problems go to
+// err. Gives the exit status of tastoria-server.
 int publishRelease(const PublishOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace tastoria::server

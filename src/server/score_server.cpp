@@ -14,16 +14,9 @@ constexpr std::string_view kUploadPath = "/rj/wolnt/qp/vkb_update_api1.0.asp";
 
 constexpr const char* kTextType = "text/html; charset=GBK";
 
-// The reply while the store cannot be read: the client may try again shortly.
-HttpReply unavailableReply(std::string gbkText) {
-    HttpReply reply = HttpReply::text(503, std::move(gbkText));
-    reply.headers.emplace_back("Retry-After", "5");
-    return reply;
-}
-
 HttpReply libraryUnavailable() {
     static const std::string text = gbk("服务器暂时无法读取曲谱库，请稍后再试。");
-    return unavailableReply(text);
+    return HttpReply::unavailable(text);
 }
 
 } // namespace
@@ -76,7 +69,7 @@ HttpReply ScoreServer::handleUpload(const HttpRequest& request) {
     case AddResult::Failed:
         break;
     }
-    return unavailableReply(uploadReplyText(UploadReply::StoreFailed));
+    return HttpReply::unavailable(uploadReplyText(UploadReply::StoreFailed));
 }
 
 std::shared_ptr<const std::string> ScoreServer::listReply(ScoreState state) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/server_file_name.h"
+#include "server/store_answer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,15 +40,6 @@ struct ScoreRecord {
 struct RecordPage {
     std::vector<ScoreRecord> records;
     std::int64_t next = 0;
-};
-
-// What a store answers: the value, or that it could not answer at all because its database is
-// unreachable or failing. Callers report that as "try again later", never as "none" or "empty".
-template <typename T> struct StoreAnswer {
-    T value{};
-    bool unavailable = false;
-
-    static StoreAnswer failed() { return StoreAnswer{T{}, true}; }
 };
 
 // The outcome of adding a score; Failed when the store could not take it.

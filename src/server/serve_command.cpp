@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <optional>
 #include <ostream>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -60,16 +59,10 @@ int serveScores(const ServeOptions& options, std::ostream& out, std::ostream& er
     EndpointRoutes routes;
     ScoreServer scores(*opening.store);
     scores.install(routes);
-    std::optional<UpdateServer> updates;
-    if (opening.releases) {
-        updates.emplace(*opening.releases);
-        updates->install(routes);
-    }
-    std::optional<OnlineCounterServer> counter;
-    if (opening.counter) {
-        counter.emplace(*opening.counter);
-        counter->install(routes);
-    }
+    UpdateServer updates(*opening.releases);
+    updates.install(routes);
+    OnlineCounterServer counter(*opening.counter);
+    counter.install(routes);
     HttpListener http(routes, withinDescriptorLimit(options.limits));
 
     int port = http.bind(options.bindAddress, options.port);

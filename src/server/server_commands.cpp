@@ -1,6 +1,7 @@
 #include "server/server_commands.h"
 
 #include "library/score_file_format.h"
+#include "server/online_counter_server.h"
 #include "server/publish_command.h"
 #include "server/serve_command.h"
 #include "server/store_copy.h"
@@ -32,8 +33,8 @@ constexpr const char* kUsage =
     "       tastoria-server remove [DATA | --store URL] CHECKSUM...\n"
     "       tastoria-server import [DATA | --store URL] FILE.vkb...\n"
     "       tastoria-server migrate DATA [--store URL]\n"
-    "       tastoria-server publish DATA --version TEXT --number N --archive FILE.zip\n"
-    "                               [--links FILE]\n"
+    "       tastoria-server publish [DATA | --store URL] --version TEXT --number N\n"
+    "                               --archive FILE.zip [--links FILE]\n"
     "\n"
     "A score server for Tastoria. DATA is the folder of its database (init makes it). Servers\n"
     "on several machines share one library when they use one PostgreSQL database instead:\n"
@@ -43,8 +44,9 @@ constexpr const char* kUsage =
     "and stops on SIGTERM or Ctrl-C. Uploads wait for review: pending lists them, approve\n"
     "publishes them, reject drops them. import publishes score files at once, each named by\n"
     "its file name; remove takes a score out of the library. migrate copies the scores of\n"
-    "DATA that the database lacks into it, with their state and times; after an interruption\n"
-    "it copies the rest. It ends with the counts of both.\n"
+    "DATA that the database lacks into it, with their state and times, then its releases and\n"
+    "the counter's visitors of the last day; after an interruption it copies the rest. It ends\n"
+    "with the counts of both.\n"
     "\n"
     "The same server offers updates and counts the users online. publish stores a release,\n"
     "which serve then offers on its update page: TEXT is what users are told, N the version\n"
@@ -54,7 +56,8 @@ constexpr const char* kUsage =
     "blanks, its caption. The archive of an earlier release is no longer offered.\n"
     "\n"
     "Options:\n"
-    "  --store URL  the PostgreSQL database of the scores, instead of a data folder\n"
+    "  --store URL  the PostgreSQL database of the scores, the releases and the counter,\n"
+    "               instead of a data folder\n"
     "  --port N     the TCP port serve listens on (8480; 0 picks a free one and prints it)\n"
     "  --bind ADDR  the address serve listens on (127.0.0.1; 0.0.0.0 for every interface)\n"
     "  --version TEXT, --number N, --archive FILE.zip, --links FILE   the release publish\n"
@@ -416,8 +419,48 @@ void printCount(std::ostream& out, const std::string& shown, const StoreCount& c
     out << shown << ": " << count.pending << " pending, " << count.published << " published\n";
 }
 
-// Copies a store (a data folder) into another (a database), printing its progress at most once
-// a second, then compares the counts of both.
+std::int64_t systemMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The counts of migrate's end report: the scores of both stores, their releases and the
+// source's recent visitors that the target holds. Prints them and says whether they match.
+bool compareCounts(OpenedStore& from, OpenedStore& to, const std::string& fromShown,
+                   const std::string& toShown, std::int64_t visitorsSince, std::ostream& out,
+                   std::ostream& err) {
+    std::optional<StoreCount> sourceCount = countScores(*from.store);
+    std::optional<StoreCount> targetCount = countScores(*to.store);
+    std::optional<std::size_t> sourceReleases = countReleases(*from.releases);
+    std::optional<std::size_t> targetReleases = countReleases(*to.releases);
+    std::optional<VisitorCount> visitors =
+        countVisitorsHeld(*from.counter, *to.counter, visitorsSince);
+    if (!sourceCount || !sourceReleases) {
+        err << "tastoria-server: cannot count what " << fromShown << " holds\n";
+        return false;
+    }
+    if (!targetCount || !targetReleases || !visitors) {
+        err << "tastoria-server: cannot count what " << toShown << " holds\n";
+        return false;
+    }
+    printCount(out, fromShown, *sourceCount);
+    printCount(out, toShown, *targetCount);
+    out << fromShown << ": " << *sourceReleases << " releases, " << visitors->source
+        << " visitors seen in the last day\n"
+        << toShown << ": " << *targetReleases << " releases, " << visitors->held
+        << " of those visitors\n";
+    if (*sourceCount != *targetCount || *sourceReleases != *targetReleases ||
+        visitors->held != visitors->source) {
+        err << "tastoria-server: the counts differ\n";
+        return false;
+    }
+    out << "the counts match\n";
+    return true;
+}
+
+// Copies a store (a data folder) into another (a database): the scores, printing their progress
+// at most once a second, then the releases and the recent visitors; then compares the counts of
+// both.
 int migrateCommand(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     std::optional<StoreLocation> target = takeStoreOption(args);
     if (target && target->empty()) {
@@ -428,8 +471,9 @@ int migrateCommand(std::vector<std::string> args, std::ostream& out, std::ostrea
         return kExitUsage;
     }
     StoreLocation source(args[0]);
-    std::unique_ptr<ScoreStore> from = openStore(source, err);
-    if (!from) {
+    OpenedStore from = source.open();
+    if (!from.store) {
+        err << "tastoria-server: " << from.error << "\n";
         return kExitFailed;
     }
     OpenedStore to = target->create();
@@ -439,37 +483,42 @@ int migrateCommand(std::vector<std::string> args, std::ostream& out, std::ostrea
     }
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastReport;
-    CopyReport report =
-        copyMissingScores(*from, *to.store, [&](std::size_t done, std::size_t missing) {
+    CopyReport scores =
+        copyMissingScores(*from.store, *to.store, [&](std::size_t done, std::size_t missing) {
             if (done == missing || Clock::now() - lastReport >= std::chrono::seconds(1)) {
                 out << "copied " << done << " of " << missing << " scores\n" << std::flush;
                 lastReport = Clock::now();
             }
         });
-    if (!report.error.empty()) {
-        err << "tastoria-server: " << report.error << "; " << report.copied
+    if (!scores.error.empty()) {
+        err << "tastoria-server: " << scores.error << "; " << scores.copied
             << " scores were copied, run migrate again to copy the rest\n";
         return kExitFailed;
     }
-    if (report.missing == 0) {
-        out << "nothing to copy: " << target->shown() << " holds every score of " << source.shown()
-            << "\n";
+    CopyReport releases = copyMissingReleases(*from.releases, *to.releases);
+    if (releases.missing > 0 || !releases.error.empty()) {
+        out << "copied " << releases.copied << " of " << releases.missing << " releases\n";
     }
-    std::optional<StoreCount> sourceCount = countScores(*from);
-    std::optional<StoreCount> targetCount = countScores(*to.store);
-    if (!sourceCount || !targetCount) {
-        err << "tastoria-server: cannot count the scores of "
-            << (sourceCount ? target->shown() : source.shown()) << "\n";
-        return kExitFailed;
+    const std::int64_t visitorsSince = systemMs() - OnlineCounterServer::kForgetAfter.count();
+    CopyReport visitors = releases.error.empty()
+                              ? copyRecentVisitors(*from.counter, *to.counter, visitorsSince)
+                              : CopyReport{};
+    if (visitors.missing > 0) {
+        out << "copied " << visitors.copied << " of " << visitors.missing << " visitors\n";
     }
-    printCount(out, source.shown(), *sourceCount);
-    printCount(out, target->shown(), *targetCount);
-    if (*sourceCount != *targetCount) {
-        err << "tastoria-server: the counts differ\n";
-        return kExitFailed;
+    for (const std::string& error : {releases.error, visitors.error}) {
+        if (!error.empty()) {
+            err << "tastoria-server: " << error << "; run migrate again to copy the rest\n";
+            return kExitFailed;
+        }
     }
-    out << "the counts match\n";
-    return kExitOk;
+    if (scores.missing == 0 && releases.missing == 0 && visitors.missing == 0) {
+        out << "nothing to copy: " << target->shown() << " holds every score, release and "
+            << "recent visitor of " << source.shown() << "\n";
+    }
+    return compareCounts(from, to, source.shown(), target->shown(), visitorsSince, out, err)
+               ? kExitOk
+               : kExitFailed;
 }
 
 int publishCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -478,6 +527,7 @@ int publishCommand(const std::vector<std::string>& args, std::ostream& out, std:
                                                            {"--number", &options.number},
                                                            {"--archive", &options.archive},
                                                            {"--links", &options.links}};
+    std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         bool known = false;
         for (const auto& [option, value] : values) {
@@ -487,20 +537,20 @@ int publishCommand(const std::vector<std::string>& args, std::ostream& out, std:
                 break;
             }
         }
-        if (known) {
-            continue;
+        if (!known) {
+            rest.push_back(args[i]);
         }
-        if (!options.dataFolder.empty() || args[i].starts_with("--")) {
-            err << kUsage;
-            return kExitUsage;
-        }
-        options.dataFolder = args[i];
     }
-    if (options.dataFolder.empty() || options.version.empty() || options.number.empty() ||
-        options.archive.empty()) {
-        err << kUsage;
+    std::optional<StoreLocation> location = takeStore(rest, false, err);
+    if (!location) {
         return kExitUsage;
     }
+    if (!rest.empty() || options.version.empty() || options.number.empty() ||
+        options.archive.empty()) {
+        usage(err);
+        return kExitUsage;
+    }
+    options.store = *location;
     return publishRelease(options, out, err);
 }
 

@@ -24,37 +24,45 @@ SqliteCounterStore::Opening SqliteCounterStore::open(const std::string& dataFold
     return {std::unique_ptr<SqliteCounterStore>(new SqliteCounterStore(std::move(db))), {}};
 }
 
-bool SqliteCounterStore::addVisitor(const std::string& id, std::int64_t nowMs) {
+StoreAnswer<bool> SqliteCounterStore::addVisitor(const std::string& id, std::int64_t nowMs) {
     std::lock_guard lock(m_mutex);
-    SqliteStatement insert(m_db.get(), "INSERT INTO visitors (id, last_seen_ms) VALUES (?, ?)");
+    SqliteStatement insert(m_db.get(), "INSERT INTO visitors (id, last_seen_ms) VALUES (?, ?) "
+                                       "ON CONFLICT (id) DO NOTHING");
     insert.bindText(1, id);
     insert.bind(2, nowMs);
-    return insert.step() == SQLITE_DONE;
+    if (insert.step() != SQLITE_DONE) {
+        return StoreAnswer<bool>::failed();
+    }
+    return {sqlite3_changes(m_db.get()) == 1};
 }
 
-std::optional<std::int64_t>
+StoreAnswer<std::optional<std::int64_t>>
 SqliteCounterStore::seenAndCount(const std::string& id, std::int64_t nowMs, std::int64_t sinceMs) {
+    using Answer = StoreAnswer<std::optional<std::int64_t>>;
     std::lock_guard lock(m_mutex);
     SqliteTransaction transaction(m_db.get());
     if (!transaction.open()) {
-        return std::nullopt;
+        return Answer::failed();
     }
     SqliteStatement seen(m_db.get(), "UPDATE visitors SET last_seen_ms = ? WHERE id = ?");
     seen.bind(1, nowMs);
     seen.bindText(2, id);
-    if (seen.step() != SQLITE_DONE || sqlite3_changes(m_db.get()) != 1) {
-        return std::nullopt;
+    if (seen.step() != SQLITE_DONE) {
+        return Answer::failed();
+    }
+    if (sqlite3_changes(m_db.get()) != 1) {
+        return {std::nullopt};
     }
     SqliteStatement count(m_db.get(), "SELECT COUNT(*) FROM visitors WHERE last_seen_ms >= ?");
     count.bind(1, sinceMs);
     if (count.step() != SQLITE_ROW) {
-        return std::nullopt;
+        return Answer::failed();
     }
     const std::int64_t visitors = count.integer(0);
     if (!transaction.commit()) {
-        return std::nullopt;
+        return Answer::failed();
     }
-    return visitors;
+    return {visitors};
 }
 
 void SqliteCounterStore::forgetBefore(std::int64_t beforeMs) {
@@ -62,6 +70,38 @@ void SqliteCounterStore::forgetBefore(std::int64_t beforeMs) {
     SqliteStatement forget(m_db.get(), "DELETE FROM visitors WHERE last_seen_ms < ?");
     forget.bind(1, beforeMs);
     forget.step();
+}
+
+StoreAnswer<std::vector<Visitor>> SqliteCounterStore::visitors(std::int64_t sinceMs) {
+    std::lock_guard lock(m_mutex);
+    SqliteStatement query(m_db.get(),
+                          "SELECT id, last_seen_ms FROM visitors WHERE last_seen_ms >= ?");
+    query.bind(1, sinceMs);
+    StoreAnswer<std::vector<Visitor>> found;
+    int step = SQLITE_ROW;
+    while ((step = query.step()) == SQLITE_ROW) {
+        found.value.push_back({query.bytes(0), query.integer(1)});
+    }
+    return step == SQLITE_DONE ? found : StoreAnswer<std::vector<Visitor>>::failed();
+}
+
+bool SqliteCounterStore::restoreVisitors(const std::vector<Visitor>& visitors) {
+    std::lock_guard lock(m_mutex);
+    SqliteTransaction transaction(m_db.get());
+    if (!transaction.open()) {
+        return false;
+    }
+    for (const Visitor& visitor : visitors) {
+        SqliteStatement insert(m_db.get(), "INSERT INTO visitors (id, last_seen_ms) VALUES (?, ?) "
+                                           "ON CONFLICT (id) DO UPDATE SET last_seen_ms = "
+                                           "max(last_seen_ms, excluded.last_seen_ms)");
+        insert.bindText(1, visitor.id);
+        insert.bind(2, visitor.lastSeenMs);
+        if (insert.step() != SQLITE_DONE) {
+            return false;
+        }
+    }
+    return transaction.commit();
 }
 
 } // namespace tastoria::server

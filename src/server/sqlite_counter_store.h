@@ -22,10 +22,12 @@ public:
     // table when it has none yet.
     static Opening open(const std::string& dataFolder);
 
-    bool addVisitor(const std::string& id, std::int64_t nowMs) override;
-    std::optional<std::int64_t> seenAndCount(const std::string& id, std::int64_t nowMs,
-                                             std::int64_t sinceMs) override;
+    StoreAnswer<bool> addVisitor(const std::string& id, std::int64_t nowMs) override;
+    StoreAnswer<std::optional<std::int64_t>> seenAndCount(const std::string& id, std::int64_t nowMs,
+                                                          std::int64_t sinceMs) override;
     void forgetBefore(std::int64_t beforeMs) override;
+    StoreAnswer<std::vector<Visitor>> visitors(std::int64_t sinceMs) override;
+    bool restoreVisitors(const std::vector<Visitor>& visitors) override;
 
 private:
     explicit SqliteCounterStore(SqliteConnection db) : m_db(std::move(db)) {}

@@ -22,11 +22,17 @@ public:
     static Opening open(const std::string& dataFolder);
 
     std::optional<Release> publish(const Release& release, const std::string& archive) override;
-    std::optional<Release> latest() override;
-    std::optional<std::string> archive(std::int64_t releaseId) override;
+    StoreAnswer<std::optional<Release>> latest() override;
+    StoreAnswer<std::optional<std::string>> archive(std::int64_t releaseId) override;
+    StoreAnswer<std::vector<Release>> releases() override;
+    StoreAnswer<bool> restore(const Release& release,
+                              const std::optional<std::string>& archive) override;
 
 private:
     explicit SqliteReleaseStore(SqliteConnection db) : m_db(std::move(db)) {}
+    // Inserts a release inside the caller's transaction and drops every archive but the latest
+    // release's; the release's id, 0 on failure.
+    std::int64_t insert(const Release& release, const std::optional<std::string>& archive);
 
     SqliteConnection m_db;
     std::mutex m_mutex;

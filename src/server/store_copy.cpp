@@ -1,5 +1,7 @@
 #include "server/store_copy.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tastoria::server {
@@ -8,6 +10,27 @@ namespace {
 
 // Scores read and written in one step: a few megabytes of score files at most.
 constexpr std::size_t kBatch = 500;
+// Visitors written in one step.
+constexpr std::size_t kVisitorBatch = 5000;
+
+bool sameRelease(const Release& a, const Release& b) {
+    return a.publishedMs == b.publishedMs && a.version == b.version && a.number == b.number &&
+           a.archiveName == b.archiveName;
+}
+
+// The visitors of a store seen at sinceMs or later, by id; nothing when it cannot be read.
+std::optional<std::unordered_map<std::string, std::int64_t>> visitorsOf(CounterStore& store,
+                                                                        std::int64_t sinceMs) {
+    StoreAnswer<std::vector<Visitor>> visitors = store.visitors(sinceMs);
+    if (visitors.unavailable) {
+        return std::nullopt;
+    }
+    std::unordered_map<std::string, std::int64_t> byId;
+    for (const Visitor& visitor : visitors.value) {
+        byId.emplace(visitor.id, visitor.lastSeenMs);
+    }
+    return byId;
+}
 
 // The checksums of a store's scores in both states; nothing when it cannot be read.
 std::optional<std::unordered_set<std::string>> checksumsOf(ScoreStore& store) {
@@ -78,6 +101,92 @@ CopyReport copyMissingScores(ScoreStore& from, ScoreStore& to,
         progress(done, report.missing);
     }
     return report;
+}
+
+CopyReport copyMissingReleases(ReleaseStore& from, ReleaseStore& to) {
+    CopyReport report;
+    StoreAnswer<std::vector<Release>> wanted = from.releases();
+    StoreAnswer<std::vector<Release>> present = to.releases();
+    if (wanted.unavailable || present.unavailable) {
+        report.error = present.unavailable ? "cannot read the target's releases"
+                                           : "cannot read the releases to copy";
+        return report;
+    }
+    std::vector<const Release*> missing;
+    for (const Release& release : wanted.value) {
+        auto same = [&](const Release& stored) {
+            return sameRelease(stored, release);
+        };
+        if (std::none_of(present.value.begin(), present.value.end(), same)) {
+            missing.push_back(&release);
+        }
+    }
+    report.missing = missing.size();
+    for (const Release* release : missing) {
+        StoreAnswer<std::optional<std::string>> archive = from.archive(release->id);
+        if (archive.unavailable) {
+            report.error = "cannot read the archive of a release to copy";
+            return report;
+        }
+        StoreAnswer<bool> stored = to.restore(*release, archive.value);
+        if (stored.unavailable) {
+            report.error = "cannot write a release to the target";
+            return report;
+        }
+        report.copied += stored.value ? 1 : 0;
+    }
+    return report;
+}
+
+CopyReport copyRecentVisitors(CounterStore& from, CounterStore& to, std::int64_t sinceMs) {
+    CopyReport report;
+    auto wanted = visitorsOf(from, sinceMs);
+    auto present = visitorsOf(to, sinceMs);
+    if (!wanted || !present) {
+        report.error = present ? "cannot read the visitors to copy" : "cannot read the target";
+        return report;
+    }
+    std::vector<Visitor> missing;
+    for (const auto& [id, lastSeenMs] : *wanted) {
+        auto held = present->find(id);
+        if (held == present->end() || held->second < lastSeenMs) {
+            missing.push_back({id, lastSeenMs});
+        }
+    }
+    report.missing = missing.size();
+    for (std::size_t first = 0; first < missing.size(); first += kVisitorBatch) {
+        std::vector<Visitor> batch(missing.begin() + static_cast<std::ptrdiff_t>(first),
+                                   missing.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                         missing.size(), first + kVisitorBatch)));
+        if (!to.restoreVisitors(batch)) {
+            report.error = "cannot write the visitors to the target";
+            return report;
+        }
+        report.copied += batch.size();
+    }
+    return report;
+}
+
+std::optional<std::size_t> countReleases(ReleaseStore& store) {
+    StoreAnswer<std::vector<Release>> releases = store.releases();
+    if (releases.unavailable) {
+        return std::nullopt;
+    }
+    return releases.value.size();
+}
+
+std::optional<VisitorCount> countVisitorsHeld(CounterStore& from, CounterStore& to,
+                                              std::int64_t sinceMs) {
+    auto wanted = visitorsOf(from, sinceMs);
+    auto present = visitorsOf(to, sinceMs);
+    if (!wanted || !present) {
+        return std::nullopt;
+    }
+    VisitorCount count{wanted->size(), 0};
+    for (const auto& visitor : *wanted) {
+        count.held += present->contains(visitor.first) ? 1 : 0;
+    }
+    return count;
 }
 
 } // namespace tastoria::server

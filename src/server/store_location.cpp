@@ -1,7 +1,7 @@
 #include "server/store_location.h"
 
 #include "server/postgres_connection.h"
-#include "server/postgres_score_store.h"
+#include "server/postgres_stores.h"
 #include "server/sqlite_counter_store.h"
 #include "server/sqlite_release_store.h"
 #include "server/sqlite_score_store.h"
@@ -10,16 +10,39 @@ namespace tastoria::server {
 
 namespace {
 
-template <typename Opening> OpenedStore opened(Opening opening) {
-    OpenedStore store;
-    store.store = std::move(opening.store);
-    store.error = std::move(opening.error);
-    return store;
-}
-
 OpenedStore failed(std::string error) {
     OpenedStore store;
     store.error = std::move(error);
+    return store;
+}
+
+OpenedStore openedDatabase(const std::string& url, std::size_t connections, bool create) {
+    PostgresStores stores = PostgresStores::open(url, connections, create);
+    if (!stores.scores) {
+        return failed(std::move(stores.error));
+    }
+    OpenedStore store;
+    store.store = std::move(stores.scores);
+    store.releases = std::move(stores.releases);
+    store.counter = std::move(stores.counter);
+    return store;
+}
+
+// The releases and the visitors of a folder beside its scores, whose tables they add where the
+// folder has none yet.
+OpenedStore openedFolder(const std::string& folder, SqliteScoreStore::Opening scores) {
+    if (!scores.store) {
+        return failed(std::move(scores.error));
+    }
+    SqliteReleaseStore::Opening releases = SqliteReleaseStore::open(folder);
+    SqliteCounterStore::Opening counter = SqliteCounterStore::open(folder);
+    if (!releases.store || !counter.store) {
+        return failed(releases.error.empty() ? counter.error : releases.error);
+    }
+    OpenedStore store;
+    store.store = std::move(scores.store);
+    store.releases = std::move(releases.store);
+    store.counter = std::move(counter.store);
     return store;
 }
 
@@ -36,18 +59,18 @@ std::string StoreLocation::shown() const {
 }
 
 OpenedStore StoreLocation::create() const {
-    return isDatabase() ? opened(PostgresScoreStore::create(m_text))
-                        : opened(SqliteScoreStore::create(m_text));
+    return isDatabase() ? openedDatabase(m_text, 1, true)
+                        : openedFolder(m_text, SqliteScoreStore::create(m_text));
 }
 
 OpenedStore StoreLocation::open() const {
-    return isDatabase() ? opened(PostgresScoreStore::open(m_text))
-                        : opened(SqliteScoreStore::open(m_text));
+    return isDatabase() ? openedDatabase(m_text, 1, false)
+                        : openedFolder(m_text, SqliteScoreStore::open(m_text));
 }
 
 OpenedStore StoreLocation::openToServe(std::size_t requests) const {
     if (isDatabase()) {
-        return opened(PostgresScoreStore::open(m_text, requests));
+        return openedDatabase(m_text, requests, false);
     }
     OpenedStore store = open();
     if (!store.store) {
@@ -58,13 +81,6 @@ OpenedStore StoreLocation::openToServe(std::size_t requests) const {
         return failed(lock->error());
     }
     store.serveLock = std::move(lock);
-    SqliteReleaseStore::Opening releases = SqliteReleaseStore::open(m_text);
-    SqliteCounterStore::Opening counter = SqliteCounterStore::open(m_text);
-    if (!releases.store || !counter.store) {
-        return failed(releases.error + counter.error);
-    }
-    store.releases = std::move(releases.store);
-    store.counter = std::move(counter.store);
     return store;
 }
 

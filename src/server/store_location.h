@@ -9,10 +9,11 @@
 #include <memory>
 #include <string>
 
-// Where the scores of a command are kept: a data folder with its SQLite database (the default,
-// for one server), or a PostgreSQL database named by its URL, which any number of servers share.
-// This is the one place that knows which stores there are; the endpoints and the commands reach
-// the scores only through ScoreStore.
+// Where the scores of a command are kept, with the releases of the update page and the online
+// counter's visitors: a data folder with its SQLite database (the default, for one server), or a
+// PostgreSQL database named by its URL, which any number of servers share. This is the one place
+// that knows which stores there are; the endpoints and the commands reach them only through
+// ScoreStore, ReleaseStore and CounterStore.
 namespace tastoria::server {
 
 // The store of a command that names none on its command line.
@@ -20,14 +21,13 @@ inline constexpr const char* kStoreVariable = "TASTORIA_SERVER_STORE";
 
 struct OpenedStore {
     // Held while a data folder is served, so a second server on it is refused; let go after the
-    // store is closed.
+    // stores are closed.
     std::unique_ptr<FolderLock> serveLock;
-    std::unique_ptr<ScoreStore> store; // empty on failure
-    std::string error;                 // why, for the operator; never a password
-    // Opened to serve: the releases of the update page and the online counter's visitors, kept
-    // beside the scores; empty where this kind of store keeps none.
+    // All three, or none on failure.
+    std::unique_ptr<ScoreStore> store;
     std::unique_ptr<ReleaseStore> releases;
     std::unique_ptr<CounterStore> counter;
+    std::string error; // why, for the operator; never a password
 };
 
 class StoreLocation {
@@ -42,12 +42,12 @@ public:
     // For reports and logs: the folder, or the database's URL without its password.
     std::string shown() const;
 
-    // Makes the store where it does not exist yet (the folder, the tables), then opens it.
+    // Makes the stores where they do not exist yet (the folder, the tables), then opens them.
     OpenedStore create() const;
-    // Opens a store that create() has made.
+    // Opens the stores that create() has made.
     OpenedStore open() const;
-    // Opens the store for a server that answers up to `requests` requests at once, with the
-    // releases and the counter; a data folder is also locked against a second server.
+    // Opens the stores for a server that answers up to `requests` requests at once; a data
+    // folder is also locked against a second server.
     OpenedStore openToServe(std::size_t requests) const;
 
 private:

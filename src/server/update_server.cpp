@@ -31,6 +31,11 @@ const std::string& noReleaseText() {
     return text;
 }
 
+HttpReply releasesUnavailable() {
+    static const std::string text = gbk("服务器暂时无法读取版本信息，请稍后再试。");
+    return HttpReply::unavailable(text);
+}
+
 } // namespace
 
 UpdateServer::UpdateServer(ReleaseStore& store) : m_store(store) {}
@@ -64,27 +69,37 @@ std::string UpdateServer::archiveUrlFor(const HttpRequest& request, std::string_
 }
 
 HttpReply UpdateServer::handlePage(const HttpRequest& request) {
-    std::optional<Release> release = m_store.latest();
-    if (!release) {
+    StoreAnswer<std::optional<Release>> release = m_store.latest();
+    if (release.unavailable) {
+        return releasesUnavailable();
+    }
+    if (!release.value) {
         return HttpReply::text(404, noReleaseText());
     }
-    return HttpReply::bytes(200, kPageType,
-                            updatePage(*release, archiveUrlFor(request, release->archiveName)));
+    return HttpReply::bytes(
+        200, kPageType,
+        updatePage(*release.value, archiveUrlFor(request, release.value->archiveName)));
 }
 
 HttpReply UpdateServer::handleArchive(const std::string& name) {
-    std::optional<Release> release = m_store.latest();
-    if (!release || name != release->archiveName) {
+    StoreAnswer<std::optional<Release>> release = m_store.latest();
+    if (release.unavailable) {
+        return releasesUnavailable();
+    }
+    if (!release.value || name != release.value->archiveName) {
         return HttpReply::text(404, noReleaseText());
     }
     std::lock_guard lock(m_cacheMutex);
-    if (m_cachedRelease != release->id) {
-        std::optional<std::string> archive = m_store.archive(release->id);
-        if (!archive) {
+    if (m_cachedRelease != release.value->id) {
+        StoreAnswer<std::optional<std::string>> archive = m_store.archive(release.value->id);
+        if (archive.unavailable) {
+            return releasesUnavailable();
+        }
+        if (!archive.value) {
             return HttpReply::text(404, noReleaseText());
         }
-        m_cachedArchive = std::make_shared<const std::string>(std::move(*archive));
-        m_cachedRelease = release->id;
+        m_cachedArchive = std::make_shared<const std::string>(std::move(*archive.value));
+        m_cachedRelease = release.value->id;
     }
     return HttpReply::shared(200, "application/zip", m_cachedArchive);
 }

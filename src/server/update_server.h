@@ -15,7 +15,8 @@
 //   GET /RJ/wolnt/Update/<archive name>  the latest release's update archive; 404 for any other
 // The page names the archive by a full URL made from the request's Host line (https when a TLS
 // proxy in front says so with X-Forwarded-Proto), or by its path when the request has no usable
-// Host line. Handlers run on the HTTP layer's threads at the same time.
+// Host line. While the store cannot be reached, both answer 503 with a short text and a
+// Retry-After. Handlers run on the HTTP layer's threads at the same time.
 namespace tastoria::server {
 
 class UpdateServer {

@@ -2,8 +2,10 @@
 // several servers share a library, when one is killed, when the database goes away and comes
 // back, and when a data folder is moved into the database.
 #include "postgres/shared_cluster.h"
-#include "server/postgres_score_store.h"
+#include "server/postgres_stores.h"
 #include "server/server_process.h"
+#include "server/sqlite_counter_store.h"
+#include "server/sqlite_release_store.h"
 #include "server/sqlite_score_store.h"
 #include "server/store_copy.h"
 #include "server/store_location.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <latch>
 #include <mutex>
+#include <random>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -67,6 +71,44 @@ protected:
             }
         }
         return checksums;
+    }
+
+    // A new visitor id from a server's start page; empty when it gave none.
+    static std::string visit(ServerProcess& server) {
+        auto page = server.client().Get("/?vkb");
+        std::smatch id;
+        if (!page || !std::regex_search(page->body, id, std::regex("Qpid=\"([a-z0-9]{24})\""))) {
+            ADD_FAILURE() << "no visitor id";
+            return {};
+        }
+        return id[1];
+    }
+
+    // A server's reply to the count query of a visitor.
+    static httplib::Result countQuery(ServerProcess& server, const std::string& id) {
+        return server.client().Get("/infile/C_zxsj.aspx?dlmc=vkb&a=",
+                                   {{"Cookie", "ASP.NET_SessionId=" + id}});
+    }
+
+    std::string count(ServerProcess& server, const std::string& id) {
+        auto reply = countQuery(server, id);
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? reply->body : std::string();
+    }
+
+    // Publishes a release of an archive of random bytes through the command; its archive.
+    std::string publish(const std::string& store, const std::string& number, std::size_t size) {
+        std::mt19937 random(static_cast<unsigned>(size));
+        std::string archive("PK\x03\x04", 4);
+        while (archive.size() < size) {
+            archive += static_cast<char>(random());
+        }
+        const std::string file = m_temp.file("tastoria-" + number + ".zip");
+        tastoria::test::writeFile(file, archive);
+        CommandResult published = runServerCommand("publish " + store + " --version " + number +
+                                                   " --number " + number + " --archive " + file);
+        EXPECT_EQ(published.exitCode, 0) << published.err;
+        return archive;
     }
 
     static void expectNoPassword(const std::string& text, const std::string& where) {
@@ -173,6 +215,39 @@ TEST_F(PostgresServersTest, OneScoreUploadedFiftyTimesThroughBothServersIsStored
     EXPECT_EQ(listReplyRecords(get(*b, kPendingPath)).size(), 2u);
 }
 
+TEST_F(PostgresServersTest, TwoServersCountTheUsersOfBothAndOfferOneRelease) {
+    init();
+    auto a = serve("a");
+    auto b = serve("b");
+    const std::string first = visit(*a);
+    EXPECT_EQ(count(*b, first), "<x0>1</x0>");
+    const std::string second = visit(*b);
+    EXPECT_EQ(count(*a, second), "<x0>2</x0>");
+    EXPECT_EQ(count(*b, first), "<x0>2</x0>");
+    EXPECT_EQ(count(*a, std::string(24, 'x')), "<x0></x0>");
+
+    get(*a, std::string(kUpdatePagePath), 404);
+    // Published once, from the shell that names the store, without a server's help.
+    std::string archive;
+    {
+        tastoria::test::ScopedEnv store(kStoreVariable, m_url);
+        archive = publish("", "1000.5", 300'000);
+    }
+    for (ServerProcess* server : {a.get(), b.get()}) {
+        const std::string archiveUrl = "http://127.0.0.1:" + std::to_string(server->port()) +
+                                       "/RJ/wolnt/Update/tastoria-1000.5.zip";
+        EXPECT_EQ(get(*server, std::string(kUpdatePagePath)),
+                  "[Update]\r\ndna=1000.5\r\ndna1=1000.5\r\nrd2=" + archiveUrl + "\r\n");
+        EXPECT_TRUE(get(*server, "/RJ/wolnt/Update/tastoria-1000.5.zip") == archive);
+    }
+    // The next release takes the place of the first on both, though each kept its archive.
+    const std::string next = publish("--store " + m_url, "1000.6", 200'000);
+    for (ServerProcess* server : {a.get(), b.get()}) {
+        get(*server, "/RJ/wolnt/Update/tastoria-1000.5.zip", 404);
+        EXPECT_TRUE(get(*server, "/RJ/wolnt/Update/tastoria-1000.6.zip") == next);
+    }
+}
+
 TEST_F(PostgresServersTest, AKilledServerLosesNoAcknowledgedUpload) {
     init();
     auto a = serve("a");
@@ -219,6 +294,10 @@ TEST_F(PostgresServersTest, BothServersAnswer503WhileTheDatabaseIsDownAndRecover
     BuiltScoreFile published = scoreFile("qwe");
     ASSERT_TRUE(accepted(upload(*a, published, "published")));
     ASSERT_EQ(runServerCommand("approve --store " + m_url + " " + published.checksum).exitCode, 0);
+    const std::string archive = publish("--store " + m_url, "1000.5", 1000);
+    const std::string archivePath = "/RJ/wolnt/Update/tastoria-1000.5.zip";
+    ASSERT_TRUE(get(*b, archivePath) == archive);
+    const std::string visitor = visit(*a);
 
     // A load of list requests and uploads on both servers all along.
     std::atomic<bool> stop = false;
@@ -267,6 +346,17 @@ TEST_F(PostgresServersTest, BothServersAnswer503WhileTheDatabaseIsDownAndRecover
         ASSERT_TRUE(uploadReply);
         EXPECT_EQ(uploadReply->status, 503);
         EXPECT_EQ(uploadReply->body.find(gbk("成功")), std::string::npos);
+        // The update page, its archive (kept by B) and the counter too; a count query is not
+        // answered with an empty count, which would make the program drop its id.
+        httplib::Result others[] = {server->client().Get(std::string(kUpdatePagePath)),
+                                    server->client().Get(archivePath),
+                                    server->client().Get("/?vkb"), countQuery(*server, visitor)};
+        for (const httplib::Result& other : others) {
+            ASSERT_TRUE(other);
+            EXPECT_EQ(other->status, 503);
+            EXPECT_EQ(other->get_header_value("Retry-After"), "5");
+            EXPECT_EQ(other->body.find("<x0>"), std::string::npos);
+        }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(cluster.start());
@@ -275,6 +365,8 @@ TEST_F(PostgresServersTest, BothServersAnswer503WhileTheDatabaseIsDownAndRecover
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200);
         EXPECT_EQ(checksumsIn(reply->body), std::set<std::string>{published.checksum});
+        EXPECT_TRUE(get(*server, archivePath) == archive);
+        EXPECT_EQ(count(*server, visitor), "<x0>1</x0>");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stop = true;
@@ -362,6 +454,29 @@ TEST_F(PostgresServersTest, AnInterruptedMigrateRunAgainGivesExactlyTheFoldersLi
             }
         }
     }
+    // Its update server's releases, and the programs online today and two days ago.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    {
+        auto releases = SqliteReleaseStore::open(data);
+        ASSERT_TRUE(releases.store) << releases.error;
+        Release release;
+        release.version = gbk("4.0.4 正式版");
+        release.number = "1000.5";
+        release.archiveName = "a.zip";
+        ASSERT_TRUE(releases.store->publish(release, "PK old"));
+        release.number = "1000.6";
+        release.links = {{gbk("论坛")}, {"http://forum.example/"}};
+        ASSERT_TRUE(releases.store->publish(release, std::string("PK\x03\x04\0new", 8)));
+        auto counter = SqliteCounterStore::open(data);
+        ASSERT_TRUE(counter.store) << counter.error;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(
+                counter.store->addVisitor(std::string(24, 'a' + i), now - i * 60'000).value);
+        }
+        ASSERT_TRUE(counter.store->addVisitor(std::string(24, 'z'), now - 48 * 3'600'000).value);
+    }
     interruptMigrate(data, m_url);
     auto target = PostgresScoreStore::open(m_url);
     ASSERT_TRUE(target.store) << target.error;
@@ -379,7 +494,14 @@ TEST_F(PostgresServersTest, AnInterruptedMigrateRunAgainGivesExactlyTheFoldersLi
                       "/" + m_url.substr(m_url.rfind('/') + 1) + ": 22 pending, 3014 published"),
         std::string::npos)
         << rest.out;
-    EXPECT_NE(rest.out.find("the counts match"), std::string::npos);
+    EXPECT_NE(rest.out.find("copied 2 of 2 releases\ncopied 3 of 3 visitors\n"), std::string::npos)
+        << rest.out;
+    EXPECT_NE(rest.out.find(data + ": 2 releases, 3 visitors seen in the last day\n"),
+              std::string::npos)
+        << rest.out;
+    EXPECT_NE(rest.out.find("2 releases, 3 of those visitors\nthe counts match\n"),
+              std::string::npos)
+        << rest.out;
     expectNoPassword(rest.out + rest.err, "migrate: ");
 
     // Every score with its state, times, bytes and place in the lists.
@@ -391,6 +513,30 @@ TEST_F(PostgresServersTest, AnInterruptedMigrateRunAgainGivesExactlyTheFoldersLi
     for (ScoreState state : {ScoreState::Pending, ScoreState::Published}) {
         EXPECT_EQ(target.store->fileNames(state).value, source.store->fileNames(state).value);
     }
+    // The releases with their times, the latest with its archive; the visitors of today.
+    PostgresStores database = PostgresStores::open(m_url, 1, false);
+    ASSERT_TRUE(database.releases) << database.error;
+    auto folderReleases = SqliteReleaseStore::open(data);
+    std::vector<Release> releases = database.releases->releases().value;
+    std::vector<Release> originals = folderReleases.store->releases().value;
+    ASSERT_EQ(releases.size(), 2u);
+    ASSERT_EQ(originals.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(releases[i].publishedMs, originals[i].publishedMs);
+        EXPECT_EQ(releases[i].number, originals[i].number);
+        EXPECT_EQ(releases[i].links, originals[i].links);
+        EXPECT_EQ(releases[i].archiveSize, originals[i].archiveSize);
+    }
+    EXPECT_EQ(database.releases->latest().value->number, "1000.6");
+    EXPECT_EQ(database.releases->archive(releases[1].id).value, std::string("PK\x03\x04\0new", 8));
+    EXPECT_FALSE(database.releases->archive(releases[0].id).value);
+    std::vector<Visitor> visitors = database.counter->visitors(0).value;
+    std::sort(visitors.begin(), visitors.end(),
+              [](const Visitor& x, const Visitor& y) { return x.id < y.id; });
+    EXPECT_EQ(visitors, (std::vector<Visitor>{{std::string(24, 'a'), now},
+                                              {std::string(24, 'b'), now - 60'000},
+                                              {std::string(24, 'c'), now - 120'000}}));
+
     CommandResult third = runServerCommand("migrate " + data + " --store " + m_url);
     EXPECT_EQ(third.exitCode, 0);
     EXPECT_NE(third.out.find("nothing to copy"), std::string::npos) << third.out;
@@ -431,6 +577,8 @@ TEST_F(PostgresServersTest, CommandsRefuseADatabaseTheyCannotUseAndNeverPrintThe
     EXPECT_EQ(empty.stop(0), 1);
     EXPECT_NE(empty.errorText().find("init --store"), std::string::npos) << empty.errorText();
 
+    const std::string archive = m_temp.file("a.zip");
+    tastoria::test::writeFile(archive, "PK\x03\x04");
     struct Case {
         std::string command;
         int exitCode;
@@ -441,6 +589,8 @@ TEST_F(PostgresServersTest, CommandsRefuseADatabaseTheyCannotUseAndNeverPrintThe
         {"approve --store " + m_url + " " + std::string(32, 'A'), 1, "init --store"},
         {"migrate " + m_temp.file("none") + " --store " + m_url, 1, "init first"},
         {"migrate " + m_temp.file("none"), 2, "usage"},
+        {"publish --store " + m_url + " --version 4 --number 1 --archive " + archive, 1,
+         "init --store"},
         {"pending --store", 2, "usage"},
     };
     tastoria::test::ScopedEnv noVariable(kStoreVariable, "");

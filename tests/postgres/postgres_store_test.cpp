@@ -1,7 +1,7 @@
 // The PostgreSQL store as the endpoints and the commands use it, on databases of the test
 // program's own cluster.
 #include "postgres/shared_cluster.h"
-#include "server/postgres_score_store.h"
+#include "server/postgres_stores.h"
 #include "text/gbk.h"
 
 #include <chrono>
@@ -151,12 +151,44 @@ TEST_F(PostgresStoreTest, InitRunsAgainAndAtOnceAndOpeningNeedsItsTables) {
     EXPECT_TRUE(cluster.error().empty()) << cluster.error();
 }
 
+TEST_F(PostgresStoreTest, InitBringsTheTablesOfTheEarlierVersionUpToThisOne) {
+    // A database of the version that kept only the scores.
+    ASSERT_EQ(open()->add(named("a", '1'), "bytes a", ScoreState::Published), AddResult::Added);
+    std::string error;
+    auto connection = PostgresConnection::connect(m_url, error);
+    ASSERT_TRUE(connection) << error;
+    ASSERT_TRUE(connection->execute("DROP TABLE tastoria.releases, tastoria.visitors; "
+                                    "UPDATE tastoria.store_info SET schema_version = 1"));
+
+    PostgresStores refused = PostgresStores::open(m_url, 1, false);
+    EXPECT_FALSE(refused.scores);
+    EXPECT_NE(refused.error.find("run init --store again"), std::string::npos) << refused.error;
+    PostgresStores upgraded = PostgresStores::open(m_url, 1, true);
+    ASSERT_TRUE(upgraded.scores) << upgraded.error;
+    EXPECT_EQ(upgraded.scores->fileNames(ScoreState::Published).value.size(), 1u);
+    EXPECT_TRUE(upgraded.releases->publish(Release{}, "PK"));
+    EXPECT_TRUE(upgraded.counter->addVisitor(std::string(24, 'a'), 1).value);
+    // A later version's tables are left alone.
+    ASSERT_TRUE(connection->execute("UPDATE tastoria.store_info SET schema_version = 3"));
+    for (bool create : {false, true}) {
+        PostgresStores later = PostgresStores::open(m_url, 1, create);
+        EXPECT_FALSE(later.scores);
+        EXPECT_NE(later.error.find("another version"), std::string::npos) << later.error;
+    }
+}
+
 TEST_F(PostgresStoreTest, AStoppedDatabaseIsUnavailableNotEmptyAndTheStoreReconnects) {
     PostgresCluster& cluster = sharedCluster();
-    auto store = open(4);
+    PostgresStores stores = PostgresStores::open(m_url, 4, false);
+    ASSERT_TRUE(stores.scores) << stores.error;
+    PostgresScoreStore* store = stores.scores.get();
     ASSERT_EQ(store->add(named("a", '1'), "bytes a", ScoreState::Published), AddResult::Added);
     const std::string name = joinServerFileName(named("a", '1'));
     ASSERT_EQ(store->fileNames(ScoreState::Published).value.size(), 1u);
+    std::optional<Release> release = stores.releases->publish(Release{}, "PK");
+    ASSERT_TRUE(release);
+    const std::string visitor(24, 'v');
+    ASSERT_TRUE(stores.counter->addVisitor(visitor, 1).value);
 
     ASSERT_TRUE(cluster.stop());
     EXPECT_TRUE(store->fileNames(ScoreState::Published).unavailable);
@@ -168,6 +200,16 @@ TEST_F(PostgresStoreTest, AStoppedDatabaseIsUnavailableNotEmptyAndTheStoreReconn
     EXPECT_TRUE(store->restore({}).unavailable);
     EXPECT_EQ(store->add(named("b", '2'), "x", ScoreState::Pending), AddResult::Failed);
     EXPECT_EQ(store->version(), -1);
+    // The releases and the visitors share the scores' connections, and their fate.
+    EXPECT_TRUE(stores.releases->latest().unavailable);
+    EXPECT_TRUE(stores.releases->archive(release->id).unavailable);
+    EXPECT_TRUE(stores.releases->releases().unavailable);
+    EXPECT_TRUE(stores.releases->restore(Release{}, std::nullopt).unavailable);
+    EXPECT_FALSE(stores.releases->publish(Release{}, "PK"));
+    EXPECT_TRUE(stores.counter->addVisitor(std::string(24, 'w'), 2).unavailable);
+    EXPECT_TRUE(stores.counter->seenAndCount(visitor, 2, 0).unavailable);
+    EXPECT_TRUE(stores.counter->visitors(0).unavailable);
+    EXPECT_FALSE(stores.counter->restoreVisitors({{visitor, 3}}));
 
     ASSERT_TRUE(cluster.start());
     // The same store object, without a restart: it connects again within a second or two.
@@ -180,6 +222,8 @@ TEST_F(PostgresStoreTest, AStoppedDatabaseIsUnavailableNotEmptyAndTheStoreReconn
     EXPECT_EQ(bytes.value, "bytes a");
     EXPECT_EQ(store->add(named("b", '2'), "x", ScoreState::Pending), AddResult::Added);
     EXPECT_EQ(store->fileNames(ScoreState::Pending).value.size(), 1u);
+    EXPECT_EQ(stores.releases->archive(release->id).value, "PK");
+    EXPECT_EQ(stores.counter->seenAndCount(visitor, 4, 0).value, 1);
 }
 
 } // namespace

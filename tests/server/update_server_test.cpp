@@ -98,7 +98,7 @@ TEST_F(UpdateServerTest, PublishRefusesWhatNoProgramCouldUse) {
         1);
     SqliteReleaseStore::Opening opening = SqliteReleaseStore::open(data());
     ASSERT_TRUE(opening.store);
-    EXPECT_FALSE(opening.store->latest());
+    EXPECT_FALSE(opening.store->latest().value);
 }
 
 TEST(ReleaseLinks, ReadsOneLinkALineInUtf8OrGbk) {
