@@ -61,7 +61,7 @@ protected:
     // first activation. A message box shown meanwhile is closed and kept in message.
     void start(std::vector<std::string> arguments = {}) {
         ProgramMidiDevices devices;
-        devices.devices = std::make_shared<RecordingDeviceSet>(recording, nullptr);
+        devices.devices = std::make_shared<RecordingDeviceSet>(recording, deviceNames);
         devices.recording = recording;
         auto state = std::make_unique<AppState>(
             devices, KeyMapFiles{dir.file("User.ini"), dir.file("dat/vkb.vmi")},
@@ -160,6 +160,8 @@ protected:
 
     TempDir dir;
     std::shared_ptr<MidiRecording> recording = std::make_shared<MidiRecording>();
+    // Where the device list takes its names from; none gives the recording devices' own.
+    std::shared_ptr<MidiDeviceSet> deviceNames;
     std::unique_ptr<MainProgram> program;
     std::optional<ShownMessage> message;
     // Cleared by tests that answer message boxes themselves.
