@@ -2,6 +2,7 @@
 
 #include "ui/frame/decorative_pictures.h"
 #include "ui/frame/link_label.h"
+#include "ui/frame/plain_text_box.h"
 #include "ui/keyboard/keyboard_picture.h"
 #include "ui/keyboard/piano_strip_view.h"
 #include "ui/score/score_box_lock.h"
@@ -168,7 +169,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildUpperArea(QWidget* client) {
     // The score box and the library share one place; the library lies on top, and hiding it
     // uncovers the score box.
-    auto* scoreBox = new QPlainTextEdit(client);
+    auto* scoreBox = new PlainTextBox(client);
     scoreBox->setObjectName(QStringLiteral("曲谱编辑框"));
     scoreBox->setGeometry(upperArea);
     setScoreBoxLocked(*scoreBox, true);

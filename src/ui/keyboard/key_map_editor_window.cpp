@@ -3,6 +3,7 @@
 #include "keyboard/key_map_editing.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/message_box.h"
+#include "ui/frame/plain_text_box.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -37,7 +38,7 @@ QString KeyMapEditorWindow::caption() {
 KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, QString dataFolder)
     : QWidget(parent, Qt::Window), m_editing(editing), m_folder(std::move(dataFolder)),
       m_key(new QLabel(this)), m_notes(new QComboBox(this)),
-      m_description(new QPlainTextEdit(this)), m_status(new QLabel(this)) {
+      m_description(new PlainTextBox(this)), m_status(new QLabel(this)) {
     setObjectName(QStringLiteral("按键定义"));
     setWindowTitle(caption());
     setAttribute(Qt::WA_DeleteOnClose);
