@@ -94,6 +94,8 @@ KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, 
     fitToContents();
 
     m_description->setPlainText(fromGbk(m_editing.description()));
+    // An edit confirmed in an earlier opening may have moved the edits to the user's own file.
+    showStatus(fromGbk(m_editing.takeOwnFileNote()));
 }
 
 // The design's client area, or more where the skin's captions need it: no caption is cut.
@@ -158,6 +160,9 @@ void KeyMapEditorWindow::loadFile() {
 
 void KeyMapEditorWindow::saveFile() {
     m_editing.storeCurrentKey(keyTag().toStdString(), noteText());
+    if (const std::string note = m_editing.takeOwnFileNote(); !note.empty()) {
+        showStatus(fromGbk(note));
+    }
     const QString path = chooseFile(true);
     if (path.isEmpty()) {
         return;
