@@ -138,7 +138,7 @@ TEST_F(KeyMapEditorTest, ConfirmWithAScoresMapChangesTheScoresOwnMap) {
     EXPECT_EQ(program->state().keyMap.definitionSource().scorePath, score);
 }
 
-TEST_F(KeyMapEditorTest, CancelAndHelpChangeNothing) {
+TEST_F(KeyMapEditorTest, CancelEscapeAndHelpChangeNothing) {
     program->window().menus().action(u("V&.功能"), u("&D.按键定义"))->trigger();
     settle();
     ASSERT_NE(editor(), nullptr);
@@ -155,6 +155,18 @@ TEST_F(KeyMapEditorTest, CancelAndHelpChangeNothing) {
     click("取消操作");
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(test::readFile(remembered), before);
+
+    // Escape closes it as it closes the other dialogs, wherever the focus is in it.
+    for (const char* focused : {"组合框1", "编辑框2"}) {
+        doubleClick("按键87");
+        notes()->setEditText(u("60"));
+        QWidget* field = part<QWidget>(focused);
+        QTest::keyClick(field, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(editor(), nullptr) << focused;
+        EXPECT_EQ(test::readFile(remembered), before) << focused;
+        EXPECT_EQ(noteOf(87), 74) << focused;
+    }
 }
 
 // Loading while a score's map is in force and a score plays: back to the software definition,

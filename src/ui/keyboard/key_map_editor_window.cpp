@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -102,6 +103,15 @@ KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, 
 void KeyMapEditorWindow::fitToContents() {
     const QSize needed = layout()->totalMinimumSize();
     setFixedSize(std::max(ClientWidth, needed.width()), std::max(ClientHeight, needed.height()));
+}
+
+// Escape cancels, as in the program's dialogs; the fields leave it to the window.
+void KeyMapEditorWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void KeyMapEditorWindow::changeEvent(QEvent* event) {
