@@ -5,11 +5,10 @@
 #include "caption_check.h"
 #include "program_fixture.h"
 #include "sound/system_midi_devices.h"
-#include "ui/frame/qt_translations.h"
+#include "ui/frame/interface_language.h"
 #include "window_tour.h"
 
 #include <QDir>
-#include <QTranslator>
 #include <gmock/gmock.h>
 #include <iostream>
 
@@ -28,23 +27,21 @@ std::vector<std::string> shippedSkins() {
     return names;
 }
 
-// As the program runs: Qt's own dialogs in Chinese, the device list with the program's names.
+// As the program runs: in the interface's language (Qt's own dialogs too), the device list with
+// the program's names.
 class EveryWindowCaption : public test::ProgramTest,
                            public ::testing::WithParamInterface<std::string> {
 protected:
     static void SetUpTestSuite() {
         ProgramTest::SetUpTestSuite();
-        translator = installQtTranslations(*qApp);
+        language = new InterfaceLanguage(*qApp);
     }
     static void TearDownTestSuite() {
-        if (translator != nullptr) {
-            QCoreApplication::removeTranslator(translator);
-            delete translator;
-            translator = nullptr;
-        }
+        delete language;
+        language = nullptr;
     }
 
-    static inline QTranslator* translator = nullptr;
+    static inline InterfaceLanguage* language = nullptr;
 };
 
 TEST_P(EveryWindowCaption, ReadsWholeInTheSkin) {
