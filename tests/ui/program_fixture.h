@@ -37,7 +37,9 @@ inline QString u(const char* text) {
 
 namespace xkey {
 constexpr std::uint32_t kDigit2 = 11;
+constexpr std::uint32_t kDigit0 = 19;
 constexpr std::uint32_t kTab = 23;
+constexpr std::uint32_t kD = 40;
 } // namespace xkey
 
 // What a message box showed before the test closed it.
