@@ -202,10 +202,9 @@ QWidget* MainWindow::buildLibraryPage() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
 
-    // The status strip shows only while a listing runs; the layout then moves the list down
-    // and shortens it by the strip's height.
+    // The status strip shows only while a listing runs, over the list's column titles (see
+    // LibraryListView), so no row moves as it comes and goes.
     QFrame* strip = makePanel(page, QStringLiteral("画板5"));
-    strip->setFixedHeight(22);
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(6, 0, 6, 0);
     stripLayout->setSpacing(6);
@@ -215,7 +214,6 @@ QWidget* MainWindow::buildLibraryPage() {
     stripLayout->addWidget(busyPicture);
     stripLayout->addWidget(makeLabel(strip, QStringLiteral("标签118"), QString()), 1);
     strip->hide();
-    layout->addWidget(strip);
 
     QTreeWidget* list = makeReportList(page, QStringLiteral("曲谱列表框"),
                                        {{QStringLiteral("MD5"), 38},

@@ -32,7 +32,7 @@ class ScorePlayer;
 //   two then play it) and uncover the box. Before the menu opens, "&X.下载当前" is enabled only
 //   for a row that is not "本地".
 // - The button "按钮2" loads every local score into the window in turn (an older file is
-//   rewritten to the current form), the strip counting along; the list stays empty afterwards.
+//   rewritten to the current form), the strip counting along, then lists the library again.
 //   No listing starts while it runs.
 // - The list never takes the keyboard focus (every letter plays a note), and a left click on it
 //   gives the focus to the main window.
