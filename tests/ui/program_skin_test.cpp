@@ -5,6 +5,7 @@
 #include "library/score_file_format.h"
 #include "modal_answers.h"
 #include "program_fixture.h"
+#include "ui/keyboard/keyboard_picture.h"
 #include "ui/skin/interface_settings_window.h"
 #include "ui/skin/skin_colours.h"
 #include "ui/skin/skin_controls.h"
@@ -67,6 +68,18 @@ TEST_F(ProgramSkinTest, LoadingAScoreFileAppliesTheStoredValuesAgain) {
     program->openAndPlayScore(path);
     EXPECT_EQ(engine().hsv().hue, 90);
     EXPECT_EQ(engine().menuAlpha(), 200);
+}
+
+// A skin may give the keyboard picture a deck of its own; one that gives none shows the
+// program's own, also after another skin's.
+TEST_F(ProgramSkinTest, TheKeyboardDeckIsTheSkinsOrTheProgramsOwn) {
+    writeUserIni("皮肤", "风格", programSkinFolder() + "/porcelain.she");
+    start();
+    KeyboardPicture* picture = program->window().keyboardPicture();
+    EXPECT_EQ(picture->deck(), std::pair(QColor(0x2a, 0x4a, 0x9e), QColor(0x1a, 0x32, 0x72)));
+    writeUserIni("皮肤", "风格", programSkinFolder() + "/aero.she");
+    program->skin().applySkin();
+    EXPECT_EQ(picture->deck(), KeyboardPicture::ownDeck());
 }
 
 TEST_F(ProgramSkinTest, InterfaceSettingsCommandOpensTheWindowModally) {
