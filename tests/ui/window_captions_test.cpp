@@ -65,7 +65,7 @@ TEST_P(EveryWindowCaption, ReadsWholeInTheSkin) {
                 window->grab().save(QStringLiteral("%1/%2-%3-%4.png")
                                         .arg(shots, QString::fromStdString(GetParam()))
                                         .arg(++shot, 3, 10, QChar(u'0'))
-                                        .arg(window->windowTitle().left(12)));
+                                        .arg(window->windowTitle().left(12).replace(u'/', u'_')));
             }
         });
     // The window as the skin is attached at the start; then the skin chosen while the program
