@@ -295,12 +295,13 @@ TEST_F(MainWindowTest, QtsOwnTextsAreChinese) {
             QFileInfo(QString::fromStdString(folder.file("song.vkb"))).lastModified();
         EXPECT_EQ(files->headerData(0, Qt::Horizontal).toString(), u("名称"));
         EXPECT_EQ(files->headerData(3, Qt::Horizontal).toString(), u("修改日期"));
-        EXPECT_EQ(song.siblingAtColumn(1).data().toString(), u("4.9 KB"));
+        EXPECT_EQ(InterfaceLanguage::fileFact(song.siblingAtColumn(1)), u("4.9 kB"));
         EXPECT_EQ(
-            song.siblingAtColumn(3).data().toString(),
+            InterfaceLanguage::fileFact(song.siblingAtColumn(3)),
             QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
         for (int column = 1; column <= 3; ++column) {
-            const QString shown = song.siblingAtColumn(column).data().toString();
+            EXPECT_NE(details->itemDelegateForColumn(column), nullptr) << column;
+            const QString shown = InterfaceLanguage::fileFact(song.siblingAtColumn(column));
             EXPECT_GE(details->header()->sectionSize(column),
                       details->fontMetrics().horizontalAdvance(shown))
                 << shown.toStdString();

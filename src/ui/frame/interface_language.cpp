@@ -7,7 +7,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
+#include <QStyledItemDelegate>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -18,31 +18,36 @@ namespace {
 constexpr int kSizeColumn = 1;
 constexpr int kDateColumn = 3;
 
-// Qt's file model writes sizes and dates in the desktop's locale whatever the program's is; this
-// writes them in the interface's: a size as "4.9 KB", a date as "2024/3/5 14:07".
-class LocalFileFacts : public QIdentityProxyModel {
+// Qt's file model writes sizes and dates in the desktop's locale whatever the program's is; the
+// detail view of a file dialog shows them through this, in the interface's: a size as "4.9 kB",
+// a date as "2024/3/5 14:07".
+class LocalFileFacts : public QStyledItemDelegate {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    using QStyledItemDelegate::QStyledItemDelegate;
 
-    QVariant data(const QModelIndex& index, int role) const override {
-        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        const QModelIndex source = mapToSource(index);
-        if (role != Qt::DisplayRole || files == nullptr || files->isDir(source)) {
-            return QIdentityProxyModel::data(index, role);
-        }
-        const QLocale& locale = InterfaceLanguage::locale();
-        if (index.column() == kSizeColumn) {
-            return locale.formattedDataSize(files->size(source), 1,
-                                            QLocale::DataSizeTraditionalFormat);
-        }
-        if (index.column() == kDateColumn) {
-            return locale.toString(files->lastModified(source), QLocale::ShortFormat);
-        }
-        return QIdentityProxyModel::data(index, role);
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = InterfaceLanguage::fileFact(index);
     }
 };
 
 } // namespace
+
+QString InterfaceLanguage::fileFact(const QModelIndex& index) {
+    const auto* files = qobject_cast<const QFileSystemModel*>(index.model());
+    if (files == nullptr || files->isDir(index)) {
+        return index.data().toString();
+    }
+    if (index.column() == kSizeColumn) {
+        return locale().formattedDataSize(files->size(index), 1,
+                                          QLocale::DataSizeTraditionalFormat);
+    }
+    if (index.column() == kDateColumn) {
+        return locale().toString(files->lastModified(index), QLocale::ShortFormat);
+    }
+    return index.data().toString();
+}
 
 const QLocale& InterfaceLanguage::locale() {
     static const QLocale chinese(QLocale::Chinese, QLocale::China);
@@ -76,14 +81,16 @@ bool InterfaceLanguage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void InterfaceLanguage::speakInterfaceLanguage(QFileDialog& dialog) {
-    if (dialog.proxyModel() != nullptr || dialog.findChild<QTreeView*>() == nullptr) {
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    const QString name = QStringLiteral("localFileFacts");
+    if (details == nullptr || details->findChild<QObject*>(name) != nullptr) {
         return;
     }
-    dialog.setProxyModel(new LocalFileFacts(&dialog));
-    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        for (int column = kSizeColumn; column <= kDateColumn; ++column) {
-            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-        }
+    auto* facts = new LocalFileFacts(details);
+    facts->setObjectName(name);
+    for (int column = kSizeColumn; column <= kDateColumn; ++column) {
+        details->setItemDelegateForColumn(column, facts);
+        details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
 }
 

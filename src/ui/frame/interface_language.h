@@ -4,6 +4,7 @@
 #include <QObject>
 
 class QApplication;
+class QModelIndex;
 class QFileDialog;
 class QTranslator;
 
@@ -20,6 +21,10 @@ class InterfaceLanguage : public QObject {
 
 public:
     static const QLocale& locale();
+    // What a file dialog's detail view shows in the cell at index of Qt's file model: a file's
+    // size ("4.9 kB") or date ("2024/3/5 14:07") in the interface's locale, anything else as the
+    // model has it.
+    static QString fileFact(const QModelIndex& index);
 
     explicit InterfaceLanguage(QApplication& app);
     ~InterfaceLanguage() override;
