@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -264,6 +265,7 @@ TEST_F(MainWindowTest, TheValueRowHoldsItsLongestTextsWhole) {
 TEST_F(MainWindowTest, QtsOwnTextsAreChinese) {
     test::TempDir folder;
     test::writeFile(folder.file("song.vkb"), std::string(5000, 'x'));
+    std::filesystem::create_directories(folder.file("乐谱"));
     const QLocale before;
     {
         const InterfaceLanguage language(*qApp);
@@ -299,6 +301,12 @@ TEST_F(MainWindowTest, QtsOwnTextsAreChinese) {
         EXPECT_EQ(
             InterfaceLanguage::fileFact(song.siblingAtColumn(3)),
             QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+        const QModelIndexList folders =
+            files->match(files->index(0, 0, details->rootIndex()), Qt::DisplayRole, u("乐谱"));
+        ASSERT_EQ(folders.size(), 1);
+        EXPECT_EQ(InterfaceLanguage::fileFact(folders.front().siblingAtColumn(2)), u("文件夹"));
+        EXPECT_TRUE(
+            InterfaceLanguage::fileFact(folders.front().siblingAtColumn(3)).contains(u("/")));
         for (int column = 1; column <= 3; ++column) {
             EXPECT_NE(details->itemDelegateForColumn(column), nullptr) << column;
             const QString shown = InterfaceLanguage::fileFact(song.siblingAtColumn(column));

@@ -16,6 +16,7 @@ namespace {
 
 // The columns of Qt's file model: name, size, type, date modified.
 constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
 // Qt's file model writes sizes and dates in the desktop's locale whatever the program's is; the
@@ -36,17 +37,22 @@ protected:
 
 QString InterfaceLanguage::fileFact(const QModelIndex& index) {
     const auto* files = qobject_cast<const QFileSystemModel*>(index.model());
-    if (files == nullptr || files->isDir(index)) {
+    if (files == nullptr) {
         return index.data().toString();
     }
-    if (index.column() == kSizeColumn) {
-        return locale().formattedDataSize(files->size(index), 1,
-                                          QLocale::DataSizeTraditionalFormat);
-    }
-    if (index.column() == kDateColumn) {
+    switch (index.column()) {
+    case kSizeColumn:
+        return files->isDir(index) ? QString()
+                                   : locale().formattedDataSize(files->size(index), 1,
+                                                                QLocale::DataSizeTraditionalFormat);
+    case kTypeColumn:
+        // A file's type is named in the default locale already; a folder's Qt names in English.
+        return files->isDir(index) ? QStringLiteral("文件夹") : index.data().toString();
+    case kDateColumn:
         return locale().toString(files->lastModified(index), QLocale::ShortFormat);
+    default:
+        return index.data().toString();
     }
-    return index.data().toString();
 }
 
 const QLocale& InterfaceLanguage::locale() {
@@ -88,9 +94,13 @@ void InterfaceLanguage::speakInterfaceLanguage(QFileDialog& dialog) {
     }
     auto* facts = new LocalFileFacts(details);
     facts->setObjectName(name);
+    // The facts as wide as they are, the names in the rest: every column stays in view.
+    QHeaderView* titles = details->header();
+    titles->setStretchLastSection(false);
+    titles->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = kSizeColumn; column <= kDateColumn; ++column) {
         details->setItemDelegateForColumn(column, facts);
-        details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        titles->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
 }
 

@@ -21,9 +21,9 @@ class InterfaceLanguage : public QObject {
 
 public:
     static const QLocale& locale();
-    // What a file dialog's detail view shows in the cell at index of Qt's file model: a file's
-    // size ("4.9 kB") or date ("2024/3/5 14:07") in the interface's locale, anything else as the
-    // model has it.
+    // What a file dialog's detail view shows in the cell at index of Qt's file model: sizes
+    // ("4.9 kB") and dates ("2024/3/5 14:07") in the interface's locale, a folder's type as
+    // "文件夹", anything else as the model has it.
     static QString fileFact(const QModelIndex& index);
 
     explicit InterfaceLanguage(QApplication& app);
