@@ -176,8 +176,8 @@ TEST_F(LibraryWindowTest, ReloadingAllLocalScoresLoadsEachAndListsThemAgain) {
     named<QToolButton>("按钮2")->click();
     settle();
     EXPECT_EQ(program->window().windowTitle(), u("Tastoria 4.0 Deluxe 3 - [ b ]"));
-    waitForNotices(3);
-    EXPECT_EQ(lastNotice(), u("曲谱库中共有 2 个曲谱"));
+    // Each load announces its score's author; then the listing counts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastNotice() == u("曲谱库中共有 2 个曲谱"); }, 5000));
     EXPECT_EQ(column(1), (QStringList{u("a"), u("b")}));
 }
 
