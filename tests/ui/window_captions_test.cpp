@@ -57,17 +57,19 @@ TEST_P(EveryWindowCaption, ReadsWholeInTheSkin) {
     int shot = 0;
     test::CaptionCheck check;
     // The exit commands end the program, and with it the walk.
-    test::WindowTour tour(
-        program->window(), {u("退出程序"), u("     关闭程序")}, [&](QWidget* window) {
-            check.check(window);
-            if (!shots.isEmpty()) {
-                QDir().mkpath(shots);
-                window->grab().save(QStringLiteral("%1/%2-%3-%4.png")
-                                        .arg(shots, QString::fromStdString(GetParam()))
-                                        .arg(++shot, 3, 10, QChar(u'0'))
-                                        .arg(window->windowTitle().left(12).replace(u'/', u'_')));
-            }
-        });
+    // Open dialogs are answered with the files of tests/data/windows their filters take.
+    test::WindowTour tour(program->window(), {u("退出程序"), u("     关闭程序")},
+                          QString::fromStdString(test::dataFile("windows")), [&](QWidget* window) {
+                              check.check(window);
+                              if (!shots.isEmpty()) {
+                                  QDir().mkpath(shots);
+                                  window->grab().save(
+                                      QStringLiteral("%1/%2-%3-%4.png")
+                                          .arg(shots, QString::fromStdString(GetParam()))
+                                          .arg(++shot, 3, 10, QChar(u'0'))
+                                          .arg(window->windowTitle().left(12).replace(u'/', u'_')));
+                              }
+                          });
     // The window as the skin is attached at the start; then the skin chosen while the program
     // runs, after another one, and every window opened in it.
     tour.visitPages(&program->window());

@@ -5,7 +5,10 @@
 // page of its tab widgets, is used once, and each window and dialog that shows on the way is
 // handed to a visitor, every page of its tab widgets in turn, before it is closed again. Message
 // boxes are answered with Cancel, No or OK and other modal dialogs are cancelled, so nothing is
-// chosen; Qt's own dialogs (files, fonts, colours, input, messages) are looked at, not used.
+// chosen; Qt's own dialogs (files, fonts, colours, input, messages) are looked at, not used. An
+// open-file dialog is answered with a file of the fixture folder that its filter takes, when
+// there is one, so that the windows that follow a chosen file (a MIDI file's parts) are walked
+// too; otherwise it is cancelled.
 // Header-only: the UI test program globs *_test.cpp files.
 
 #include "ui/frame/main_window.h"
@@ -15,6 +18,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -22,6 +26,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
 #include <QTimer>
@@ -35,9 +40,10 @@ public:
     using Visitor = std::function<void(QWidget* window)>;
 
     // skippedItems: the design texts of menu items that are not to be used (those that end the
-    // program).
-    WindowTour(MainWindow& window, QStringList skippedItems, Visitor visit)
-        : m_window(window), m_skippedItems(std::move(skippedItems)), m_visit(std::move(visit)) {}
+    // program). fixtures: the folder of the files open-file dialogs are answered with.
+    WindowTour(MainWindow& window, QStringList skippedItems, QString fixtures, Visitor visit)
+        : m_window(window), m_skippedItems(std::move(skippedItems)),
+          m_fixtures(std::move(fixtures)), m_visit(std::move(visit)) {}
 
     void run() {
         visitPages(&m_window);
@@ -256,6 +262,13 @@ private:
         if (guard == nullptr) {
             return;
         }
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (const QString fixture = fixtureFor(*files); !fixture.isEmpty()) {
+                files->selectFile(fixture);
+                static_cast<QDialog*>(files)->accept();
+                return;
+            }
+        }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             for (auto answer : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok}) {
                 if (QAbstractButton* button = box->button(answer)) {
@@ -271,10 +284,32 @@ private:
         }
     }
 
+    // A fixture the dialog's filter names by its ending ("*.mid"; not "*"), for an open dialog.
+    QString fixtureFor(const QFileDialog& dialog) const {
+        if (dialog.acceptMode() != QFileDialog::AcceptOpen) {
+            return {};
+        }
+        static const QRegularExpression patterns(QStringLiteral("\\(([^)]*)\\)"));
+        QStringList endings;
+        for (const QString& filter : dialog.nameFilters()) {
+            const QString inside = patterns.match(filter).captured(1);
+            for (const QString& pattern : inside.split(u' ', Qt::SkipEmptyParts)) {
+                if (pattern.startsWith(QStringLiteral("*.")) && pattern != QStringLiteral("*.*")) {
+                    endings.append(pattern);
+                }
+            }
+        }
+        const QDir folder(m_fixtures);
+        const QStringList found =
+            endings.isEmpty() ? QStringList() : folder.entryList(endings, QDir::Files);
+        return found.isEmpty() ? QString() : folder.filePath(found.front());
+    }
+
     static constexpr int kMaximumDepth = 3;
 
     MainWindow& m_window;
     QStringList m_skippedItems;
+    QString m_fixtures;
     Visitor m_visit;
     int m_depth = 0;
     QSet<QString> m_windowsSeen;
