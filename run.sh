@@ -9,7 +9,8 @@ scripts/install-deps.sh
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)"
+# Only what it starts, with the resources; ./test.sh (or cmake --build build) builds the rest too.
+cmake --build build --parallel "$(nproc)" --target tastoria_run_programs
 
 bin=build/bin
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$bin/tastoria" ]; then

@@ -1,8 +1,12 @@
 #include "keyboard/key_map_editing.h"
 
+#include "text/file_bytes.h"
+#include "text/gbk.h"
 #include "text/profile.h"
 
+#include <filesystem>
 #include <string_view>
+#include <utility>
 
 namespace tastoria {
 namespace {
@@ -10,6 +14,16 @@ namespace {
 constexpr std::string_view kNotesSection = "jid";
 constexpr std::string_view kAdminSection = "admin";
 constexpr std::string_view kNameKey = "name";
+
+bool isSameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
 
 } // namespace
 
@@ -62,7 +76,7 @@ void KeyMapEditing::confirm(const std::string& keyTag, const std::string& noteTe
                             const std::string& description) {
     const DefinitionSource source = m_services.keyMap.definitionSource();
     if (!source.isScoreDefinition()) {
-        const std::string path = m_services.keyMap.definitionFile();
+        const std::string path = editedFile();
         writeDescription(path, description);
         writeKey(path, keyTag, noteText);
         m_services.keyMap.reapplyRemembered();
@@ -83,7 +97,7 @@ std::string KeyMapEditing::loadFile(const std::string& path) {
 }
 
 void KeyMapEditing::storeCurrentKey(const std::string& keyTag, const std::string& noteText) {
-    writeKey(m_services.keyMap.definitionFile(), keyTag, noteText);
+    writeKey(editedFile(), keyTag, noteText);
     m_services.keyMap.reapplyRemembered();
 }
 
@@ -113,6 +127,43 @@ std::string KeyMapEditing::descriptionValue(const std::string& text) {
         value += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
     }
     return value;
+}
+
+std::string KeyMapEditing::takeOwnFileNote() {
+    return std::exchange(m_ownFileNote, {});
+}
+
+std::string KeyMapEditing::editedFile() {
+    KeyMap& keyMap = m_services.keyMap;
+    const std::string remembered = keyMap.definitionFile();
+    if (!isSameFile(remembered, keyMap.files().defaultDefinitionFile)) {
+        return remembered;
+    }
+    const std::string own = makeOwnFile();
+    if (own.empty()) {
+        return remembered; // nowhere else to write: the edit lasts until the next start
+    }
+    keyMap.rememberDefinitionFile(own);
+    const std::string name = own.substr(own.find_last_of('/') + 1);
+    m_ownFileNote = gbk("修改已写入您自己的定义文件 dat/") + gbk(name) +
+                    gbk("，以后启动自动加载；软件定义 dat/vkb.vmi 保持不变。");
+    return own;
+}
+
+// The map in force and the default file's description, in a file of a name not yet taken.
+std::string KeyMapEditing::makeOwnFile() {
+    KeyMap& keyMap = m_services.keyMap;
+    const std::string folder = folderOf(keyMap.files().defaultDefinitionFile);
+    std::string own = folder + "/" + kOwnFileName + ".vmi";
+    for (int number = 2; fileExists(own); ++number) {
+        own = folder + "/" + kOwnFileName + std::to_string(number) + ".vmi";
+    }
+    const std::string description =
+        readProfileString(keyMap.definitionFile(), kAdminSection, kNameKey, "");
+    if (!description.empty() && !writeProfileString(own, kAdminSection, kNameKey, description)) {
+        return {};
+    }
+    return keyMap.saveDefinitionFile(own).ok ? own : std::string();
 }
 
 // An empty key (the editor opened with no key chosen) would leave a nameless line in the file.

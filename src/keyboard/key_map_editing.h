@@ -50,6 +50,12 @@ struct KeyMapEditingServices {
 // Notes are written as the user typed them: the remembered map takes only 33 … 99 back, so a
 // note outside that range waits in the file until the file is loaded. A description is one INI
 // value, so its line breaks are written as blanks. GUI thread.
+//
+// The default definition file is the software's own map, written anew from the built-in map at
+// every start; an edit written there would be gone at the next start. So while it is the
+// remembered file, the first edit confirmed or stored makes a file of the user's own beside it
+// (kOwnFileName, or kOwnFileName with a number when that name is taken), holding the map in
+// force and the default file's description, remembers that file, and goes there.
 class KeyMapEditing {
 public:
     explicit KeyMapEditing(KeyMapEditingServices services);
@@ -84,15 +90,28 @@ public:
     // The value a description is stored as: every line break (CR LF, CR or LF) becomes a blank.
     static std::string descriptionValue(const std::string& text);
 
+    // Once, after the edit that made the user's own file: the text (GBK) that says so, for the
+    // editor's status line; empty otherwise.
+    std::string takeOwnFileNote();
+
+    // The name of the user's own definition file (UTF-8, the file system's), in the folder of the
+    // default definition file.
+    static constexpr const char* kOwnFileName = "我的定义";
+
     static constexpr int kLowestOfferedNote = 29;
     static constexpr int kHighestOfferedNote = 104;
 
 private:
+    // The file an edit goes to: the remembered one, unless that is the default definition file;
+    // then the user's own file, made and remembered now.
+    std::string editedFile();
+    std::string makeOwnFile();
     void writeKey(const std::string& path, const std::string& keyTag,
                   const std::string& noteText) const;
     void writeDescription(const std::string& path, const std::string& description) const;
 
     KeyMapEditingServices m_services;
+    std::string m_ownFileNote;
 };
 
 } // namespace tastoria

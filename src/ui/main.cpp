@@ -4,7 +4,7 @@
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_program.h"
 #include "ui/frame/main_window.h"
-#include "ui/frame/qt_translations.h"
+#include "ui/frame/interface_language.h"
 #include "ui/skin/interface_look.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
     // program.
     QApplication::setQuitOnLastWindowClosed(false);
     tastoria::applyInterfaceLook(app);
-    tastoria::installQtTranslations(app);
+    const tastoria::InterfaceLanguage language(app);
 
     tastoria::MainProgram program(tastoria::AppState::forProgram(std::move(arguments)),
                                   std::move(instance));

@@ -185,6 +185,73 @@ TEST_F(KeyMapEditingTest, TheDescriptionLeavesAScoresMapAlone) {
     EXPECT_EQ(noteOf(kVkA), 50);
 }
 
+// The default definition file is rewritten at every start, so an edit made while it is the
+// remembered file goes into a file of the user's own, which the next start applies.
+class OwnDefinitionFileTest : public ::testing::Test {
+protected:
+    // A start of the program: the key map as its first activation sets it up.
+    struct Start {
+        Start(const KeyMapFiles& files, const std::atomic<bool>& quitting)
+            : keyMap(files, quitting),
+              editing({keyMap, quitting, [] { return std::string(); },
+                       [](const std::string&) {}, [] {}}) {
+            keyMap.applyAtFirstActivation();
+        }
+        KeyMap keyMap;
+        KeyMapEditing editing;
+    };
+
+    std::string valueIn(const std::string& path, const std::string& key) {
+        return readProfileString(path, "jid", key, "<none>");
+    }
+
+    TempDir dir;
+    std::atomic<bool> quitting{false};
+    const KeyMapFiles files{dir.file("User.ini"), dir.file("dat/vkb.vmi")};
+};
+
+TEST_F(OwnDefinitionFileTest, AnEditSurvivesARestartAndTheDefaultFileStaysTheSoftwares) {
+    const std::string own = dir.file("dat/我的定义.vmi");
+    {
+        Start first(files, quitting);
+        writeProfileString(files.defaultDefinitionFile, "admin", "name", gbk("软件的"));
+        first.editing.confirm("87", "80", gbk("我的键"));
+        EXPECT_EQ(first.keyMap.definitionFile(), own);
+        EXPECT_EQ(first.keyMap.findEntry(kVkW)->note, 80);
+        // The map in force came along: A keeps its note in the new file.
+        EXPECT_EQ(valueIn(own, "65"), "36");
+        const std::string note = first.editing.takeOwnFileNote();
+        EXPECT_NE(note.find(gbk("dat/我的定义.vmi")), std::string::npos);
+        EXPECT_EQ(first.editing.takeOwnFileNote(), "") << "said once";
+
+        first.editing.confirm("65", "40", gbk("我的键"));
+        EXPECT_EQ(valueIn(own, "65"), "40");
+        EXPECT_EQ(first.editing.takeOwnFileNote(), "") << "the own file is used from now on";
+    }
+    Start second(files, quitting);
+    EXPECT_EQ(second.keyMap.definitionFile(), own);
+    EXPECT_EQ(second.keyMap.findEntry(kVkW)->note, 80);
+    EXPECT_EQ(second.keyMap.findEntry(kVkA)->note, 40);
+    EXPECT_EQ(second.editing.description(), gbk("我的键"));
+    // The software's own map is rewritten at every start and never takes the edits.
+    EXPECT_EQ(valueIn(files.defaultDefinitionFile, "87"), "74");
+    EXPECT_EQ(valueIn(files.defaultDefinitionFile, "65"), "36");
+}
+
+// "保存定义文件" stores the key first: it also goes to the user's own file, and a file of that
+// name kept from before (the user went back to the default file) is not overwritten.
+TEST_F(OwnDefinitionFileTest, StoringAKeyTakesAFreeNameBesideAnEarlierOwnFile) {
+    Start first(files, quitting);
+    writeFile(dir.file("dat/我的定义.vmi"), "[jid]\r\n87=90\r\n");
+    first.editing.storeCurrentKey("87", "81");
+    EXPECT_EQ(first.keyMap.definitionFile(), dir.file("dat/我的定义2.vmi"));
+    EXPECT_EQ(valueIn(dir.file("dat/我的定义2.vmi"), "87"), "81");
+    EXPECT_EQ(valueIn(dir.file("dat/我的定义.vmi"), "87"), "90");
+    EXPECT_EQ(first.keyMap.findEntry(kVkW)->note, 81);
+    EXPECT_EQ(readProfileString(files.userIni, gbk("初始化"), "vmi", ""),
+              gbk(dir.file("dat/我的定义2.vmi")));
+}
+
 TEST_F(KeyMapEditingTest, QuittingStopsTheChoiceEarly) {
     quitting = true;
     KeyChoice w = editing.chooseKey(EditedLabel::keyLabel(kVkW));

@@ -5,6 +5,7 @@
 #include "ui/keyboard/keyboard_picture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -86,23 +87,33 @@ TEST_F(KeyMapEditorTest, DoubleClickOnAKeyOpensTheEditorOnIt) {
     EXPECT_EQ(notes()->currentIndex(), 1);
 }
 
+// The first edit moves from the software's own file, rewritten at every start, to one of the
+// user's own; the editor says so once, in its status line, the next time it opens.
 TEST_F(KeyMapEditorTest, ConfirmWritesTheFileAppliesItAndCloses) {
     doubleClick("按键87");
+    EXPECT_FALSE(part<QLabel>("状态栏")->isVisible());
     notes()->setCurrentIndex(notes()->findText(u("60")));
     description()->setPlainText(u("我的键位"));
     click("确认修改");
     EXPECT_EQ(editor(), nullptr);
-    EXPECT_EQ(jid(remembered, "87"), "60");
-    EXPECT_EQ(readProfileString(remembered, "admin", "name", ""), gbk("我的键位"));
+    const std::string own = program->state().keyMap.definitionFile();
+    EXPECT_EQ(own, dir.file("dat/我的定义.vmi"));
+    EXPECT_EQ(jid(own, "87"), "60");
+    EXPECT_EQ(readProfileString(own, "admin", "name", ""), gbk("我的键位"));
+    EXPECT_EQ(jid(remembered, "87"), "74");
     EXPECT_EQ(noteOf(87), 60);
 
     // 100 is written, but the remembered map takes only 33 … 99 back.
     doubleClick("按键87");
+    EXPECT_TRUE(part<QLabel>("状态栏")->isVisible());
+    EXPECT_TRUE(part<QLabel>("状态栏")->text().contains(u("dat/我的定义.vmi")));
     EXPECT_EQ(notes()->currentText(), u("60"));
     notes()->setEditText(u("100"));
     click("确认修改");
-    EXPECT_EQ(jid(remembered, "87"), "100");
+    EXPECT_EQ(jid(own, "87"), "100");
     EXPECT_EQ(noteOf(87), 60);
+    doubleClick("按键87");
+    EXPECT_FALSE(part<QLabel>("状态栏")->isVisible()) << "said once";
 }
 
 // With a score's own map in force the list offers that map's notes, and the change goes into the
@@ -127,7 +138,7 @@ TEST_F(KeyMapEditorTest, ConfirmWithAScoresMapChangesTheScoresOwnMap) {
     EXPECT_EQ(program->state().keyMap.definitionSource().scorePath, score);
 }
 
-TEST_F(KeyMapEditorTest, CancelAndHelpChangeNothing) {
+TEST_F(KeyMapEditorTest, CancelEscapeAndHelpChangeNothing) {
     program->window().menus().action(u("V&.功能"), u("&D.按键定义"))->trigger();
     settle();
     ASSERT_NE(editor(), nullptr);
@@ -144,6 +155,18 @@ TEST_F(KeyMapEditorTest, CancelAndHelpChangeNothing) {
     click("取消操作");
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(test::readFile(remembered), before);
+
+    // Escape closes it as it closes the other dialogs, wherever the focus is in it.
+    for (const char* focused : {"组合框1", "编辑框2"}) {
+        doubleClick("按键87");
+        notes()->setEditText(u("60"));
+        QWidget* field = part<QWidget>(focused);
+        QTest::keyClick(field, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(editor(), nullptr) << focused;
+        EXPECT_EQ(test::readFile(remembered), before) << focused;
+        EXPECT_EQ(noteOf(87), 74) << focused;
+    }
 }
 
 // Loading while a score's map is in force and a score plays: back to the software definition,
@@ -182,7 +205,8 @@ TEST_F(KeyMapEditorTest, SaveStoresTheKeyEvenWhenTheDialogIsCancelled) {
     click("保存定义文件");
     EXPECT_EQ(answers.dialogTitles, std::vector<QString>{u("请填写欲存为的定义文件名")});
     EXPECT_TRUE(answers.messages.empty());
-    EXPECT_EQ(jid(remembered, "87"), "61");
+    EXPECT_EQ(jid(dir.file("dat/我的定义.vmi"), "87"), "61");
+    EXPECT_TRUE(part<QLabel>("状态栏")->text().contains(u("dat/我的定义.vmi")));
     EXPECT_EQ(noteOf(87), 61);
 
     const std::string saved = dir.file("saved.vmi");

@@ -8,6 +8,7 @@
 
 #include <QFileDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -80,11 +81,24 @@ TEST_F(LibraryWindowTest, FirstActivationListsTheFolderWithTheStripAndTheCount) 
     EXPECT_EQ(column(3), (QStringList{u("本地"), u("本地"), u("本地")}));
     EXPECT_EQ(column(2)[1], u("小明"));
     EXPECT_EQ(column(0)[0].size(), 32);
-    // The list gives its place back when the strip goes, two seconds after the count.
-    const int listTop = list()->geometry().top();
+    // The strip lies over the column titles, clear of the rows; the rows stay where they are
+    // when it goes, two seconds after the count, so a double-click then finds the row aimed at.
+    QWidget* window = &program->window();
+    auto rowPlaces = [&] {
+        std::vector<QRect> places;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+            const QRect row = list()->visualItemRect(list()->topLevelItem(i));
+            places.emplace_back(list()->viewport()->mapTo(window, row.topLeft()), row.size());
+        }
+        return places;
+    };
+    const std::vector<QRect> whileShown = rowPlaces();
+    const QRect titles(list()->header()->mapTo(window, QPoint(0, 0)), list()->header()->size());
+    EXPECT_EQ(QRect(strip->mapTo(window, QPoint(0, 0)), strip->size()), titles);
+    EXPECT_LE(titles.bottom(), whileShown.front().top());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->isVisible(); }, 5000));
     settle();
-    EXPECT_LT(list()->geometry().top(), listTop);
+    EXPECT_EQ(rowPlaces(), whileShown);
     EXPECT_TRUE(menuItem("曲谱库列表", "&L.刷新列表")->isEnabled());
     EXPECT_EQ(list()->focusPolicy(), Qt::NoFocus);
 }
@@ -154,7 +168,7 @@ TEST_F(LibraryWindowTest, LoadingARowFillsTheScoreBoxAndUncoversIt) {
     EXPECT_FALSE(message);
 }
 
-TEST_F(LibraryWindowTest, ReloadingAllLocalScoresLoadsEachAndEmptiesTheList) {
+TEST_F(LibraryWindowTest, ReloadingAllLocalScoresLoadsEachAndListsThemAgain) {
     putScore("a.vkb", "Lee", "aaa");
     putScore("b.vkb", "Lee", "bbb");
     start();
@@ -162,9 +176,9 @@ TEST_F(LibraryWindowTest, ReloadingAllLocalScoresLoadsEachAndEmptiesTheList) {
     named<QToolButton>("按钮2")->click();
     settle();
     EXPECT_EQ(program->window().windowTitle(), u("Tastoria 4.0 Deluxe 3 - [ b ]"));
-    EXPECT_EQ(list()->topLevelItemCount(), 0);
-    EXPECT_FALSE(named<QFrame>("画板5")->isVisible());
-    EXPECT_TRUE(menuItem("曲谱库列表", "&L.刷新列表")->isEnabled());
+    // Each load announces its score's author; then the listing counts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastNotice() == u("曲谱库中共有 2 个曲谱"); }, 5000));
+    EXPECT_EQ(column(1), (QStringList{u("a"), u("b")}));
 }
 
 TEST_F(LibraryWindowTest, FavouritesTabListsCategoriesAndMakesNewOnes) {

@@ -2,16 +2,20 @@
 #include "ui/frame/caption_fit.h"
 #include "ui/frame/notice_overlay.h"
 #include "ui/frame/sound_controls.h"
+#include "ui/keyboard/keyboard_input.h"
 #include "ui/keyboard/keyboard_picture.h"
 #include "ui/keyboard/mouse_input.h"
 #include "ui/keyboard/piano_strip_view.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <filesystem>
 #include <thread>
 
 namespace tastoria {
@@ -281,6 +285,82 @@ TEST_F(MainProgramTest, TypingNotesNeverChangesTheSoundControls) {
     EXPECT_EQ(named<QComboBox>("乐器列表")->currentIndex(), 0);
     EXPECT_EQ(named<QSlider>("移调")->value(), 4);
     EXPECT_EQ(readProfileString(dir.file("User.ini"), gbk("初始化"), gbk("设备"), "none"), "none");
+}
+
+// Text fields are for typing: what is typed into one (a favourite's rename field, the upload
+// page's boxes, the speed box) goes to it only. A key held as a field takes the keyboard stops
+// sounding; Ctrl+A selects the field's text and moves no transposition; letters are no notes.
+TEST_F(MainProgramTest, KeysTypedIntoATextFieldGoToItOnly) {
+    std::filesystem::create_directories(dir.file("Downloads/Piano"));
+    start();
+    auto type = [this](std::uint32_t keycode, int qtKey, const char* text,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        for (const QEvent::Type pressing : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(pressing, qtKey, modifiers, keycode, 0, 0, u(text));
+            QCoreApplication::sendEvent(program->window().windowHandle(), &event);
+        }
+    };
+    auto typeSdOverEverything = [&] {
+        key(xkey::kLeftCtrl, true, Qt::Key_Control);
+        type(xkey::kA, Qt::Key_A, "\x01", Qt::ControlModifier);
+        key(xkey::kLeftCtrl, false, Qt::Key_Control);
+        type(xkey::kS, Qt::Key_S, "s");
+        type(xkey::kD, Qt::Key_D, "d");
+    };
+    const int transposition = program->state().keyboard.performanceState().transpositionPosition;
+
+    // The rename field of a category.
+    auto* tabs = named<QTabWidget>("选择夹1");
+    tabs->setCurrentIndex(1);
+    auto* categories = named<QListWidget>("收藏分类");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return categories->count() > 0; }, 5000));
+    categories->setCurrentRow(0);
+    press(xkey::kA);
+    EXPECT_EQ(takeSent(), std::vector<std::uint32_t>{noteOnMessage(36, 127)});
+    menuItem("收藏", "重命名")->trigger();
+    settle();
+    auto* rename = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(takeSent(), std::vector<std::uint32_t>{noteOffMessage(36, 127)});
+    release(xkey::kA);
+    typeSdOverEverything();
+    EXPECT_EQ(rename->text(), u("sd"));
+    key(xkey::kEnter, true, Qt::Key_Return, u("\r"));
+    settle(); // the rename is done and the field gone before Enter comes up
+    key(xkey::kEnter, false, Qt::Key_Return, u("\r"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("Downloads/sd")));
+    EXPECT_TRUE(takeSent().empty());
+    EXPECT_EQ(program->state().keyboard.performanceState().transpositionPosition, transposition);
+
+    // The upload page's name boxes.
+    tabs->setCurrentIndex(2);
+    for (const char* box : {"编辑框1", "编辑框2"}) {
+        auto* field = named<QLineEdit>(box);
+        field->setText(u("Piano"));
+        field->setFocus();
+        typeSdOverEverything();
+        EXPECT_EQ(field->text(), u("sd")) << box;
+        EXPECT_TRUE(takeSent().empty()) << box;
+        EXPECT_EQ(program->state().keyboard.performanceState().transpositionPosition,
+                  transposition)
+            << box;
+    }
+
+    // The speed box, until a speed is entered: then the keys play again.
+    auto* speed = named<QComboBox>("速度");
+    speed->lineEdit()->setFocus();
+    speed->lineEdit()->selectAll();
+    type(xkey::kDigit2, Qt::Key_2, "2");
+    type(xkey::kDigit0, Qt::Key_0, "0");
+    type(xkey::kDigit0, Qt::Key_0, "0");
+    EXPECT_EQ(speed->currentText(), u("200"));
+    EXPECT_TRUE(takeSent().empty());
+    type(xkey::kEnter, Qt::Key_Return, "\r");
+    EXPECT_FALSE(KeyboardInput::isTextField(QApplication::focusWidget()));
+    takeSent();
+    type(xkey::kA, Qt::Key_A, "a");
+    EXPECT_EQ(takeSent(),
+              (std::vector<std::uint32_t>{noteOnMessage(36, 127), noteOffMessage(36, 127)}));
 }
 
 // Auto-play strikes keys on its own thread; the window draws them only on the GUI thread.

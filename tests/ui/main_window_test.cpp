@@ -1,12 +1,14 @@
+#include "support/test_support.h"
+#include "ui/frame/interface_language.h"
 #include "ui/frame/link_label.h"
 #include "ui/frame/main_window.h"
-#include "ui/frame/qt_translations.h"
 #include "ui/keyboard/keyboard_picture.h"
 #include "ui/keyboard/piano_strip_view.h"
 #include "ui_test_support.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,8 +25,9 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
-#include <QTranslator>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -257,19 +260,62 @@ TEST_F(MainWindowTest, TheValueRowHoldsItsLongestTextsWhole) {
     }
 }
 
-// Qt's own dialogs and buttons speak the program's language whatever the desktop's locale.
+// Qt's own dialogs and buttons speak the program's language whatever the desktop's locale: the
+// file dialog's column titles, dates and sizes too, each column as wide as what it shows.
 TEST_F(MainWindowTest, QtsOwnTextsAreChinese) {
-    QTranslator* translator = installQtTranslations(*QCoreApplication::instance());
-    ASSERT_NE(translator, nullptr);
-    QMessageBox box;
-    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), u("取消"));
-    QFileDialog dialog;
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    EXPECT_TRUE(dialog.labelText(QFileDialog::FileName).contains(u("文件")))
-        << dialog.labelText(QFileDialog::FileName).toStdString();
-    QCoreApplication::removeTranslator(translator);
-    delete translator;
+    test::TempDir folder;
+    test::writeFile(folder.file("song.vkb"), std::string(5000, 'x'));
+    std::filesystem::create_directories(folder.file("乐谱"));
+    const QLocale before;
+    {
+        const InterfaceLanguage language(*qApp);
+        ASSERT_TRUE(language.hasQtTranslation());
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), u("取消"));
+
+        QFileDialog dialog(nullptr, u("选择曲谱"), QString::fromStdString(folder.path()));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        EXPECT_TRUE(dialog.labelText(QFileDialog::FileName).contains(u("文件")))
+            << dialog.labelText(QFileDialog::FileName).toStdString();
+        dialog.show();
+        auto* details = dialog.findChild<QTreeView*>(u("treeView"));
+        ASSERT_NE(details, nullptr);
+        QAbstractItemModel* files = details->model();
+        QModelIndex song;
+        for (int attempt = 0; attempt < 100 && !song.isValid(); ++attempt) {
+            QTest::qWait(20); // the file model reads the folder on a thread of its own
+            const QModelIndexList found = files->match(files->index(0, 0, details->rootIndex()),
+                                                       Qt::DisplayRole, u("song.vkb"));
+            song = found.isEmpty() ? QModelIndex() : found.front();
+        }
+        ASSERT_TRUE(song.isValid());
+        QCoreApplication::processEvents();
+
+        const QDateTime modified =
+            QFileInfo(QString::fromStdString(folder.file("song.vkb"))).lastModified();
+        EXPECT_EQ(files->headerData(0, Qt::Horizontal).toString(), u("名称"));
+        EXPECT_EQ(files->headerData(3, Qt::Horizontal).toString(), u("修改日期"));
+        EXPECT_EQ(InterfaceLanguage::fileFact(song.siblingAtColumn(1)), u("4.9 kB"));
+        EXPECT_EQ(
+            InterfaceLanguage::fileFact(song.siblingAtColumn(3)),
+            QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+        const QModelIndexList folders =
+            files->match(files->index(0, 0, details->rootIndex()), Qt::DisplayRole, u("乐谱"));
+        ASSERT_EQ(folders.size(), 1);
+        EXPECT_EQ(InterfaceLanguage::fileFact(folders.front().siblingAtColumn(2)), u("文件夹"));
+        EXPECT_TRUE(
+            InterfaceLanguage::fileFact(folders.front().siblingAtColumn(3)).contains(u("/")));
+        for (int column = 1; column <= 3; ++column) {
+            EXPECT_NE(details->itemDelegateForColumn(column), nullptr) << column;
+            const QString shown = InterfaceLanguage::fileFact(song.siblingAtColumn(column));
+            EXPECT_GE(details->header()->sectionSize(column),
+                      details->fontMetrics().horizontalAdvance(shown))
+                << shown.toStdString();
+        }
+    }
+    EXPECT_EQ(QLocale(), before) << "put back when the language object goes";
 }
 
 TEST_F(MainWindowTest, ReportsActivationAndTheFirstActivationOnce) {

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "keyboard/keyboard_fixture.h"
 #include "sound/recording_backend.h"
+#include "sound/system_midi_devices.h"
 #include "support/test_support.h"
 #include "text/gbk.h"
 #include "text/profile.h"
@@ -37,7 +38,9 @@ inline QString u(const char* text) {
 
 namespace xkey {
 constexpr std::uint32_t kDigit2 = 11;
+constexpr std::uint32_t kDigit0 = 19;
 constexpr std::uint32_t kTab = 23;
+constexpr std::uint32_t kD = 40;
 } // namespace xkey
 
 // What a message box showed before the test closed it.
@@ -46,6 +49,7 @@ struct ShownMessage {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString detailedText;
+    QString informativeText;
 };
 
 class ProgramTest : public ::testing::Test {
@@ -61,8 +65,9 @@ protected:
     // first activation. A message box shown meanwhile is closed and kept in message.
     void start(std::vector<std::string> arguments = {}) {
         ProgramMidiDevices devices;
-        devices.devices = std::make_shared<RecordingDeviceSet>(recording, nullptr);
+        devices.devices = std::make_shared<RecordingDeviceSet>(recording, deviceNames);
         devices.recording = recording;
+        devices.system = systemDevices;
         auto state = std::make_unique<AppState>(
             devices, KeyMapFiles{dir.file("User.ini"), dir.file("dat/vkb.vmi")},
             std::move(arguments));
@@ -151,7 +156,8 @@ protected:
             if (box == nullptr || !closesMessageBoxes) {
                 return;
             }
-            shown = ShownMessage{box->windowTitle(), box->text(), box->icon(), box->detailedText()};
+            shown = ShownMessage{box->windowTitle(), box->text(), box->icon(), box->detailedText(),
+                                 box->informativeText()};
             box->accept();
         });
         timer->start(5);
@@ -163,6 +169,11 @@ protected:
 
     TempDir dir;
     std::shared_ptr<MidiRecording> recording = std::make_shared<MidiRecording>();
+    // Where the device list takes its names from; none gives the recording devices' own.
+    std::shared_ptr<MidiDeviceSet> deviceNames;
+    // The computer's devices as the program knows them beside the recording ones (whose built-in
+    // synth the recorder would hear); none by default.
+    std::shared_ptr<SystemMidiDevices> systemDevices;
     std::unique_ptr<MainProgram> program;
     std::optional<ShownMessage> message;
     // Cleared by tests that answer message boxes themselves.

@@ -3,7 +3,9 @@
 // and "&M.界面设置" opening "界面参数调整".
 #include "app/skin_settings.h"
 #include "library/score_file_format.h"
+#include "modal_answers.h"
 #include "program_fixture.h"
+#include "ui/keyboard/keyboard_picture.h"
 #include "ui/skin/interface_settings_window.h"
 #include "ui/skin/skin_colours.h"
 #include "ui/skin/skin_controls.h"
@@ -68,6 +70,18 @@ TEST_F(ProgramSkinTest, LoadingAScoreFileAppliesTheStoredValuesAgain) {
     EXPECT_EQ(engine().menuAlpha(), 200);
 }
 
+// A skin may give the keyboard picture a deck of its own; one that gives none shows the
+// program's own, also after another skin's.
+TEST_F(ProgramSkinTest, TheKeyboardDeckIsTheSkinsOrTheProgramsOwn) {
+    writeUserIni("皮肤", "风格", programSkinFolder() + "/porcelain.she");
+    start();
+    KeyboardPicture* picture = program->window().keyboardPicture();
+    EXPECT_EQ(picture->deck(), std::pair(QColor(0x2a, 0x4a, 0x9e), QColor(0x1a, 0x32, 0x72)));
+    writeUserIni("皮肤", "风格", programSkinFolder() + "/aero.she");
+    program->skin().applySkin();
+    EXPECT_EQ(picture->deck(), KeyboardPicture::ownDeck());
+}
+
 TEST_F(ProgramSkinTest, InterfaceSettingsCommandOpensTheWindowModally) {
     start();
     bool opened = false;
@@ -82,6 +96,47 @@ TEST_F(ProgramSkinTest, InterfaceSettingsCommandOpensTheWindowModally) {
                      });
     menuItem("V&.功能", "&M.界面设置")->trigger();
     EXPECT_TRUE(opened);
+}
+
+// The font and colour a user chose for the score box are the user's: neither a skin chosen
+// while the program runs nor the look values applied again after a score loads take them back.
+TEST_F(ProgramSkinTest, TheScoreBoxKeepsTheChosenFontAndColourThroughSkinChanges) {
+    start();
+    closesMessageBoxes = false;
+    auto* box = named<QPlainTextEdit>("曲谱编辑框");
+    const QFont own = box->font();
+    EXPECT_EQ(own.pointSizeF(), 10.5) << "the box's own size at the start, not the skin's";
+
+    QFont chosen = own;
+    chosen.setPointSize(20);
+    chosen.setStrikeOut(true);
+    const QColor red(200, 0, 0);
+    {
+        test::ModalAnswers answers;
+        answers.font = {chosen, red};
+        menuItem("曲谱框", "T&.字体设置")->trigger();
+    }
+    auto expectChosen = [&](const char* after) {
+        EXPECT_EQ(box->font().pointSize(), 20) << after;
+        EXPECT_TRUE(box->font().strikeOut()) << after;
+        EXPECT_EQ(box->palette().color(QPalette::Text), red) << after;
+    };
+    expectChosen("the dialog");
+
+    writeUserIni("皮肤", "风格", programSkinFolder() + "/midnight.she");
+    program->skin().applySkin();
+    settle();
+    ASSERT_EQ(engine().skin()->name, u("Midnight"));
+    expectChosen("choosing a skin");
+
+    writeUserIni("皮肤", "色调", "90");
+    ScoreFileFields fields{gbk("小明"), "qwe", "150", "4", "0", {}, {}};
+    const std::string path = dir.file("song.vkb");
+    test::writeFile(path, buildScoreFile(fields, gbk("普通单音")).bytes);
+    program->openAndPlayScore(path);
+    settle();
+    ASSERT_EQ(engine().hsv().hue, 90);
+    expectChosen("a score loading");
 }
 
 // Every shipped skin, at the extremes of the colour sliders too, keeps text readable on the

@@ -7,7 +7,9 @@
 #include "ui/recording/recording_window.h"
 #include "ui/recording/sound_playback.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <cmath>
@@ -19,9 +21,15 @@ using test::u;
 
 class RecordedPlayback : public SoundPlayback {
 public:
-    void play(const QString& path) override { calls.push_back(u("play ") + path); }
+    bool play(const QString& path) override {
+        if (hasPlayer) {
+            calls.push_back(u("play ") + path);
+        }
+        return hasPlayer;
+    }
     void stop() override { calls.push_back(u("stop")); }
     std::vector<QString> calls;
+    bool hasPlayer = true;
 };
 
 class RecordingWindowTest : public ::testing::Test {
@@ -76,7 +84,8 @@ protected:
             dialog->selectFile(QString::fromStdString(savePath));
             static_cast<QDialog*>(dialog)->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            messages.push_back({box->windowTitle(), box->text(), box->icon(), {}});
+            messages.push_back(
+                {box->windowTitle(), box->text(), box->icon(), {}, box->informativeText()});
             box->accept();
         }
     }
@@ -86,7 +95,9 @@ protected:
     std::shared_ptr<SynthOutputTap> tap = std::make_shared<SynthOutputTap>();
     AudioRecorder recorder{tap};
     RecordedPlayback playback;
-    RecordingWindow window{nullptr, recorder, playback};
+    RecordingWindow window{nullptr, recorder, playback, [] {
+                               return u("没有内置合成器");
+                           }};
 
     std::string savePath; // empty: the file dialog is cancelled
     QString dialogTitle, dialogFilter, dialogSuffix;
@@ -153,14 +164,37 @@ TEST_F(RecordingWindowTest, ButtonsFollowRecordingPausingAndStopping) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(RecordingWindowTest, RecordingWithoutTheBuiltInSynthSaysSoAndChangesNothing) {
+TEST_F(RecordingWindowTest, RecordingWithoutTheBuiltInSynthSaysWhyAndChangesNothing) {
     tap->disconnectSource();
     click("录音");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, u("录音组件初始化失败，此功能无法使用!   "));
+    EXPECT_EQ(messages[0].informativeText, u("没有内置合成器"));
     EXPECT_EQ(messages[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(std::get<0>(buttons()), true);
     EXPECT_FALSE(recorder.isRecording());
+}
+
+// The recorder taps the synth: no sound-card switch to remind the user of.
+TEST_F(RecordingWindowTest, NoNoteAsksForTheSoundCardsRecordingSwitch) {
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(u("录制开关"))) << label->text().toStdString();
+    }
+}
+
+TEST_F(RecordingWindowTest, PlayBackWithoutAPlayerSaysWhichToInstall) {
+    playback.hasPlayer = false;
+    click("录音");
+    hear(200);
+    click("停止");
+    click("回放");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, u("回放"));
+    EXPECT_EQ(messages[0].text, u("没有找到播放录音的程序，无法回放。   "));
+    for (const char* package :
+         {"pipewire-bin（pw-play）", "pulseaudio-utils（paplay）", "alsa-utils（aplay）"}) {
+        EXPECT_TRUE(messages[0].informativeText.contains(u(package))) << package;
+    }
 }
 
 TEST_F(RecordingWindowTest, PlayBackReplacesGWavInTheTemporaryFolderEachTime) {
@@ -238,6 +272,24 @@ TEST_F(RecordingMenuTest, MenuItemsOpenTheWindowOnTheirTab) {
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->text, u("录音组件初始化失败，此功能无法使用!   "));
     EXPECT_EQ(message->title, program->window().windowTitle());
+    // The test's devices are no built-in synth: the message names the device chosen instead.
+    EXPECT_TRUE(message->informativeText.contains(u("现在选的是“Recording mapper”")))
+        << message->informativeText.toStdString();
+}
+
+// With the computer's devices, the mapper plays on the built-in synth; a synth that did not open
+// (as on a machine without sound) has nothing to record, and the message says so.
+TEST_F(RecordingMenuTest, ABuiltInSynthThatDidNotOpenIsNamedAsTheReason) {
+    systemDevices = std::make_shared<SystemMidiDevices>();
+    deviceNames = systemDevices;
+    start();
+    ASSERT_EQ(named<QComboBox>("设备列表")->currentText(), u("Tastoria MIDI Mapper"));
+    menuItem("V&.功能", "&L.声音录制")->trigger();
+    program->recording().recordingWindow()->findChild<QPushButton*>(u("录音"))->click();
+    settle();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_TRUE(message->informativeText.startsWith(u("内置合成器")))
+        << message->informativeText.toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QSlider>
 #include <gtest/gtest.h>
@@ -153,6 +154,17 @@ TEST_F(ScoreBoxEditingTest, NewScoreEmptiesTheBoxAndOffersTheSoftwareDefinition)
     answers.buttons = {QMessageBox::Ok, QMessageBox::No};
     command("新建曲谱");
     EXPECT_TRUE(program->state().keyMap.definitionSource().isScoreDefinition());
+}
+
+// An empty clipboard (a fresh desktop session, or its owner gone) has nothing to paste: the box
+// stays as it was, by the menu and by Ctrl+V alike.
+TEST_F(ScoreBoxEditingTest, PastingAnEmptyClipboardLeavesTheBoxAsItWas) {
+    unlock();
+    box->setPlainText(u("qwe"));
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    command("粘贴");
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->toPlainText(), u("qwe"));
 }
 
 TEST_F(ScoreBoxEditingTest, FontDialogStartsFromTheBoxAndAppliesFontAndColour) {

@@ -1,6 +1,7 @@
 #include "base/paths.h"
 #include "program_fixture.h"
 #include "ui/frame/readout_line.h"
+#include "ui/shell/help_window.h"
 #include "ui/shell/shell_commands.h"
 #include "ui/shell/tray_presence.h"
 
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTextBrowser>
 #include <filesystem>
 
 namespace tastoria {
@@ -189,12 +191,35 @@ TEST_F(ShellTest, HelpAndWebLinksOpenTheirPages) {
     menuItem("H&.帮助", "&G.官方站点")->trigger();
     menuItem("H&.帮助", "&L.在线留言")->trigger();
     ASSERT_EQ(opened.urls.size(), 3);
+    EXPECT_EQ(program->shellCommands().helpWindow(), nullptr) << "the desktop opened them";
     EXPECT_TRUE(QFileInfo(opened.urls[0].toLocalFile()).isFile());
     EXPECT_EQ(opened.urls[0].fileName(), u("index.html"));
     // The shipped addresses are sections of the help page.
     EXPECT_EQ(opened.urls[1].adjusted(QUrl::RemoveFragment), opened.urls[0]);
     EXPECT_EQ(opened.urls[1].fragment(), u("about"));
     EXPECT_EQ(opened.urls[2].fragment(), u("feedback"));
+}
+
+// A desktop without a program for web pages (here: none at all) shows the shipped help page in
+// the program's own window, at the section asked for.
+TEST_F(ShellTest, WithoutALauncherTheHelpOpensInAWindowOfTheProgramsOwn) {
+    start();
+    EXPECT_EQ(program->shellCommands().helpWindow(), nullptr);
+    menuItem("H&.帮助", "&H.使用说明")->trigger();
+    HelpWindow* help = program->shellCommands().helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowTitle(), u("使用说明"));
+    EXPECT_EQ(help->page(), ShellCommands::helpPage());
+    auto* browser = help->findChild<QTextBrowser*>(u("帮助页"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->toPlainText().contains(u("Tastoria 使用说明")));
+
+    help->close();
+    menuItem("H&.帮助", "&L.在线留言")->trigger();
+    EXPECT_EQ(program->shellCommands().helpWindow(), help) << "one window, shown again";
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->page().fragment(), u("feedback"));
 }
 
 TEST_F(ShellTest, ReadoutShowsClockAndLoadAndItsDoubleClickStartsTheMonitor) {

@@ -25,10 +25,12 @@ TEST(SkinFile, ReadsTheThreePartsAndRefusesWhatIsNoSkin) {
     const std::optional<SkinFile> skin = parseSkinFile(
         "; comment\r\n[Skin]\r\nName = Test\r\n[palette]\r\nWINDOW = #102030\r\n"
         "text = nocolour\r\nunknown = #ffffff\r\ndisabled-text = red\r\n[glass]\r\n"
-        "opacity = 0.8\r\n[style]\r\nQPushButton[flat=\"true\"] { color: #fff; }\r\n");
+        "opacity = 0.8\r\n[keyboard]\r\ndeck = #2a4a9e, navy\r\n[style]\r\n"
+        "QPushButton[flat=\"true\"] { color: #fff; }\r\n");
     ASSERT_TRUE(skin.has_value());
     EXPECT_EQ(skin->name, QStringLiteral("Test"));
     EXPECT_DOUBLE_EQ(skin->glassOpacity, 0.8);
+    EXPECT_EQ(skin->keyboardDeck, std::pair(QColor(0x2a, 0x4a, 0x9e), QColor(Qt::darkBlue)));
     EXPECT_EQ(skin->styleSheet, QStringLiteral("QPushButton[flat=\"true\"] { color: #fff; }\r\n"));
     const QPalette base(Qt::white);
     const QPalette palette = skin->paletteOver(base);
@@ -38,6 +40,18 @@ TEST(SkinFile, ReadsTheThreePartsAndRefusesWhatIsNoSkin) {
     EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::red));
     EXPECT_EQ(palette.color(QPalette::Active, QPalette::ButtonText),
               base.color(QPalette::Active, QPalette::ButtonText));
+
+    // A deck of one colour is that colour at top and bottom; one that does not read is none.
+    const struct {
+        const char* deck;
+        std::optional<std::pair<QColor, QColor>> read;
+    } decks[] = {{"#123456", std::pair(QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56))},
+                 {"#123456, nocolour", std::nullopt},
+                 {"red, green, blue", std::nullopt}};
+    for (const auto& deck : decks) {
+        const QByteArray file = QByteArray("[skin]\n[keyboard]\ndeck = ") + deck.deck + "\n";
+        EXPECT_EQ(parseSkinFile(file)->keyboardDeck, deck.read) << deck.deck;
+    }
 
     for (const char* notASkin : {"", "just some notes\nabout a song\n", "[palette]\nwindow=#000\n",
                                  "window = #000\n[skin]\n"}) {
@@ -100,7 +114,7 @@ TEST_F(SkinEngineTest, AttachesShippedSkinsAndKeepsTheLastOneOnRefusal) {
                 << name;
         }
         EXPECT_EQ(engine.skin()->name, QStringLiteral("Porcelain"));
-        EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xfb, 0xfa, 0xf7));
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xf3, 0xed, 0xe1));
         EXPECT_FALSE(app.styleSheet().isEmpty());
 
         const std::string notes = dir.file("notes.she");
@@ -111,8 +125,8 @@ TEST_F(SkinEngineTest, AttachesShippedSkinsAndKeepsTheLastOneOnRefusal) {
 
         engine.adjustHsv(90, 0, 0);
         const QColor window = QApplication::palette().color(QPalette::Window);
-        EXPECT_NE(window, QColor(0xfb, 0xfa, 0xf7));
-        EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), QColor(0x2b, 0x2a, 0x28));
+        EXPECT_NE(window, QColor(0xf3, 0xed, 0xe1));
+        EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), QColor(0x1a, 0x2a, 0x55));
     }
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), before.color(QPalette::Window))
         << "the engine's end puts the program's own look back";

@@ -33,13 +33,13 @@ protected:
 TEST_F(DesktopSoundPlaybackTest, PlaysWithTheFirstPlayerFoundAndStopsIt) {
     DesktopSoundPlayback playback;
     EXPECT_TRUE(DesktopSoundPlayback::playerProgram().isEmpty());
-    playback.play(QStringLiteral("/nowhere/g.wav")); // no player: nothing plays, nothing said
+    EXPECT_FALSE(playback.play(QStringLiteral("/nowhere/g.wav"))) << "no player: nothing plays";
     playback.stop();
 
     installPlayer("aplay");
     installPlayer("paplay");
     EXPECT_EQ(DesktopSoundPlayback::playerProgram(), QString::fromStdString(dir.file("paplay")));
-    playback.play(QStringLiteral("/tmp/g.wav"));
+    EXPECT_TRUE(playback.play(QStringLiteral("/tmp/g.wav")));
     const QString played = QString::fromStdString(dir.file("played"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(played); }, 5000));
     const std::string noted = test::readFile(dir.file("played"));

@@ -3,6 +3,7 @@
 #include "ui/frame/decorative_pictures.h"
 #include "ui/frame/first_activation.h"
 #include "ui/frame/link_label.h"
+#include "ui/frame/plain_text_box.h"
 #include "ui/keyboard/keyboard_picture.h"
 #include "ui/keyboard/piano_strip_view.h"
 #include "ui/score/score_box_lock.h"
@@ -170,7 +171,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildUpperArea(QWidget* client) {
     // The score box and the library share one place; the library lies on top, and hiding it
     // uncovers the score box.
-    auto* scoreBox = new QPlainTextEdit(client);
+    auto* scoreBox = new PlainTextBox(client);
     scoreBox->setObjectName(QStringLiteral("曲谱编辑框"));
     scoreBox->setGeometry(upperArea);
     setScoreBoxLocked(*scoreBox, true);
@@ -203,10 +204,9 @@ QWidget* MainWindow::buildLibraryPage() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
 
-    // The status strip shows only while a listing runs; the layout then moves the list down
-    // and shortens it by the strip's height.
+    // The status strip shows only while a listing runs, over the list's column titles (see
+    // LibraryListView), so no row moves as it comes and goes.
     QFrame* strip = makePanel(page, QStringLiteral("画板5"));
-    strip->setFixedHeight(22);
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(6, 0, 6, 0);
     stripLayout->setSpacing(6);
@@ -216,7 +216,6 @@ QWidget* MainWindow::buildLibraryPage() {
     stripLayout->addWidget(busyPicture);
     stripLayout->addWidget(makeLabel(strip, QStringLiteral("标签118"), QString()), 1);
     strip->hide();
-    layout->addWidget(strip);
 
     QTreeWidget* list = makeReportList(page, QStringLiteral("曲谱列表框"),
                                        {{QStringLiteral("MD5"), 38},

@@ -27,6 +27,7 @@ SoundControls::SoundControls(MainWindow& window, AppState& state)
             [this](int position) { m_state.keyboard.setTranspositionPosition(position); });
     m_velocity.installEventFilter(this);
     m_transposition.installEventFilter(this);
+    m_devices.installEventFilter(this);
 
     const MainMenus& menus = window.menus();
     const QString program = QStringLiteral("S&.程序");
@@ -105,10 +106,14 @@ void SoundControls::returnFocusToWindow() {
     m_window.clientArea()->setFocus(Qt::OtherFocusReason);
 }
 
+// A new skin gives the device list its first font back and may change the room of its text
+// field: its font is fitted to the names again.
 bool SoundControls::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease &&
         (watched == &m_velocity || watched == &m_transposition)) {
         returnFocusToWindow();
+    } else if (event->type() == QEvent::StyleChange && watched == &m_devices) {
+        fitComboToItems(m_devices);
     }
     return false;
 }

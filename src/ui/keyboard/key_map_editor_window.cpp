@@ -3,13 +3,16 @@
 #include "keyboard/key_map_editing.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/message_box.h"
+#include "ui/frame/plain_text_box.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,7 +39,7 @@ QString KeyMapEditorWindow::caption() {
 KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, QString dataFolder)
     : QWidget(parent, Qt::Window), m_editing(editing), m_folder(std::move(dataFolder)),
       m_key(new QLabel(this)), m_notes(new QComboBox(this)),
-      m_description(new QPlainTextEdit(this)) {
+      m_description(new PlainTextBox(this)), m_status(new QLabel(this)) {
     setObjectName(QStringLiteral("按键定义"));
     setWindowTitle(caption());
     setAttribute(Qt::WA_DeleteOnClose);
@@ -67,6 +70,12 @@ KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, 
     groupLayout->setContentsMargins(4, 2, 4, 4);
     groupLayout->addWidget(m_description);
 
+    m_status->setObjectName(QStringLiteral("状态栏"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_status->hide();
+
+    // The buttons stand one under the other at the right, each as wide as the widest caption.
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(4);
@@ -75,20 +84,47 @@ KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, 
     grid->addWidget(m_key, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("MIDI:"), this), 0, 2);
     grid->addWidget(m_notes, 0, 3);
-    grid->addWidget(group, 1, 0, 3, 4);
-    grid->addWidget(load, 0, 4);
-    grid->addWidget(save, 1, 4);
-    grid->addWidget(confirm, 2, 4);
-    auto* smallButtons = new QGridLayout;
-    smallButtons->setHorizontalSpacing(4);
-    smallButtons->addWidget(help, 0, 0);
-    smallButtons->addWidget(cancel, 0, 1);
-    grid->addLayout(smallButtons, 3, 4);
+    grid->addWidget(group, 1, 0, 4, 4);
+    int row = 0;
+    for (QPushButton* button : {load, save, confirm, help, cancel}) {
+        grid->addWidget(button, row++, 4);
+    }
+    grid->addWidget(m_status, 5, 0, 1, 5);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(1, 1);
-    setFixedSize(ClientWidth, ClientHeight);
+    grid->setRowStretch(4, 1);
+    fitToContents();
 
     m_description->setPlainText(fromGbk(m_editing.description()));
+    // An edit confirmed in an earlier opening may have moved the edits to the user's own file.
+    showStatus(fromGbk(m_editing.takeOwnFileNote()));
+}
+
+// The design's client area, or more where the skin's captions need it: no caption is cut.
+void KeyMapEditorWindow::fitToContents() {
+    const QSize needed = layout()->totalMinimumSize();
+    setFixedSize(std::max(ClientWidth, needed.width()), std::max(ClientHeight, needed.height()));
+}
+
+// Escape cancels, as in the program's dialogs; the fields leave it to the window.
+void KeyMapEditorWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KeyMapEditorWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange) {
+        fitToContents();
+    }
+}
+
+void KeyMapEditorWindow::showStatus(const QString& text) {
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+    fitToContents();
 }
 
 void KeyMapEditorWindow::showKey(const KeyChoice& choice) {
@@ -134,6 +170,9 @@ void KeyMapEditorWindow::loadFile() {
 
 void KeyMapEditorWindow::saveFile() {
     m_editing.storeCurrentKey(keyTag().toStdString(), noteText());
+    if (const std::string note = m_editing.takeOwnFileNote(); !note.empty()) {
+        showStatus(fromGbk(note));
+    }
     const QString path = chooseFile(true);
     if (path.isEmpty()) {
         return;

@@ -297,13 +297,24 @@ QFont KeyboardPicture::captionFont(const QString& caption, const QRect& keyRect)
     return fontFitting(interfaceFont(7.5), caption, keyRect.width() - 2, 4.5);
 }
 
+std::pair<QColor, QColor> KeyboardPicture::ownDeck() {
+    return {QColor(52, 72, 88), QColor(34, 48, 60)};
+}
+
+void KeyboardPicture::setDeck(const QColor& top, const QColor& bottom) {
+    if (m_deck != std::pair{top, bottom}) {
+        m_deck = {top, bottom};
+        update();
+    }
+}
+
 void KeyboardPicture::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
 
     QLinearGradient deck(0, 0, 0, height());
-    deck.setColorAt(0.0, QColor(52, 72, 88));
-    deck.setColorAt(1.0, QColor(34, 48, 60));
+    deck.setColorAt(0.0, m_deck.first);
+    deck.setColorAt(1.0, m_deck.second);
     painter.fillRect(rect(), deck);
 
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 namespace tastoria {
@@ -63,6 +65,12 @@ public:
     bool isLit(const QString& name) const;
     void clearLit();
 
+    // The deck behind the keys, top and bottom of its gradient: the program's own slate, or a
+    // skin's.
+    void setDeck(const QColor& top, const QColor& bottom);
+    static std::pair<QColor, QColor> ownDeck();
+    std::pair<QColor, QColor> deck() const { return m_deck; }
+
     QSize sizeHint() const override { return {Width, Height}; }
 
 signals:
@@ -87,6 +95,7 @@ private:
     std::vector<bool> m_lit;
     QHash<QString, int> m_indexByName;
     QString m_keyUnderPress; // while the left button is down: the key last reported
+    std::pair<QColor, QColor> m_deck = ownDeck();
 };
 
 } // namespace tastoria

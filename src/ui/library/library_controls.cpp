@@ -238,6 +238,8 @@ void LibraryControls::reloadAll() {
     }
     m_library.endReload();
     m_reloading = false;
+    // The scores are still there, some now in the current form: show them again.
+    refresh();
 }
 
 bool LibraryControls::eventFilter(QObject* watched, QEvent* event) {

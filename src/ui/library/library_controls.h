@@ -38,7 +38,7 @@ class ScorePlayer;
 //   for a row that is not "本地". "&B.收藏本曲" asks where, downloads when needed and copies the
 //   file there. "&Q.欣赏全部" plays every score of the list in turn.
 // - The button "按钮2" loads every local score into the window in turn (an older file is
-//   rewritten to the current form), the strip counting along; the list stays empty afterwards.
+//   rewritten to the current form), the strip counting along, then lists the library again.
 //   No listing starts while it runs.
 // - The list never takes the keyboard focus (every letter plays a note), and a left click on it
 //   gives the focus to the main window.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
 #include <QTreeWidget>
@@ -121,8 +122,21 @@ void LibraryListView::setRefreshEnabled(bool enabled) {
 void LibraryListView::showStatus(std::string caption) {
     enqueue([this, caption = fromGbk(caption)] {
         m_caption.setText(caption);
+        placeStrip();
         m_strip.show();
     });
+}
+
+// Where the column titles are: at the top of the list, inside its frame.
+void LibraryListView::placeStrip() {
+    const QHeaderView& titles = *m_list.header();
+    QWidget* page = m_strip.parentWidget();
+    const int frame = m_list.frameWidth();
+    const QPoint topLeft = m_list.mapTo(page, QPoint(frame, frame));
+    const int width = m_list.width() - 2 * frame;
+    const int height = std::max(titles.height(), titles.sizeHint().height());
+    m_strip.setGeometry(QRect(topLeft, QSize(width, height)));
+    m_strip.raise();
 }
 
 void LibraryListView::hideStatus() {

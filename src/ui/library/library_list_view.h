@@ -25,8 +25,8 @@ class MainWindow;
 // kSliceMs with the event loop running between them, so the window stays responsive while a
 // long listing fills the list. Each item keeps its row's id.
 //
-// While the strip shows, the page's layout moves the list down and shortens it by the strip's
-// height; hiding the strip gives the list its place back.
+// The strip shows over the list's column titles, so the rows stay where they are as it comes
+// and goes: a double-click aimed at a row as the strip hides still finds that row.
 class LibraryListView : public QObject, public ScoreLibraryHost {
     Q_OBJECT
 
@@ -54,6 +54,7 @@ signals:
 private:
     static constexpr qint64 kSliceMs = 8;
 
+    void placeStrip();
     void enqueue(std::function<void()> change);
     void drain();
     QTreeWidgetItem* itemOf(std::uint64_t id) const;

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -29,9 +28,10 @@ QWidget* addPage(QTabWidget* tabs, const QString& title, const QString& note, in
 
 } // namespace
 
-RecordingWindow::RecordingWindow(QWidget* parent, AudioRecorder& recorder, SoundPlayback& playback)
+RecordingWindow::RecordingWindow(QWidget* parent, AudioRecorder& recorder, SoundPlayback& playback,
+                                 WhyNoRecording whyNoRecording)
     : QWidget(parent, Qt::Window), m_recorder(recorder), m_playback(playback),
-      m_tabs(new QTabWidget(this)) {
+      m_whyNoRecording(std::move(whyNoRecording)), m_tabs(new QTabWidget(this)) {
     setObjectName(QStringLiteral("音频处理"));
     setWindowTitle(QStringLiteral("音频处理"));
     setFixedSize(ClientWidth, ClientHeight);
@@ -39,9 +39,8 @@ RecordingWindow::RecordingWindow(QWidget* parent, AudioRecorder& recorder, Sound
 
     m_tabs->setObjectName(QStringLiteral("选择夹1"));
     m_tabs->setGeometry(6, 6, ClientWidth - 12, ClientHeight - 12);
-    QWidget* recordingPage =
-        addPage(m_tabs, QStringLiteral("声音录制"),
-                QStringLiteral("※使用本功能请确保你的电脑声音录制开关已经开启。"), 70);
+    auto* recordingPage = new QWidget(m_tabs);
+    m_tabs->addTab(recordingPage, QStringLiteral("声音录制"));
     addPage(m_tabs, QStringLiteral("音频转换"), QStringLiteral("预留模块，以便后期版本功能扩展。"),
             40);
 
@@ -86,10 +85,8 @@ void RecordingWindow::record() {
     if (!m_recorder.start()) {
         // No icon and no title of its own: the program's caption stands there.
         QWidget* over = parentWidget() != nullptr ? parentWidget() : this;
-        QMessageBox box(QMessageBox::NoIcon, over->windowTitle(),
-                        QStringLiteral("录音组件初始化失败，此功能无法使用!   "), QMessageBox::Ok,
-                        this);
-        box.exec();
+        tell(QMessageBox::NoIcon, over->windowTitle(),
+             QStringLiteral("录音组件初始化失败，此功能无法使用!   "), m_whyNoRecording());
         return;
     }
     m_record->setEnabled(false);
@@ -122,8 +119,12 @@ void RecordingWindow::stopRecording() {
 // this recording.
 void RecordingWindow::playBack() {
     const QString path = playbackFile();
-    if (m_recorder.saveWav(QFile::encodeName(path).toStdString())) {
-        m_playback.play(path);
+    if (m_recorder.saveWav(QFile::encodeName(path).toStdString()) && !m_playback.play(path)) {
+        tell(QMessageBox::Information, QStringLiteral("回放"),
+             QStringLiteral("没有找到播放录音的程序，无法回放。   "),
+             QStringLiteral("请安装其中一个软件包：%1，例如 sudo apt-get install alsa-utils。"
+                            "录音仍可用“保存”存为 WAV 文件。")
+                 .arg(DesktopSoundPlayback::playerPackages()));
     }
 }
 
@@ -141,10 +142,15 @@ void RecordingWindow::saveRecording() {
     const QString chosen = dialog.selectedFiles().front();
     m_saveFolder = QFileInfo(chosen).absolutePath();
     const bool saved = m_recorder.saveWav(QFile::encodeName(chosen).toStdString());
-    QMessageBox box(QMessageBox::Information, QStringLiteral("保存录音"),
-                    saved ? QStringLiteral("录音文件保存完毕!   ")
-                          : QStringLiteral("录音文件保存失败!   "),
-                    QMessageBox::Ok, this);
+    tell(QMessageBox::Information, QStringLiteral("保存录音"),
+         saved ? QStringLiteral("录音文件保存完毕!   ") : QStringLiteral("录音文件保存失败!   "));
+}
+
+// why, when given, stands under the text.
+void RecordingWindow::tell(QMessageBox::Icon icon, const QString& title, const QString& text,
+                           const QString& why) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+    box.setInformativeText(why);
     box.exec();
 }
 

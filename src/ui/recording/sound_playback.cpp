@@ -5,6 +5,18 @@
 
 namespace tastoria {
 
+namespace {
+
+struct Player {
+    const char* program;
+    const char* package; // the Debian package that brings it
+};
+
+constexpr Player kPlayers[] = {
+    {"pw-play", "pipewire-bin"}, {"paplay", "pulseaudio-utils"}, {"aplay", "alsa-utils"}};
+
+} // namespace
+
 DesktopSoundPlayback::DesktopSoundPlayback(QObject* parent) : QObject(parent) {}
 
 DesktopSoundPlayback::~DesktopSoundPlayback() {
@@ -12,8 +24,8 @@ DesktopSoundPlayback::~DesktopSoundPlayback() {
 }
 
 QString DesktopSoundPlayback::playerProgram() {
-    for (const char* name : {"pw-play", "paplay", "aplay"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    for (const Player& player : kPlayers) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(player.program));
         if (!found.isEmpty()) {
             return found;
         }
@@ -21,11 +33,20 @@ QString DesktopSoundPlayback::playerProgram() {
     return {};
 }
 
-void DesktopSoundPlayback::play(const QString& path) {
+QString DesktopSoundPlayback::playerPackages() {
+    QStringList packages;
+    for (const Player& player : kPlayers) {
+        packages.append(QStringLiteral("%1（%2）")
+                            .arg(QLatin1String(player.package), QLatin1String(player.program)));
+    }
+    return packages.join(QStringLiteral("、"));
+}
+
+bool DesktopSoundPlayback::play(const QString& path) {
     stop();
     const QString program = playerProgram();
     if (program.isEmpty()) {
-        return;
+        return false;
     }
     m_process = new QProcess(this);
     m_process->setProgram(program);
@@ -33,6 +54,7 @@ void DesktopSoundPlayback::play(const QString& path) {
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
     m_process->start();
+    return true;
 }
 
 void DesktopSoundPlayback::stop() {

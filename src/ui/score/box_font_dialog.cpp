@@ -1,5 +1,7 @@
 #include "ui/score/box_font_dialog.h"
 
+#include "ui/skin/kept_look.h"
+
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -63,10 +65,8 @@ bool BoxFontDialog::chooseFor(QWidget* parent, QPlainTextEdit& box) {
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
-    box.setFont(dialog.chosenFont());
-    QPalette palette = box.palette();
-    palette.setColor(QPalette::Text, dialog.chosenColour());
-    box.setPalette(palette);
+    KeptLook::keepFont(box, dialog.chosenFont());
+    KeptLook::keepTextColour(box, dialog.chosenColour());
     return true;
 }
 

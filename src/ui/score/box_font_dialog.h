@@ -26,7 +26,8 @@ public:
     // Sets the colour as the colour button would (for callers that already know it).
     void setChosenColour(const QColor& colour);
 
-    // Runs the dialog over parent for box; true when the user confirmed and the box changed.
+    // Runs the dialog over parent for box; true when the user confirmed and the box changed. The
+    // chosen font and colour stay the box's when the skin or its colours change.
     static bool chooseFor(QWidget* parent, QPlainTextEdit& box);
 
     static QColor textColour(const QPlainTextEdit& box);

@@ -1,6 +1,7 @@
 #include "ui/score/cleanup_window.h"
 
 #include "score/cleanup_line_tools.h"
+#include "ui/frame/plain_text_box.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -82,7 +83,7 @@ CleanupWindow::CleanupWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(title());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    m_text = new QPlainTextEdit(this);
+    m_text = new PlainTextBox(this);
     m_text->setObjectName(QStringLiteral("文本区"));
     m_text->setMinimumSize(500, 200);
 

@@ -21,6 +21,12 @@ PlaybackControls::PlaybackControls(MainWindow& window, ScorePlayer& player)
             &QAction::triggered, this, [this] { m_player.toggleLiveDisplay(); });
     connect(&m_speedBox, &QComboBox::editTextChanged, this, &PlaybackControls::speedEdited);
     connect(&m_speedBox, &QComboBox::activated, this, &PlaybackControls::speedEdited);
+    // Keys typed into the speed box go to it only; once a speed is picked or entered, the
+    // keyboard plays again.
+    QWidget* client = window.clientArea();
+    auto playAgain = [client] { client->setFocus(Qt::OtherFocusReason); };
+    connect(&m_speedBox, &QComboBox::activated, client, playAgain);
+    connect(m_speedBox.lineEdit(), &QLineEdit::returnPressed, client, playAgain);
 }
 
 const QString& PlaybackControls::playItemText() {

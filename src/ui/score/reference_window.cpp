@@ -1,5 +1,6 @@
 #include "ui/score/reference_window.h"
 
+#include "ui/frame/plain_text_box.h"
 #include "ui/score/box_font_dialog.h"
 #include "ui/skin/interface_look.h"
 
@@ -25,7 +26,7 @@ QString ReferenceWindow::caption() {
 }
 
 ReferenceWindow::ReferenceWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_text(new QPlainTextEdit(this)), m_label(new QWidget(this)),
+    : QWidget(parent, Qt::Window), m_text(new PlainTextBox(this)), m_label(new QWidget(this)),
       m_fontMenu(new QMenu(QStringLiteral("字体"), this)) {
     setObjectName(QStringLiteral("曲谱参照"));
     setWindowTitle(caption());

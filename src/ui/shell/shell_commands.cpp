@@ -5,6 +5,7 @@
 #include "text/profile.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
+#include "ui/shell/help_window.h"
 #include "ui/shell/tray_presence.h"
 
 #include <QAction>
@@ -55,20 +56,32 @@ QUrl ShellCommands::webLink(const char* key) {
 void ShellCommands::openHelp() {
     const QUrl page = helpPage();
     if (fileExists(page.toLocalFile().toStdString())) {
-        QDesktopServices::openUrl(page);
+        open(page);
     }
 }
 
 void ShellCommands::openGuestbook() {
     if (const QUrl link = webLink("guestbook"); link.isValid() && !link.isEmpty()) {
-        QDesktopServices::openUrl(link);
+        open(link);
     }
 }
 
 void ShellCommands::openHomePage() {
     if (const QUrl link = webLink("home"); link.isValid() && !link.isEmpty()) {
-        QDesktopServices::openUrl(link);
+        open(link);
     }
+}
+
+// The desktop opens it when it has a program for it; a shipped page it cannot open is shown in
+// the program's own help window instead of nothing.
+void ShellCommands::open(const QUrl& link) {
+    if (QDesktopServices::openUrl(link) || !link.isLocalFile()) {
+        return;
+    }
+    if (m_helpWindow == nullptr) {
+        m_helpWindow = new HelpWindow(&m_window);
+    }
+    m_helpWindow->showPage(link);
 }
 
 QString ShellCommands::aboutText() {

@@ -13,9 +13,9 @@ namespace tastoria {
 class MainWindow;
 
 // The look of the program: the skin engine drawing every window, the stored skin and look values
-// applied to it (SkinSetup), the decorative pictures "图片框4" and "图片框1" reshaped after every
-// application, and the menu command "&M.界面设置" of "V&.功能", which opens the window
-// "界面参数调整" modally. GUI thread.
+// applied to it (SkinSetup), the keyboard picture's deck set from the skin and the decorative
+// pictures "图片框4" and "图片框1" reshaped after every application, and the menu command
+// "&M.界面设置" of "V&.功能", which opens the window "界面参数调整" modally. GUI thread.
 class SkinControls : public QObject {
     Q_OBJECT
 
@@ -37,6 +37,7 @@ signals:
     void interfaceSettingsOpened(InterfaceSettingsWindow* window);
 
 private:
+    void dressWindow();
     void reshapePictures();
 
     MainWindow& m_window;

@@ -123,6 +123,9 @@ void SkinEngine::applyColours() {
         if (isOfStyledType(widget)) {
             widget->style()->unpolish(widget);
             widget->style()->polish(widget);
+            // As a new style sheet does: the widget hears that its look was set anew.
+            QEvent changed(QEvent::StyleChange);
+            QCoreApplication::sendEvent(widget, &changed);
             widget->update();
         }
     }

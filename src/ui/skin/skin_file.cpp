@@ -34,7 +34,7 @@ constexpr RoleName kRoles[] = {
     {"placeholder-text", QPalette::PlaceholderText},
 };
 
-enum class Section { None, Skin, Palette, Glass, Other };
+enum class Section { None, Skin, Palette, Glass, Keyboard, Other };
 
 Section sectionNamed(const QString& name) {
     if (name == QLatin1String("skin")) {
@@ -45,6 +45,9 @@ Section sectionNamed(const QString& name) {
     }
     if (name == QLatin1String("glass")) {
         return Section::Glass;
+    }
+    if (name == QLatin1String("keyboard")) {
+        return Section::Keyboard;
     }
     return Section::Other;
 }
@@ -67,6 +70,20 @@ void addColour(SkinFile& skin, const QString& name, const QString& value) {
             return;
         }
     }
+}
+
+// "top, bottom" or one colour for both; nothing when a colour does not read.
+std::optional<std::pair<QColor, QColor>> deckColours(const QString& value) {
+    const QStringList parts = value.split(QLatin1Char(','));
+    if (parts.size() > 2) {
+        return std::nullopt;
+    }
+    const QColor top = QColor::fromString(parts.front().trimmed());
+    const QColor bottom = QColor::fromString(parts.back().trimmed());
+    if (!top.isValid() || !bottom.isValid()) {
+        return std::nullopt;
+    }
+    return std::pair{top, bottom};
 }
 
 } // namespace
@@ -146,6 +163,8 @@ std::optional<SkinFile> parseSkinFile(const QByteArray& bytes) {
                 skin.name = value;
             } else if (section == Section::Palette) {
                 addColour(skin, name, value);
+            } else if (section == Section::Keyboard && name == QLatin1String("deck")) {
+                skin.keyboardDeck = deckColours(value);
             } else if (section == Section::Glass && name == QLatin1String("opacity")) {
                 bool ok = false;
                 const double opacity = value.toDouble(&ok);

@@ -21,6 +21,10 @@ namespace tastoria {
 //                              window text, text and button text
 //   [glass]
 //   opacity = 0.9              the main window's opacity at the highest glass transparency
+//   [keyboard]
+//   deck = #1d336e, #12224a    the deck behind the keyboard picture's keys, top and bottom of
+//                              its gradient (one colour: the same at both); the keys keep
+//                              their own colours
 //   [style]
 //   QMenu { ... }              the rest of the file is a Qt style sheet, used as it stands;
 //                              colours written palette(role) follow the palette and the hue,
@@ -33,6 +37,8 @@ struct SkinFile {
     QString name;
     QList<std::pair<QPalette::ColorGroup, std::pair<QPalette::ColorRole, QColor>>> colours;
     double glassOpacity = 0.9;
+    // Top and bottom of the keyboard picture's deck; none keeps the program's own.
+    std::optional<std::pair<QColor, QColor>> keyboardDeck;
     QString styleSheet;
 
     // The palette base with the skin's colours put in.

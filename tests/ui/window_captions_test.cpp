@@ -1,0 +1,101 @@
+// Every caption of every window the program opens reads whole in every shipped skin: the walk
+// opens each window and dialog through the menus and buttons, as a user would, and measures the
+// text of each button, label, check box, radio button, group box and list box against its room.
+#include "app/skin_settings.h"
+#include "caption_check.h"
+#include "program_fixture.h"
+#include "sound/system_midi_devices.h"
+#include "ui/frame/interface_language.h"
+#include "window_tour.h"
+
+#include <QDir>
+#include <gmock/gmock.h>
+#include <iostream>
+
+namespace tastoria {
+namespace {
+
+using test::u;
+
+// The skin files shipped in resources/skins, by name without ".she".
+std::vector<std::string> shippedSkins() {
+    std::vector<std::string> names;
+    const QDir folder(QString::fromStdString(programSkinFolder()));
+    for (const QString& file : folder.entryList({u("*.she")}, QDir::Files, QDir::Name)) {
+        names.push_back(file.chopped(4).toStdString());
+    }
+    return names;
+}
+
+// As the program runs: in the interface's language (Qt's own dialogs too), the device list with
+// the program's names.
+class EveryWindowCaption : public test::ProgramTest,
+                           public ::testing::WithParamInterface<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        ProgramTest::SetUpTestSuite();
+        language = new InterfaceLanguage(*qApp);
+    }
+    static void TearDownTestSuite() {
+        delete language;
+        language = nullptr;
+    }
+
+    static inline InterfaceLanguage* language = nullptr;
+};
+
+TEST_P(EveryWindowCaption, ReadsWholeInTheSkin) {
+    const std::string skin = programSkinFolder() + "/" + GetParam() + ".she";
+    writeUserIni("皮肤", "风格", skin);
+    deviceNames = std::make_shared<SystemMidiDevices>();
+    start();
+    closesMessageBoxes = false;
+    ASSERT_EQ(program->skin().engine().skin()->name.toLower().toStdString(), GetParam());
+    // With TASTORIA_SCREENSHOT_DIR set every window is saved there as the walk shows it
+    // (scripts/screenshots.sh).
+    const QString shots = qEnvironmentVariable("TASTORIA_SCREENSHOT_DIR");
+    int shot = 0;
+    test::CaptionCheck check;
+    // The exit commands end the program, and with it the walk.
+    // Open dialogs are answered with the files of tests/data/windows their filters take.
+    test::WindowTour tour(program->window(), {u("退出程序"), u("     关闭程序")},
+                          QString::fromStdString(test::dataFile("windows")), [&](QWidget* window) {
+                              check.check(window);
+                              if (!shots.isEmpty()) {
+                                  QDir().mkpath(shots);
+                                  window->grab().save(
+                                      QStringLiteral("%1/%2-%3-%4.png")
+                                          .arg(shots, QString::fromStdString(GetParam()))
+                                          .arg(++shot, 3, 10, QChar(u'0'))
+                                          .arg(window->windowTitle().left(12).replace(u'/', u'_')));
+                              }
+                          });
+    // The window as the skin is attached at the start; then the skin chosen while the program
+    // runs, after another one, and every window opened in it.
+    tour.visitPages(&program->window());
+    for (const std::string& other : shippedSkins()) {
+        if (other != GetParam()) {
+            writeUserIni("皮肤", "风格", programSkinFolder() + "/" + other + ".she");
+            program->skin().applySkin();
+            break;
+        }
+    }
+    writeUserIni("皮肤", "风格", skin);
+    program->skin().applySkin();
+    tour.run();
+
+    std::cout << "[ captions ] " << GetParam() << ": " << check.checkedCount()
+              << " widgets checked in " << tour.windowsSeen().size() << " windows:";
+    for (const QString& title : tour.windowsSeen()) {
+        std::cout << " \"" << title.toStdString() << '"';
+    }
+    std::cout << '\n';
+    EXPECT_GT(tour.windowsSeen().size(), 10);
+    EXPECT_THAT(check.clipped(), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSkins, EveryWindowCaption, ::testing::ValuesIn(shippedSkins()),
+                         [](const auto& skin) { return skin.param; });
+
+} // namespace
+} // namespace tastoria
