@@ -255,14 +255,17 @@ private:
         return std::nullopt;
     }
 
-    // A shown widget stacked above widget or above one of its ancestors.
+    // A shown widget stacked above widget or above one of its ancestors. A passing notice, which
+    // clicks go through (the notice overlay that fades after a few seconds), hides nothing for
+    // good and is not one.
     template <typename Found> static void forEachWidgetAbove(const QWidget* widget, Found found) {
         for (const QWidget* child = widget; !child->isWindow(); child = child->parentWidget()) {
             const QObjectList& siblings = child->parentWidget()->children();
             for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(child)) + 1;
                  i < siblings.size(); ++i) {
                 auto* above = qobject_cast<const QWidget*>(siblings[i]);
-                if (above != nullptr && above->isVisible() && !above->isWindow()) {
+                if (above != nullptr && above->isVisible() && !above->isWindow() &&
+                    !above->testAttribute(Qt::WA_TransparentForMouseEvents)) {
                     found(above, above->parentWidget());
                 }
             }

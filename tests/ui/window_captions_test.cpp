@@ -91,6 +91,8 @@ TEST_P(EveryWindowCaption, ReadsWholeInTheSkin) {
     }
     std::cout << '\n';
     EXPECT_GT(tour.windowsSeen().size(), 10);
+    // A window reached only through a chosen file: the parts of a MIDI file of two.
+    EXPECT_TRUE(tour.windowsSeen().contains(u("选择音轨")));
     EXPECT_THAT(check.clipped(), ::testing::IsEmpty());
 }
 

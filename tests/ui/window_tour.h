@@ -20,8 +20,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -264,9 +266,17 @@ private:
         }
         if (auto* files = qobject_cast<QFileDialog*>(modal)) {
             if (const QString fixture = fixtureFor(*files); !fixture.isEmpty()) {
-                files->selectFile(fixture);
+                // The name goes into the dialog's name box, as typed: selectFile() leaves the
+                // box alone while it has the focus, and the dialog then takes no file.
+                const QFileInfo file(fixture);
+                files->setDirectory(file.absolutePath());
+                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                    name->setText(file.fileName());
+                }
                 static_cast<QDialog*>(files)->accept();
-                return;
+                if (guard == nullptr || !files->isVisible()) {
+                    return;
+                }
             }
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
