@@ -22,6 +22,7 @@
 #include "server/sqlite_score_store.h"
 #include "server/upload_request.h"
 #include "support/server_library_sample.h"
+#include "support/timed_uploads.h"
 #include "text/file_bytes.h"
 #include "text/private_folder.h"
 
@@ -381,28 +382,15 @@ void measureUploads(int port) {
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
-    std::vector<double> times;
-    std::size_t fileBytes = 0;
-    for (int i = 0; i < 100; ++i) {
-        // About 16,700 bytes of score text make a 50 KB file (three characters a byte).
-        std::string text(16600, 'q');
-        text += std::to_string(i);
-        BuiltScoreFile file = test::scoreFile(text);
-        fileBytes = file.bytes.size();
-        std::string body =
-            test::uploadBody(test::serverNameOf(file, "upload" + std::to_string(i)), file.bytes);
-        Clock::time_point sent = Clock::now();
-        auto reply = client.Post(test::kUploadPath, body, test::kUploadContentType);
-        times.push_back(ms(Clock::now() - sent));
-        if (!reply || reply->status != 200) {
-            std::printf("upload %d refused\n", i);
-            return;
-        }
+    std::optional<bench::TimedUploads> uploads = bench::timeUploads(client, 100);
+    if (!uploads) {
+        return;
     }
+    std::vector<double>& times = uploads->milliseconds;
     std::sort(times.begin(), times.end());
     std::printf("upload of a %zu-byte score, request to stored pending row: median %.2f ms, "
                 "p99 %.2f ms (100 uploads)\n",
-                fileBytes, times[50], times[98]);
+                uploads->fileBytes, times[50], times[98]);
 }
 
 } // namespace

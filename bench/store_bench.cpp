@@ -24,6 +24,7 @@
 #include "server/sqlite_score_store.h"
 #include "server/upload_request.h"
 #include "support/server_library_sample.h"
+#include "support/timed_uploads.h"
 #include "text/private_folder.h"
 
 #include <algorithm>
@@ -168,27 +169,13 @@ bool measureList(const char* what, const std::vector<int>& ports, int clients, i
 
 bool measureUpload(const char* what, int port) {
     httplib::Client client = clientOf(port);
-    std::vector<double> times;
-    std::size_t fileBytes = 0;
-    for (int i = 0; i < kUploads; ++i) {
-        // About 16,700 bytes of score text make a 50 KB file (three characters a byte).
-        std::string text(16600, 'q');
-        text += std::to_string(i) + what;
-        BuiltScoreFile file = test::scoreFile(text);
-        fileBytes = file.bytes.size();
-        std::string body =
-            test::uploadBody(test::serverNameOf(file, "upload" + std::to_string(i)), file.bytes);
-        Clock::time_point sent = Clock::now();
-        auto reply = client.Post(test::kUploadPath, body, test::kUploadContentType);
-        times.push_back(ms(Clock::now() - sent));
-        if (!reply || reply->status != 200) {
-            std::printf("upload %d refused\n", i);
-            return false;
-        }
+    const std::optional<bench::TimedUploads> uploads = bench::timeUploads(client, kUploads, what);
+    if (!uploads) {
+        return false;
     }
-    std::printf("upload of a %zu-byte score, request to committed pending row, %s: ", fileBytes,
-                what);
-    printTimes("end to end", times);
+    std::printf("upload of a %zu-byte score, request to committed pending row, %s: ",
+                uploads->fileBytes, what);
+    printTimes("end to end", uploads->milliseconds);
     return true;
 }
 

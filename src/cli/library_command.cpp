@@ -14,20 +14,6 @@
 namespace tastoria::cli {
 namespace {
 
-// The window's list, strip and menu item: the commands read the rows when the listing is done.
-class UnseenList : public ScoreLibraryHost {
-public:
-    void rowsCleared() override {}
-    void rowsPlaced(std::vector<PlacedRow>) override {}
-    void rowRemoved(std::uint64_t) override {}
-    void rowChanged(LibraryRow) override {}
-    void rowSelected(std::uint64_t) override {}
-    void afterChanges(std::function<void()> work) override { work(); }
-    void setRefreshEnabled(bool) override {}
-    void showStatus(std::string) override {}
-    void hideStatus() override {}
-};
-
 class LastNotice : public Notifier {
 public:
     void show(std::string_view text, int) override { m_text = text; }
@@ -74,7 +60,8 @@ public:
     const std::string& countMessage() const { return m_notice.text(); }
 
 private:
-    UnseenList m_list;
+    // The window's list, strip and menu item: the commands read the rows when the listing is done.
+    UnseenLibraryHost m_list;
     LastNotice m_notice;
     VirtualClock m_clock;
     const std::atomic<bool> m_quitting{false};

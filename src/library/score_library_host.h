@@ -51,11 +51,25 @@ public:
     virtual void afterChanges(std::function<void()> work) = 0;
 
     virtual void setRefreshEnabled(bool enabled) = 0;
-    // Shows the strip (moving the list down and shortening it) with this caption, or only
-    // changes the caption while the strip is shown.
+    // Shows the strip with this caption, or only changes the caption while the strip is shown.
+    // The strip lies over the list's column titles: no row moves as it comes and goes.
     virtual void showStatus(std::string caption) = 0;
-    // Hides the strip and gives the list its place back; the caption is cleared.
+    // Hides the strip; the caption is cleared.
     virtual void hideStatus() = 0;
+};
+
+// A list nobody sees, for the commands and benches that read the rows once a listing is done.
+class UnseenLibraryHost : public ScoreLibraryHost {
+public:
+    void rowsCleared() override {}
+    void rowsPlaced(std::vector<PlacedRow>) override {}
+    void rowRemoved(std::uint64_t) override {}
+    void rowChanged(LibraryRow) override {}
+    void rowSelected(std::uint64_t) override {}
+    void afterChanges(std::function<void()> work) override { work(); }
+    void setRefreshEnabled(bool) override {}
+    void showStatus(std::string) override {}
+    void hideStatus() override {}
 };
 
 } // namespace tastoria
