@@ -1,5 +1,6 @@
 #include "server/online_counter_server.h"
 
+#include "server/system_time.h"
 #include "text/gbk.h"
 
 #include <random>
@@ -11,11 +12,6 @@ constexpr const char* kPageType = "text/html; charset=GBK";
 constexpr std::string_view kCookieName = "ASP.NET_SessionId";
 constexpr std::string_view kIdCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kIdAttempts = 4;
-
-std::int64_t systemMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {

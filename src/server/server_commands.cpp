@@ -6,6 +6,7 @@
 #include "server/serve_command.h"
 #include "server/store_copy.h"
 #include "server/store_location.h"
+#include "server/system_time.h"
 #include "server/upload_form.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
@@ -417,11 +418,6 @@ int importCommand(std::vector<std::string> args, std::ostream& out, std::ostream
 
 void printCount(std::ostream& out, const std::string& shown, const StoreCount& count) {
     out << shown << ": " << count.pending << " pending, " << count.published << " published\n";
-}
-
-std::int64_t systemMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 // The counts of migrate's end report: the scores of both stores, their releases and the

@@ -1,9 +1,9 @@
 #include "server/sqlite_release_store.h"
 
+#include "server/system_time.h"
 #include "text/split.h"
 
 #include <algorithm>
-#include <chrono>
 #include <sqlite3.h>
 
 namespace tastoria::server {
@@ -39,11 +39,6 @@ Release releaseOf(const SqliteStatement& row) {
     release.links = {splitText(row.bytes(5), "|"), splitText(row.bytes(6), "|")};
     release.publishedMs = row.integer(7);
     return release;
-}
-
-std::int64_t nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -99,7 +94,8 @@ std::optional<Release> SqliteReleaseStore::publish(const Release& release,
     }
     Release stored = release;
     stored.archiveSize = static_cast<std::int64_t>(archive.size());
-    stored.publishedMs = last.isNull(0) ? nowMs() : std::max(nowMs(), last.integer(0) + 1);
+    const std::int64_t now = systemMs();
+    stored.publishedMs = last.isNull(0) ? now : std::max(now, last.integer(0) + 1);
     stored.id = insert(stored, archive);
     if (stored.id == 0 || !transaction.commit()) {
         return std::nullopt;

@@ -2,9 +2,9 @@
 
 #include "base/paths.h"
 #include "server/sqlite_statement.h"
+#include "server/system_time.h"
 #include "text/file_bytes.h"
 
-#include <chrono>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -44,11 +44,6 @@ PRAGMA user_version = 1;
 )sql";
 
 constexpr const char* kScoreColumns = "name, author, category, checksum, state, uploaded_ms";
-
-std::int64_t nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 int stateValue(ScoreState state) {
     return state == ScoreState::Published ? 1 : 0;
@@ -224,7 +219,7 @@ std::vector<AddResult> SqliteScoreStore::addAll(const std::vector<NewScore>& sco
 }
 
 AddResult SqliteScoreStore::insert(const NewScore& score, ScoreState state) {
-    std::int64_t now = nowMs();
+    std::int64_t now = systemMs();
     return insertRecord(ScoreRecord{
         score.fileName, state, now,
         state == ScoreState::Published ? std::optional(now) : std::nullopt, score.bytes});
@@ -323,7 +318,7 @@ StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::changeScore(const std:
         return {std::nullopt, found.unavailable};
     }
     SqliteStatement change(m_writer, statement);
-    change.bind(change.parameter(":now"), nowMs());
+    change.bind(change.parameter(":now"), systemMs());
     change.bindText(change.parameter(":checksum"), checksum);
     if (change.step() != SQLITE_DONE || !transaction.commit()) {
         return StoreAnswer<std::optional<StoredScore>>::failed();
