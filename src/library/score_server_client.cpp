@@ -9,11 +9,6 @@ constexpr std::string_view kLibraryCheckPath = "/RJ/wolnt/qp/Vkb_liy.asp";
 constexpr std::string_view kPendingCheckPath = "/RJ/wolnt/qp/Vkb_Temp.asp";
 constexpr std::string_view kUploadPath = "/rj/wolnt/qp/VKB_Update_Api1.0.asp";
 
-std::string upToZero(std::string bytes) {
-    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    return bytes;
-}
-
 } // namespace
 
 ScoreServerClient::ScoreServerClient(HttpClient* http, std::string address)
@@ -45,7 +40,7 @@ std::string ScoreServerClient::upload(std::string_view headers, std::string_view
     if (!configured()) {
         return {};
     }
-    return upToZero(
+    return HttpClient::pageText(
         m_http->fetchPage(m_address + std::string(kUploadPath), "POST", {}, {}, {}, headers, body));
 }
 
@@ -53,7 +48,7 @@ std::string ScoreServerClient::textAt(std::string_view path) const {
     if (!configured()) {
         return {};
     }
-    return upToZero(m_http->fetchPage(m_address + std::string(path)));
+    return HttpClient::pageText(m_http->fetchPage(m_address + std::string(path)));
 }
 
 ScoreServerClient ScoreServerAccess::connect() const {

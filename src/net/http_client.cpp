@@ -134,7 +134,12 @@ std::string HttpClient::getPageText(std::string_view url, std::stop_token stop) 
     if (!reply) {
         return {};
     }
-    return reply->body.substr(0, reply->body.find('\0'));
+    return pageText(std::move(reply->body));
+}
+
+std::string HttpClient::pageText(std::string body) {
+    body.resize(std::min(body.size(), body.find('\0')));
+    return body;
 }
 
 std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& request,

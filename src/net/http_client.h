@@ -56,6 +56,9 @@ public:
     // the request at once, as a failure.
     std::string getPageText(std::string_view url, std::stop_token stop = {});
 
+    // A reply body read as text, as the page readers take it: up to its first zero byte.
+    static std::string pageText(std::string body);
+
     // Downloads url into a file. The target follows savePath (see downloadTargetPath; the
     // folder for bare names is the data directory). The request is sent at once on the calling
     // thread and tried again, up to attempts times (5 when below 1), while the reply carries no

@@ -3,14 +3,11 @@
 #include "text/gbk.h"
 
 namespace tastoria {
-namespace {
 
-bool isWebAddress(const std::string& target) {
+bool isWebAddress(std::string_view target) {
     const std::string lower = asciiLower(target);
     return lower.starts_with("http://") || lower.starts_with("https://");
 }
-
-} // namespace
 
 std::optional<BannerEntry> LinkBanner::tick() {
     if (!m_started) {

@@ -5,8 +5,12 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tastoria {
+
+// Whether the banner shows target as a link: an http or https address, in any letter case.
+bool isWebAddress(std::string_view target);
 
 // What the hyperlink box "超级链接框" shows: a caption (GBK) and its target, a web address; an
 // empty target leaves the caption without a link.

@@ -10,11 +10,6 @@ constexpr std::string_view kIdMarker = "Qpid=";
 constexpr std::string_view kCountMarker = "<x0>";
 constexpr std::string_view kCountEnd = "</x0>";
 
-std::string upToZero(std::string bytes) {
-    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    return bytes;
-}
-
 // The host and port of a base URL as a Host line names them: the text after the scheme up to
 // the first "/".
 std::string authorityOf(std::string_view base) {
@@ -127,7 +122,7 @@ void OnlineCounter::runTick() {
 }
 
 bool OnlineCounter::visit() {
-    std::optional<std::string> id = visitorIdIn(upToZero(m_http.fetchPage(startPageUrl())));
+    std::optional<std::string> id = visitorIdIn(HttpClient::pageText(m_http.fetchPage(startPageUrl())));
     if (!id) {
         return false;
     }
@@ -137,7 +132,7 @@ bool OnlineCounter::visit() {
 }
 
 std::optional<std::string> OnlineCounter::queryCount() {
-    return countIn(upToZero(
+    return countIn(HttpClient::pageText(
         m_http.fetchPage(countQueryUrl(), "GET", {}, {}, {}, countQueryHeaders(visitorId()))));
 }
 

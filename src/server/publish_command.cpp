@@ -1,5 +1,6 @@
 #include "server/publish_command.h"
 
+#include "net/link_banner.h"
 #include "server/server_commands.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
@@ -24,11 +25,6 @@ std::string_view trimmed(std::string_view text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
-}
-
-bool isWebAddress(std::string_view target) {
-    const std::string lower = asciiLower(target);
-    return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
 // A version number as the programs read it: digits, then digits and full stops.
