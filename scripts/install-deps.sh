@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Tastoria needs.
+# Installs every Debian package that building and running Tastoria needs; with --tests, also
+# what only the tests need (a browser and its driver, the release-signing tool). ./run.sh calls
+# it without, ./test.sh with, so starting the program never installs a browser.
 # Idempotent: when everything is present it changes nothing and touches no network.
 set -euo pipefail
+
+with_tests=false
+for arg in "$@"; do
+    case "$arg" in
+        --tests) with_tests=true ;;
+        *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+    esac
+done
 
 packages=(
     # toolchain
@@ -17,8 +27,11 @@ packages=(
     # benches' clients and servers
     libcurl4-openssl-dev libminizip-dev zlib1g-dev libssl-dev libcpp-httplib-dev libboost1.81-dev
     libsqlite3-dev libpq-dev libgumbo-dev zip unzip
-    # Qt's own Chinese translations for the standard dialogs
-    qt6-translations-l10n
+    # Qt's own Chinese translations for the standard dialogs; the Linguist tools build the
+    # interface's own translations; the practice history's chart
+    qt6-translations-l10n qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-charts-dev
+    # update signatures (Ed25519, verified with libsodium)
+    libsodium-dev
     # tests and benchmarks (openssl makes the certificates of the HTTPS tests; the PostgreSQL
     # store's tests and benches run a database server of their own)
     libgtest-dev libgmock-dev libbenchmark-dev openssl postgresql
@@ -30,6 +43,15 @@ packages=(
     # bench/midi_import_figures.py reads them back on its own
     abcmidi python3
 )
+
+if $with_tests; then
+    packages+=(
+        # the tests sign their own releases with their own throw-away keys
+        minisign
+        # the web pages' tests drive a headless browser through its WebDriver
+        chromium chromium-driver python3-selenium
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
