@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/postgres_account_store.h"
 #include "server/postgres_counter_store.h"
 #include "server/postgres_release_store.h"
 #include "server/postgres_score_store.h"
@@ -15,10 +16,11 @@
 namespace tastoria::server {
 
 struct PostgresStores {
-    // All three, or none on failure.
+    // All four, or none on failure.
     std::unique_ptr<PostgresScoreStore> scores;
     std::unique_ptr<PostgresReleaseStore> releases;
     std::unique_ptr<PostgresCounterStore> counter;
+    std::unique_ptr<PostgresAccountStore> accounts;
     std::string error; // why, for the operator (no password)
 
     // Connects to the database that url names. With create, first makes the schema and its

@@ -5,8 +5,14 @@
 #include "server/score_server.h"
 #include "server/server_commands.h"
 #include "server/update_server.h"
+#include "server/web/web_assets.h"
+#include "server/web/web_home.h"
+#include "base/paths.h"
+#include "server/system_time.h"
+#include "sound/sound_font_locator.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <ostream>
 #include <pthread.h>
@@ -37,6 +43,22 @@ HttpLimits withinDescriptorLimit(HttpLimits limits) {
     return limits;
 }
 
+// The SoundFont the web pages' player sounds with: the program's own choice without a data
+// folder ($TASTORIA_SOUNDFONT, else the system's General MIDI one), as an .sf2 file, which the
+// in-page synth reads.
+std::string webSoundFont() {
+    const char* variable = std::getenv("TASTORIA_SOUNDFONT");
+    const std::string chosen =
+        variable != nullptr && std::string_view(variable).ends_with(".sf2") ? variable : "";
+    std::vector<std::string> candidates;
+    for (const std::string& file : SoundFontLocator::systemSoundFonts()) {
+        if (file.ends_with(".sf2")) {
+            candidates.push_back(file);
+        }
+    }
+    return SoundFontLocator(chosen, "", candidates).locate().path;
+}
+
 } // namespace
 
 int serveScores(const ServeOptions& options, std::ostream& out, std::ostream& err) {
@@ -63,6 +85,12 @@ int serveScores(const ServeOptions& options, std::ostream& out, std::ostream& er
     updates.install(routes);
     OnlineCounterServer counter(*opening.counter);
     counter.install(routes);
+    const web::WebAssets assets(resourcesDirectory() + "/web", webSoundFont());
+    web::WebHome home(
+        *opening.store, *opening.accounts, assets,
+        [](const HttpRequest& request) { return web::ClientOrigin{request.peer, false}; },
+        systemMs);
+    home.install(routes);
     HttpListener http(routes, withinDescriptorLimit(options.limits));
 
     int port = http.bind(options.bindAddress, options.port);

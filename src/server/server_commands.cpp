@@ -8,6 +8,7 @@
 #include "server/store_location.h"
 #include "server/system_time.h"
 #include "server/upload_form.h"
+#include "server/user_command.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 
@@ -18,8 +19,10 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tastoria::server {
 
@@ -36,6 +39,8 @@ constexpr const char* kUsage =
     "       tastoria-server migrate DATA [--store URL]\n"
     "       tastoria-server publish [DATA | --store URL] --version TEXT --number N\n"
     "                               --archive FILE.zip [--links FILE]\n"
+    "       tastoria-server user add|remove [DATA | --store URL] NAME\n"
+    "       tastoria-server user list [DATA | --store URL]\n"
     "\n"
     "A score server for Tastoria. DATA is the folder of its database (init makes it). Servers\n"
     "on several machines share one library when they use one PostgreSQL database instead:\n"
@@ -55,6 +60,11 @@ constexpr const char* kUsage =
     "FILE.zip the portable release archive of scripts/make-release.sh. The links file gives\n"
     "the link banner of the programs' bottom line, one link a line: an http or https address,\n"
     "blanks, its caption. The archive of an earlier release is no longer offered.\n"
+    "\n"
+    "serve also answers browsers: the library at /, a score's page at /score/CHECKSUM, the\n"
+    "upload form at /upload, and the moderators' review at /review after /signin. user add\n"
+    "makes a moderator's account: it asks for the password twice on a terminal, or reads one\n"
+    "line from standard input; user remove ends it and its sessions, user list shows them.\n"
     "\n"
     "Options:\n"
     "  --store URL  the PostgreSQL database of the scores, the releases and the counter,\n"
@@ -517,6 +527,26 @@ int migrateCommand(std::vector<std::string> args, std::ostream& out, std::ostrea
                : kExitFailed;
 }
 
+// user add|remove NAME, user list: the moderators' accounts.
+int userCommand(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    if (args.empty() || (args[0] != "add" && args[0] != "remove" && args[0] != "list")) {
+        usage(err);
+        return kExitUsage;
+    }
+    const std::string action = args[0];
+    args.erase(args.begin());
+    std::optional<StoreLocation> location = takeStore(args, action != "list", err);
+    if (!location) {
+        return kExitUsage;
+    }
+    if (args.size() != (action == "list" ? 0u : 1u) || (!args.empty() && args[0].starts_with("--"))) {
+        usage(err);
+        return kExitUsage;
+    }
+    return runUserCommand(action, *location, args.empty() ? std::string() : args[0], std::cin,
+                          ::isatty(STDIN_FILENO) == 1, out, err);
+}
+
 int publishCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     PublishOptions options;
     const std::pair<const char*, std::string*> values[] = {{"--version", &options.version},
@@ -601,6 +631,9 @@ int runServerCommand(const std::vector<std::string>& words, std::ostream& out, s
     }
     if (command == "publish") {
         return publishCommand(args, out, err);
+    }
+    if (command == "user") {
+        return userCommand(args, out, err);
     }
     err << "tastoria-server: unknown command " << command << "\n" << kUsage;
     return kExitUsage;
