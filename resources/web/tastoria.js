@@ -8,7 +8,7 @@
 // for the browser test: data-state, data-scheduled-notes (note-ons handed to the sequencer),
 // data-peak (the loudest sample the analyser between synth and speakers has seen) and
 // data-first-sound-ms (from the press of "试听" to the first sample that is not silent), and
-// data-error, why it could not play.
+// data-error, why it could not play; data-engine is "ready" once the synth is loaded.
 'use strict';
 
 (function () {
@@ -73,7 +73,7 @@
 
     // ---- The player ------------------------------------------------------------------------
 
-    const LEAD_MS = 40;           // from scheduling to the first event, so none is late
+    const LEAD_MS = 20;           // from scheduling to the first event, so none is late
     const AHEAD_MS = 2000;        // events handed to the sequencer ahead of the playing position
     const PUMP_MS = 250;          // how often more are handed over and the bar moves
     const LISTEN_MS = 10;         // how often the analyser is read
@@ -133,7 +133,7 @@
                         synth, sequencer, analyser,
                     })));
             });
-        enginePromise.catch(() => { enginePromise = null; });
+        enginePromise.then(() => { data.engine = 'ready'; }, () => { enginePromise = null; });
         return enginePromise;
     }
 
@@ -166,6 +166,16 @@
         const clock = player.querySelector('.clock');
         const status = player.querySelector('.status');
         let run = null; // the playback under way
+        let notesPromise = null;
+
+        function loadNotes() {
+            if (!notesPromise) {
+                notesPromise = fetch(data.events, {credentials: 'same-origin'})
+                    .then((reply) => (reply.ok ? reply.json() : Promise.reject(reply.status)));
+                notesPromise.catch(() => { notesPromise = null; });
+            }
+            return notesPromise;
+        }
 
         function show(state, text) {
             data.state = state;
@@ -254,9 +264,7 @@
             playButton.disabled = true;
             stopButton.disabled = false;
             show('loading', data.textLoading);
-            const notes = fetch(data.events, {credentials: 'same-origin'})
-                .then((reply) => (reply.ok ? reply.json() : Promise.reject(reply.status)));
-            Promise.all([loadEngine(player), notes, resumed])
+            Promise.all([loadEngine(player), loadNotes(), resumed])
                 .then(([engine, loaded]) => {
                     if (run !== current) {
                         return null;
@@ -296,6 +304,7 @@
             cached.then(() => {
                 if (!enginePromise) {
                     loadEngine(player, cached).catch(() => {});
+                    loadNotes().catch(() => {});
                 }
             }, () => {});
         };

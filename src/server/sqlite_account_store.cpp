@@ -33,18 +33,22 @@ CREATE INDEX IF NOT EXISTS sign_in_attempts_by_address ON sign_in_attempts (addr
 
 SqliteAccountStore::Opening SqliteAccountStore::open(const std::string& dataFolder) {
     std::string error;
-    SqliteConnection db = openServerTables(dataFolder, true, kSchema, error);
-    if (!db) {
+    SqliteConnection accounts = openServerTables(dataFolder, true, kSchema, error);
+    SqliteConnection visits =
+        accounts ? openServerTables(dataFolder, false, kSchema, error) : nullptr;
+    if (!visits) {
         return {nullptr, error};
     }
-    return {std::unique_ptr<SqliteAccountStore>(new SqliteAccountStore(std::move(db))), {}};
+    return {std::unique_ptr<SqliteAccountStore>(
+                new SqliteAccountStore(std::move(accounts), std::move(visits))),
+            {}};
 }
 
 AccountChange SqliteAccountStore::addAccount(const std::string& name,
                                              const std::string& passwordHash,
                                              std::int64_t nowMs) {
     std::lock_guard lock(m_mutex);
-    SqliteStatement insert(m_db.get(), "INSERT INTO accounts (name, password_hash, created_ms) "
+    SqliteStatement insert(m_accounts.get(), "INSERT INTO accounts (name, password_hash, created_ms) "
                                        "VALUES (?, ?, ?) ON CONFLICT (name) DO NOTHING");
     insert.bindText(1, name);
     insert.bindText(2, passwordHash);
@@ -52,24 +56,24 @@ AccountChange SqliteAccountStore::addAccount(const std::string& name,
     if (insert.step() != SQLITE_DONE) {
         return AccountChange::Failed;
     }
-    return sqlite3_changes(m_db.get()) == 1 ? AccountChange::Done : AccountChange::Exists;
+    return sqlite3_changes(m_accounts.get()) == 1 ? AccountChange::Done : AccountChange::Exists;
 }
 
 AccountChange SqliteAccountStore::removeAccount(const std::string& name) {
     std::lock_guard lock(m_mutex);
-    SqliteTransaction transaction(m_db.get());
+    SqliteTransaction transaction(m_accounts.get());
     if (!transaction.open()) {
         return AccountChange::Failed;
     }
-    SqliteStatement remove(m_db.get(), "DELETE FROM accounts WHERE name = ?");
+    SqliteStatement remove(m_accounts.get(), "DELETE FROM accounts WHERE name = ?");
     remove.bindText(1, name);
     if (remove.step() != SQLITE_DONE) {
         return AccountChange::Failed;
     }
-    if (sqlite3_changes(m_db.get()) != 1) {
+    if (sqlite3_changes(m_accounts.get()) != 1) {
         return AccountChange::Missing;
     }
-    SqliteStatement sessions(m_db.get(), "DELETE FROM sessions WHERE name = ?");
+    SqliteStatement sessions(m_accounts.get(), "DELETE FROM sessions WHERE name = ?");
     sessions.bindText(1, name);
     if (sessions.step() != SQLITE_DONE || !transaction.commit()) {
         return AccountChange::Failed;
@@ -79,7 +83,7 @@ AccountChange SqliteAccountStore::removeAccount(const std::string& name) {
 
 StoreAnswer<std::vector<Account>> SqliteAccountStore::accounts() {
     std::lock_guard lock(m_mutex);
-    SqliteStatement query(m_db.get(), "SELECT name, created_ms FROM accounts ORDER BY name");
+    SqliteStatement query(m_accounts.get(), "SELECT name, created_ms FROM accounts ORDER BY name");
     StoreAnswer<std::vector<Account>> found;
     int step = SQLITE_ROW;
     while ((step = query.step()) == SQLITE_ROW) {
@@ -90,7 +94,7 @@ StoreAnswer<std::vector<Account>> SqliteAccountStore::accounts() {
 
 StoreAnswer<std::optional<std::string>> SqliteAccountStore::passwordHash(const std::string& name) {
     std::lock_guard lock(m_mutex);
-    SqliteStatement query(m_db.get(), "SELECT password_hash FROM accounts WHERE name = ?");
+    SqliteStatement query(m_accounts.get(), "SELECT password_hash FROM accounts WHERE name = ?");
     query.bindText(1, name);
     const int step = query.step();
     if (step == SQLITE_ROW) {
@@ -105,11 +109,11 @@ StoreAnswer<SignInAdmission> SqliteAccountStore::admitSignIn(const std::string& 
                                                              const SignInLimits& limits) {
     using Answer = StoreAnswer<SignInAdmission>;
     std::lock_guard lock(m_mutex);
-    SqliteTransaction transaction(m_db.get());
+    SqliteTransaction transaction(m_visits.get());
     if (!transaction.open()) {
         return Answer::failed();
     }
-    SqliteStatement recent(m_db.get(), "SELECT name, at_ms FROM sign_in_attempts "
+    SqliteStatement recent(m_visits.get(), "SELECT name, at_ms FROM sign_in_attempts "
                                        "WHERE address = ? AND at_ms > ? ORDER BY at_ms DESC");
     recent.bindText(1, address);
     recent.bind(2, nowMs - limits.windowMs);
@@ -134,7 +138,7 @@ StoreAnswer<SignInAdmission> SqliteAccountStore::admitSignIn(const std::string& 
     if (retryAtMs > 0) {
         return {SignInAdmission{false, 0, retryAtMs}};
     }
-    SqliteStatement insert(m_db.get(),
+    SqliteStatement insert(m_visits.get(),
                            "INSERT INTO sign_in_attempts (address, name, at_ms) VALUES (?, ?, ?)");
     insert.bindText(1, address);
     insert.bindText(2, name);
@@ -142,7 +146,7 @@ StoreAnswer<SignInAdmission> SqliteAccountStore::admitSignIn(const std::string& 
     if (insert.step() != SQLITE_DONE) {
         return Answer::failed();
     }
-    const std::int64_t id = sqlite3_last_insert_rowid(m_db.get());
+    const std::int64_t id = sqlite3_last_insert_rowid(m_visits.get());
     if (!transaction.commit()) {
         return Answer::failed();
     }
@@ -151,7 +155,7 @@ StoreAnswer<SignInAdmission> SqliteAccountStore::admitSignIn(const std::string& 
 
 void SqliteAccountStore::signInSucceeded(std::int64_t attemptId) {
     std::lock_guard lock(m_mutex);
-    SqliteStatement forget(m_db.get(),
+    SqliteStatement forget(m_visits.get(),
                            "DELETE FROM sign_in_attempts WHERE (address, name) IN "
                            "(SELECT address, name FROM sign_in_attempts WHERE id = ?)");
     forget.bind(1, attemptId);
@@ -160,7 +164,7 @@ void SqliteAccountStore::signInSucceeded(std::int64_t attemptId) {
 
 bool SqliteAccountStore::startSession(const std::string& idHash, const Session& session) {
     std::lock_guard lock(m_mutex);
-    SqliteStatement insert(m_db.get(), "INSERT INTO sessions (id_hash, name, csrf_token, "
+    SqliteStatement insert(m_visits.get(), "INSERT INTO sessions (id_hash, name, csrf_token, "
                                        "expires_ms) VALUES (?, ?, ?, ?)");
     insert.bindText(1, idHash);
     insert.bindText(2, session.name);
@@ -172,7 +176,7 @@ bool SqliteAccountStore::startSession(const std::string& idHash, const Session& 
 StoreAnswer<std::optional<Session>> SqliteAccountStore::session(const std::string& idHash,
                                                                 std::int64_t nowMs) {
     std::lock_guard lock(m_mutex);
-    SqliteStatement query(m_db.get(), "SELECT name, csrf_token, expires_ms FROM sessions "
+    SqliteStatement query(m_visits.get(), "SELECT name, csrf_token, expires_ms FROM sessions "
                                       "WHERE id_hash = ? AND expires_ms > ?");
     query.bindText(1, idHash);
     query.bind(2, nowMs);
@@ -185,17 +189,18 @@ StoreAnswer<std::optional<Session>> SqliteAccountStore::session(const std::strin
 
 void SqliteAccountStore::endSession(const std::string& idHash) {
     std::lock_guard lock(m_mutex);
-    SqliteStatement remove(m_db.get(), "DELETE FROM sessions WHERE id_hash = ?");
+    // A sign-out is synced: an ended session never comes back.
+    SqliteStatement remove(m_accounts.get(), "DELETE FROM sessions WHERE id_hash = ?");
     remove.bindText(1, idHash);
     remove.step();
 }
 
 void SqliteAccountStore::forgetBefore(std::int64_t nowMs, std::int64_t attemptsBeforeMs) {
     std::lock_guard lock(m_mutex);
-    SqliteStatement sessions(m_db.get(), "DELETE FROM sessions WHERE expires_ms <= ?");
+    SqliteStatement sessions(m_visits.get(), "DELETE FROM sessions WHERE expires_ms <= ?");
     sessions.bind(1, nowMs);
     sessions.step();
-    SqliteStatement attempts(m_db.get(), "DELETE FROM sign_in_attempts WHERE at_ms < ?");
+    SqliteStatement attempts(m_visits.get(), "DELETE FROM sign_in_attempts WHERE at_ms < ?");
     attempts.bind(1, attemptsBeforeMs);
     attempts.step();
 }

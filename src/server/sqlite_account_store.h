@@ -8,8 +8,11 @@
 #include <string>
 
 // The moderators' accounts, sessions and sign-in attempts of one data folder, in the score
-// server's SQLite database beside the scores. Every change is written through to disk: an
-// account added or removed, a session ended, stays so after a power cut.
+// server's SQLite database beside the scores. A change of an account is written through to disk
+// before it returns, so an account removed stays removed after a power cut. Sessions and
+// attempts change with every sign-in and are not synced one by one (as the counter's visitors):
+// a right password then costs no more disk writes than a wrong one, and a power cut may at most
+// end the latest sessions or forget the latest attempts.
 namespace tastoria::server {
 
 class SqliteAccountStore final : public AccountStore {
@@ -38,9 +41,11 @@ public:
     void forgetBefore(std::int64_t nowMs, std::int64_t attemptsBeforeMs) override;
 
 private:
-    explicit SqliteAccountStore(SqliteConnection db) : m_db(std::move(db)) {}
+    SqliteAccountStore(SqliteConnection accounts, SqliteConnection visits)
+        : m_accounts(std::move(accounts)), m_visits(std::move(visits)) {}
 
-    SqliteConnection m_db;
+    SqliteConnection m_accounts; // synced with every change
+    SqliteConnection m_visits;   // sessions and attempts
     std::mutex m_mutex;
 };
 
