@@ -1,9 +1,9 @@
 // The score server as a process on 127.0.0.1: what the clients see, what the operator's commands
 // do, and that nothing is stored or lost where it must not be.
 #include "library/server_file_name.h"
+#include "server/endpoints/upload_form.h"
 #include "server/raw_connection.h"
 #include "server/server_process.h"
-#include "server/upload_form.h"
 #include "server/upload_request.h"
 #include "text/gbk.h"
 
@@ -326,9 +326,9 @@ TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {
     EXPECT_EQ(approve.exitCode, 1);
     EXPECT_NE(approve.err.find("0123"), std::string::npos);
     EXPECT_EQ(runServerCommand("serve").exitCode, 2);
-    for (const char* option : {"--port 99999", "--header-timeout 0", "--idle-timeout x",
-                               "--body-timeout -1", "--max-connections 0", "--max-per-address",
-                               "--max-per-address -1"}) {
+    for (const char* option :
+         {"--port 99999", "--header-timeout 0", "--idle-timeout x", "--body-timeout -1",
+          "--max-connections 0", "--max-per-address", "--max-per-address -1"}) {
         EXPECT_EQ(runServerCommand("serve " + temp.file("data") + " " + option).exitCode, 2)
             << option;
     }
