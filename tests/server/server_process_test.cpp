@@ -247,6 +247,29 @@ TEST_F(ServerProcessTest, ASecondServerOnTheSameFolderIsRefused) {
     EXPECT_EQ(third->stop(SIGTERM), 0);
 }
 
+TEST_F(ServerProcessTest, OnlyATrustedProxyNamesTheClientOfItsRequests) {
+    for (bool trusted : {false, true}) {
+        std::string log = m_temp.file(trusted ? "trusted.err" : "untrusted.err");
+        std::vector<std::string> options;
+        if (trusted) {
+            options = {"--trusted-proxy", "127.0.0.1"};
+        }
+        {
+            ServerProcess server(data(), log, options);
+            ASSERT_TRUE(server.listening()) << server.errorText();
+            auto reply = server.client().Get("/missing.vkb", {{"X-Forwarded-For", "198.51.100.1"}});
+            ASSERT_TRUE(reply);
+        }
+        std::string lines = tastoria::test::readFile(log);
+        EXPECT_EQ(lines.find(" 198.51.100.1 GET /missing.vkb") != std::string::npos, trusted)
+            << lines;
+        EXPECT_EQ(lines.find(" 127.0.0.1 GET /missing.vkb") != std::string::npos, !trusted)
+            << lines;
+    }
+    EXPECT_EQ(runServerCommand("serve " + data() + " --trusted-proxy proxy.example.org").exitCode,
+              2);
+}
+
 TEST_F(ServerProcessTest, ImportPublishesValidFilesAndNamesTheOthers) {
     BuiltScoreFile song = scoreFile("qwe", gbk("小红"), gbk("复杂和弦"));
     BuiltScoreFile noCategory = scoreFile("asd", gbk("小红"), "");

@@ -79,6 +79,9 @@ bool readServeOption(const std::string& option, const std::string& value, ServeO
     if (option == "--max-per-address") {
         return readCount(value, limits.maxPerAddress);
     }
+    if (option == "--trusted-proxy") {
+        return limits.trustedProxies.add(value);
+    }
     const std::pair<const char*, std::chrono::milliseconds*> times[] = {
         {"--header-timeout", &limits.headerTimeout},
         {"--body-timeout", &limits.bodyTimeout},

@@ -22,7 +22,10 @@ struct HttpRequest {
     std::vector<FormPart> formParts; // the parts of a well-formed multipart/form-data body
     bool multipart = false;          // false also for a form that is not well-formed: its
                                      // bytes are then in body
-    std::string peer;                // the client's address
+    std::string peer;                // the address of the connection's other end
+    // The client's address: peer, or, when peer is a trusted proxy, the client it forwarded for.
+    // Limits and logs that are per client use this one.
+    std::string client;
 
     // The value of the first header of this name in any letter case, empty when there is none.
     std::string_view header(std::string_view name) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/endpoints/score_server.h"
+#include "server/http/client_address.h"
 
 #include <chrono>
 #include <cstddef>
@@ -34,6 +35,11 @@ struct HttpLimits {
     std::size_t headerCountLimit = 100;   // 431 beyond
     std::size_t headerBytesLimit = 16384; // the header lines without the request line; 431 beyond
     std::size_t bodyLimit = kUploadRequestLimit; // 413 beyond, refused before it is read
+
+    // The reverse proxies whose X-Forwarded-For names a request's client (none: every request's
+    // client is its connection's peer). The connection caps above still count connections by
+    // their peer, the proxy.
+    TrustedProxies trustedProxies;
 };
 
 } // namespace tastoria::server

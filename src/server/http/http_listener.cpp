@@ -357,7 +357,7 @@ asio::awaitable<HttpReply> HttpListener::Impl::answerOnWorkers(HttpRequest reque
         asio::post(workers, [this, asked, handler = std::move(handler)]() mutable {
             std::string method = asked->method;
             HttpReply reply = answer(routes, *asked);
-            logRequest(asked->peer, method, asked->path, reply);
+            logRequest(asked->client, method, asked->path, reply);
             auto executor = asio::get_associated_executor(handler);
             asio::post(executor,
                        [handler = std::move(handler), reply = std::move(reply)]() mutable {

@@ -175,6 +175,13 @@ std::optional<HttpRequest> RequestParser::takeRequest(std::string peer) {
     }
     request.headers = std::move(m_headers);
     request.peer = std::move(peer);
+    std::vector<std::string_view> forwardedFor;
+    for (const auto& [name, value] : request.headers) {
+        if (asciiLower(name) == "x-forwarded-for") {
+            forwardedFor.push_back(value);
+        }
+    }
+    request.client = m_limits.trustedProxies.clientOf(request.peer, forwardedFor);
     // A body that is no well-formed form stays as it came, for the endpoint to refuse in its
     // own words.
     std::string_view contentType = request.header("Content-Type");
