@@ -18,8 +18,8 @@
 // quote them with its load.
 #include "server/raw_connection.h"
 #include "server/spawned_process.h"
-#include "server/sqlite_score_store.h"
-#include "server/store_location.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
+#include "server/stores/store_location.h"
 #include "server/web/password_hash.h"
 #include "server/web/web_home.h"
 #include "support/server_library_sample.h"

@@ -1,6 +1,6 @@
 #include "library/score_text_building.h"
-#include "server/online_counter_server.h"
-#include "server/store_location.h"
+#include "server/endpoints/online_counter_server.h"
+#include "server/stores/store_location.h"
 #include "server/web/password_hash.h"
 #include "server/web/web_home.h"
 #include "support/test_support.h"

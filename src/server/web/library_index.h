@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/score_store.h"
+#include "server/stores/score_store.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/http_exchange.h"
+#include "server/http/http_exchange.h"
 #include "server/web/web_pages.h"
 
 #include <map>

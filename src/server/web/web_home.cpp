@@ -5,7 +5,7 @@
 #include "library/score_file_format.h"
 #include "library/score_text_building.h"
 #include "library/score_upload.h"
-#include "server/upload_form.h"
+#include "server/endpoints/upload_form.h"
 #include "server/web/html_writer.h"
 #include "server/web/password_hash.h"
 #include "server/web/request_fields.h"

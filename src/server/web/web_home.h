@@ -1,8 +1,8 @@
 #pragma once
 
-#include "server/account_store.h"
-#include "server/endpoint_routes.h"
-#include "server/score_store.h"
+#include "server/stores/account_store.h"
+#include "server/endpoints/endpoint_routes.h"
+#include "server/stores/score_store.h"
 #include "server/web/library_index.h"
 #include "server/web/web_assets.h"
 #include "server/web/web_pages.h"

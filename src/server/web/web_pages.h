@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/score_store.h"
+#include "server/stores/score_store.h"
 #include "server/web/library_index.h"
 #include "server/web/web_texts.h"
 
