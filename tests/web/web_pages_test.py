@@ -253,9 +253,13 @@ class WebPages(unittest.TestCase):
         self.assertIn("小夜曲", log)
         self.assertEqual(self.rows_after_search("小夜曲"), ["小夜曲"])
 
-        self.browser.find_element(By.CSS_SELECTOR, "form[action='/signout'] button").click()
+        self.sign_out()
         self.open("/review")
         self.assertTrue(self.browser.current_url.endswith("/signin"), "signed out")
+
+    def sign_out(self):
+        self.browser.find_element(By.CSS_SELECTOR, "form[action='/signout'] button").click()
+        self.wait(lambda: self.css("header a[href='/signin']"), "the signed-out page")
 
     def rows_after_search(self, text):
         self.open("/?q=" + urllib.parse.quote(text))
@@ -272,7 +276,7 @@ class WebPages(unittest.TestCase):
         # Another account from the same address is not locked out by a stranger's guesses.
         self.sign_in(MODERATOR, PASSWORD)
         self.assertTrue(self.browser.current_url.endswith("/review"))
-        self.browser.find_element(By.CSS_SELECTOR, "form[action='/signout'] button").click()
+        self.sign_out()
 
     def test_6_english_for_a_browser_that_prefers_it(self):
         self.browser.execute_cdp_cmd("Network.enable", {})

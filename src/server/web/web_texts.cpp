@@ -83,7 +83,7 @@ constexpr WebTexts kChinese{
     .signInLimited = "登录失败次数过多，请 {m} 分钟后再试。",
 
     .reviewTitle = "曲谱审核",
-    .reviewPending = "{n} 首曲谱等待审核",
+    .reviewPending = "{n} 首曲谱等待审核。",
     .reviewNothing = "没有等待审核的曲谱。",
     .approve = "通过",
     .reject = "拒绝",
@@ -178,7 +178,7 @@ constexpr WebTexts kEnglish{
     .signInLimited = "Too many failed sign-ins from your address: try again in {m} minutes.",
 
     .reviewTitle = "Review",
-    .reviewPending = "{n} scores wait for review",
+    .reviewPending = "{n} scores wait for review.",
     .reviewNothing = "No score waits for review.",
     .approve = "Approve",
     .reject = "Reject",
