@@ -57,20 +57,21 @@ double ms(Clock::duration duration) {
 
 double percentile(std::vector<double> values, int percent) {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0
-                          : values[(values.size() * static_cast<std::size_t>(percent) + 99) / 100 - 1];
+    return values.empty()
+               ? 0.0
+               : values[(values.size() * static_cast<std::size_t>(percent) + 99) / 100 - 1];
 }
 
 // What a visitor asks the library: the first page, searches as typed, a category, sorted pages.
 const std::vector<std::string>& libraryAddresses() {
     static const std::vector<std::string> addresses = {
         "/",
-        "/?q=%E5%B0%8F",                      // 小
-        "/?q=%E5%B0%8F%E6%98%9F",             // 小星
-        "/?q=%E6%9C%88%E5%85%89&page=2",      // 月光
+        "/?q=%E5%B0%8F",                 // 小
+        "/?q=%E5%B0%8F%E6%98%9F",        // 小星
+        "/?q=%E6%9C%88%E5%85%89&page=2", // 月光
         "/?category=%E6%99%AE%E9%80%9A%E5%8D%95%E9%9F%B3&sort=name&page=37",
         "/?sort=author&page=150",
-        "/?q=%E6%A2%A6+%E5%A4%A9&sort=name",  // 梦 天
+        "/?q=%E6%A2%A6+%E5%A4%A9&sort=name", // 梦 天
         "/?q=nothing-at-all",
     };
     return addresses;
@@ -134,7 +135,8 @@ public:
                 static_cast<std::size_t>(count));
             std::vector<std::size_t> sent(connections.size(), 0);
             const std::string request =
-                "GET /?q=slow HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(1000, 'a') + "\r\n\r\n";
+                "GET /?q=slow HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(1000, 'a') +
+                "\r\n\r\n";
             while (!m_stop) {
                 for (std::size_t i = 0; i < connections.size() && !m_stop; ++i) {
                     if (!connections[i] || !connections[i]->connected() ||
@@ -213,7 +215,9 @@ void libraryFigures(const std::string& work, std::chrono::seconds length) {
     web::WebAssets assets(work + "/no-assets", "");
     web::WebHome home(
         *opened.store, *opened.accounts, assets,
-        [](const HttpRequest&) { return web::ClientOrigin{"127.0.0.1", false}; },
+        [](const HttpRequest&) {
+            return web::ClientOrigin{"127.0.0.1", false};
+        },
         [] { return std::int64_t{0}; });
     EndpointRoutes routes;
     home.install(routes);
@@ -240,7 +244,9 @@ void signInFigures(const std::string& work) {
     std::string address;
     web::WebHome home(
         *opened.store, *opened.accounts, assets,
-        [&](const HttpRequest&) { return web::ClientOrigin{address, false}; },
+        [&](const HttpRequest&) {
+            return web::ClientOrigin{address, false};
+        },
         [] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
@@ -281,9 +287,8 @@ void signInFigures(const std::string& work) {
             request.path = "/signin";
             request.multipart = true;
             request.headers.emplace_back("Cookie", cookie);
-            request.formParts = {{"csrf", "", token},
-                                 {"name", "", kind.name},
-                                 {"password", "", kind.password}};
+            request.formParts = {
+                {"csrf", "", token}, {"name", "", kind.name}, {"password", "", kind.password}};
             const Clock::time_point start = Clock::now();
             HttpReply reply = routes.dispatch(request);
             kind.times.push_back(ms(Clock::now() - start));

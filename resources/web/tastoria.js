@@ -115,9 +115,10 @@
         const data = player.dataset;
         const audio = audioContext();
         soundFont = soundFont || fetchBytes(data.soundfont);
-        enginePromise = loadScript(data.synthScript)
-            .then(() => audio.audioWorklet.addModule(data.fluidsynth))
-            .then(() => audio.audioWorklet.addModule(data.synthWorklet))
+        // The library's main-thread half loads while the worklet compiles the synth.
+        const worklet = audio.audioWorklet.addModule(data.fluidsynth)
+            .then(() => audio.audioWorklet.addModule(data.synthWorklet));
+        enginePromise = Promise.all([loadScript(data.synthScript), worklet])
             .then(() => {
                 const synth = new JSSynth.AudioWorkletNodeSynthesizer();
                 synth.init(audio.sampleRate, {initialGain: SYNTH_GAIN});

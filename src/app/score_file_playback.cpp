@@ -1,8 +1,8 @@
 #include "app/score_file_playback.h"
 
 #include "keyboard/key_map.h"
-#include "score/note_code_form.h"
 #include "keyboard/performance_controls.h"
+#include "score/note_code_form.h"
 #include "text/numbers.h"
 
 #include <atomic>
@@ -20,7 +20,8 @@ ScoreFilePlayback scoreFilePlayback(const ScoreFileContents& score) {
     settings.stepMs = atoiText(score.speedText());
     settings.transpositionPosition = score.transpositionPosition();
     const int instrument = score.instrumentIndex();
-    settings.instrument = instrument >= 0 && instrument < PerformanceControls::kInstrumentCount ? instrument : 0;
+    settings.instrument =
+        instrument >= 0 && instrument < PerformanceControls::kInstrumentCount ? instrument : 0;
     if (const std::string* keyMap = score.keyMapText()) {
         settings.keyMapText = *keyMap;
     }

@@ -4,10 +4,9 @@
 #include "keyboard/key_map.h"
 #include "score/note_code_form.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
+#include <gtest/gtest.h>
 
 namespace tastoria {
 namespace {
@@ -67,8 +66,9 @@ TEST(ScoreFilePlayback, PlaysWithTheFilesStepTranspositionInstrumentAndKeyMap) {
 
     std::optional<ScoreTrace> trace = traced(playback);
     ASSERT_TRUE(trace);
-    auto programChange = std::find_if(trace->messages.begin(), trace->messages.end(),
-                                      [](const TimedMessage& m) { return (m.packed & 0xF0) == 0xC0; });
+    auto programChange =
+        std::find_if(trace->messages.begin(), trace->messages.end(),
+                     [](const TimedMessage& m) { return (m.packed & 0xF0) == 0xC0; });
     auto firstNote = std::find_if(trace->messages.begin(), trace->messages.end(),
                                   [](const TimedMessage& m) { return (m.packed & 0xF0) == 0x90; });
     ASSERT_NE(programChange, trace->messages.end());

@@ -85,9 +85,10 @@ TEST_P(AccountStoresTest, ReviewsAreLoggedAndTwoAtOnceApproveOnce) {
     std::vector<std::thread> moderators;
     for (int i = 0; i < 4; ++i) {
         moderators.emplace_back([&, i] {
-            approved += scores().review(name.checksum, ReviewAction::Approve,
-                                        "moderator " + std::to_string(i))
-                            .value.has_value();
+            approved +=
+                scores()
+                    .review(name.checksum, ReviewAction::Approve, "moderator " + std::to_string(i))
+                    .value.has_value();
         });
     }
     for (std::thread& moderator : moderators) {

@@ -6,9 +6,8 @@
 #include "support/test_support.h"
 #include "text/gbk.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <thread>
@@ -38,10 +37,12 @@ class WebHomeTest : public ::testing::Test {
 protected:
     WebHomeTest()
         : m_opened(StoreLocation(m_temp.file("data")).create()),
-          m_assets(m_temp.file("no-assets"), ""),
-          m_home(*m_opened.store, *m_opened.accounts, m_assets,
-                 [this](const HttpRequest&) { return ClientOrigin{m_address, m_https}; },
-                 [this] { return m_now.load(); }) {
+          m_assets(m_temp.file("no-assets"), ""), m_home(
+                                                      *m_opened.store, *m_opened.accounts, m_assets,
+                                                      [this](const HttpRequest&) {
+                                                          return ClientOrigin{m_address, m_https};
+                                                      },
+                                                      [this] { return m_now.load(); }) {
         m_home.install(m_routes);
         std::optional<std::string> hash = PasswordHash::make(kPassword);
         EXPECT_TRUE(hash);
@@ -105,8 +106,9 @@ protected:
     }
 
     HttpReply signIn(Browser& browser, const std::string& name, const std::string& password) {
-        return post(browser, "/signin",
-                    {{"csrf", tokenFrom(browser, "/signin")}, {"name", name}, {"password", password}});
+        return post(
+            browser, "/signin",
+            {{"csrf", tokenFrom(browser, "/signin")}, {"name", name}, {"password", password}});
     }
 
     std::string pendingUpload(const std::string& text) {
@@ -149,10 +151,12 @@ TEST_F(WebHomeTest, EveryFormIsRefusedWithoutItsToken) {
 
     // A signed-in moderator's forms carry the session's token, not the visitor's.
     ASSERT_EQ(signIn(visitor, kModerator, kPassword).status, 303);
-    const std::string checksum = m_opened.store->scores(ScoreState::Pending).value[0].fileName.checksum;
-    EXPECT_EQ(post(visitor, "/review", {{"csrf", token}, {"action", "approve"}, {"checksum", checksum}})
-                  .status,
-              403);
+    const std::string checksum =
+        m_opened.store->scores(ScoreState::Pending).value[0].fileName.checksum;
+    EXPECT_EQ(
+        post(visitor, "/review", {{"csrf", token}, {"action", "approve"}, {"checksum", checksum}})
+            .status,
+        403);
     const std::string sessionToken = tokenFrom(visitor, "/review");
     EXPECT_NE(sessionToken, token);
     EXPECT_EQ(post(visitor, "/review",
@@ -257,9 +261,9 @@ TEST_F(WebHomeTest, TwoModeratorsApprovingOneUploadAtOnceApproveItOnce) {
     // The one who came second is told so.
     Browser late;
     ASSERT_EQ(signIn(late, kModerator, kPassword).status, 303);
-    HttpReply again = post(late, "/review",
-                           {{"csrf", tokenFrom(late, "/review")}, {"action", "approve"},
-                            {"checksum", checksum}});
+    HttpReply again =
+        post(late, "/review",
+             {{"csrf", tokenFrom(late, "/review")}, {"action", "approve"}, {"checksum", checksum}});
     EXPECT_EQ(again.status, 409);
     EXPECT_NE(bodyOf(again).find("已由其他管理员处理"), std::string::npos);
 }

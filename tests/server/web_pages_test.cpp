@@ -13,12 +13,9 @@ namespace {
 // Texts an uploader or a visitor may send, each of which would run or break out of its place if
 // it reached a page unescaped.
 const std::vector<std::string> kHostile = {
-    "<script>alert(1)</script>",
-    "\"><img src=x onerror=alert(1)>",
-    "'><svg onload=alert(1)>",
-    "</textarea><script>alert(1)</script>",
-    "</pre><iframe src=//evil>",
-    "&lt;script&gt; & &amp;",
+    "<script>alert(1)</script>", "\"><img src=x onerror=alert(1)>",
+    "'><svg onload=alert(1)>",   "</textarea><script>alert(1)</script>",
+    "</pre><iframe src=//evil>", "&lt;script&gt; & &amp;",
 };
 
 // Whether html holds text only as the writer escapes it: no hostile markup, and the text's own
@@ -47,9 +44,9 @@ TEST(WebPages, EveryFieldOfEveryPageIsShownAsText) {
         frame.assets = &assets;
         frame.moderator = bad;
         frame.csrfToken = bad;
-        LibraryIndex index({StoredScore{ServerFileName{utf8ToGbk(bad), utf8ToGbk(bad),
-                                                       utf8ToGbk(bad), std::string(32, 'A')},
-                                        ScoreState::Published, 1, 2}});
+        LibraryIndex index({StoredScore{
+            ServerFileName{utf8ToGbk(bad), utf8ToGbk(bad), utf8ToGbk(bad), std::string(32, 'A')},
+            ScoreState::Published, 1, 2}});
         LibraryQuery query{bad, "", LibrarySort::Newest, 1};
         LibraryResult everything = index.find(LibraryQuery{});
         expectEscaped(libraryPage(frame, query, everything, index), bad, "library");
@@ -76,7 +73,8 @@ TEST(WebPages, FormsCarryTheTokenAndPostOnly) {
     ScoreView pending{std::string(32, 'A'), "n", "a", "普通单音", "qwe", 1, std::nullopt};
     for (const std::string& html :
          {uploadPage(frame, {}, std::nullopt), signInPage(frame, "", std::nullopt),
-          reviewPage(frame, {pending}, {}, std::nullopt), scorePage(frame, pending, std::nullopt)}) {
+          reviewPage(frame, {pending}, {}, std::nullopt),
+          scorePage(frame, pending, std::nullopt)}) {
         std::size_t forms = 0;
         for (std::size_t at = html.find("<form"); at != std::string::npos;
              at = html.find("<form", at + 1)) {
@@ -128,10 +126,10 @@ TEST(LibraryIndex, SearchesFiltersSortsAndPages) {
     const std::vector<Case> cases = {
         {searching(""), {"月光 Sonata", "小星星", "欢乐颂", "啊朋友再见"}},
         {searching("贝多芬"), {"月光 Sonata", "欢乐颂"}},
-        {searching("sonata"), {"月光 Sonata"}},           // any letter case
-        {searching("MOZART"), {"小星星"}},                 // the author too
-        {searching("贝多芬 欢乐"), {"欢乐颂"}},            // every word
-        {searching("Sonata贝多芬"), {}},                   // not across name and author
+        {searching("sonata"), {"月光 Sonata"}}, // any letter case
+        {searching("MOZART"), {"小星星"}},      // the author too
+        {searching("贝多芬 欢乐"), {"欢乐颂"}}, // every word
+        {searching("Sonata贝多芬"), {}},        // not across name and author
         {searching("", "普通单音"), {"小星星", "啊朋友再见"}},
         {searching("", "", LibrarySort::Author), {"小星星", "月光 Sonata", "欢乐颂", "啊朋友再见"}},
         // GBK order, the order of the characters' readings: a, huan, xiao, yue.
@@ -148,9 +146,9 @@ TEST(LibraryIndex, SearchesFiltersSortsAndPages) {
 TEST(LibraryIndex, PagesOfFiftyClampedToTheLast) {
     std::vector<StoredScore> many;
     for (int i = 0; i < 120; ++i) {
-        many.push_back(StoredScore{ServerFileName{"n" + std::to_string(i), "a", "c",
-                                                  std::string(32, 'A')},
-                                   ScoreState::Published, 0, 120 - i});
+        many.push_back(
+            StoredScore{ServerFileName{"n" + std::to_string(i), "a", "c", std::string(32, 'A')},
+                        ScoreState::Published, 0, 120 - i});
     }
     LibraryIndex index(many);
     LibraryResult third = index.find(searching("", "", LibrarySort::Newest, 3));

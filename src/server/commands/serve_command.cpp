@@ -1,5 +1,6 @@
 #include "server/commands/serve_command.h"
 
+#include "base/paths.h"
 #include "server/commands/exit_status.h"
 #include "server/commands/server_usage.h"
 #include "server/commands/store_arguments.h"
@@ -11,7 +12,6 @@
 #include "server/web/web_assets.h"
 #include "server/web/web_home.h"
 #include "sound/sound_font_locator.h"
-#include "base/paths.h"
 
 #include <algorithm>
 #include <charconv>

@@ -19,20 +19,20 @@ std::string lowerAscii(std::string_view text) {
 } // namespace
 
 void EndpointRoutes::add(std::string_view method, std::string_view path, Handler handler) {
-    m_routes.push_back(Route{std::string(method), lowerAscii(path), false, std::nullopt,
-                             [handler = std::move(handler)](const HttpRequest& request,
-                                                            const std::string&) {
-                                 return handler(request);
-                             }});
+    m_routes.push_back(
+        Route{std::string(method), lowerAscii(path), false, std::nullopt,
+              [handler = std::move(handler)](const HttpRequest& request, const std::string&) {
+                  return handler(request);
+              }});
 }
 
 void EndpointRoutes::addForQuery(std::string_view method, std::string_view path,
                                  std::string_view query, Handler handler) {
-    m_routes.push_back(Route{std::string(method), lowerAscii(path), false, lowerAscii(query),
-                             [handler = std::move(handler)](const HttpRequest& request,
-                                                            const std::string&) {
-                                 return handler(request);
-                             }});
+    m_routes.push_back(
+        Route{std::string(method), lowerAscii(path), false, lowerAscii(query),
+              [handler = std::move(handler)](const HttpRequest& request, const std::string&) {
+                  return handler(request);
+              }});
 }
 
 void EndpointRoutes::addFolder(std::string_view method, std::string_view folder,

@@ -95,9 +95,8 @@ public:
     // A moderator's approve, reject or remove, as those above, kept in the review log in the
     // same step: the log holds exactly the changes that were made. When two moderators act on
     // one score at once, one acts and the other gets nothing.
-    virtual StoreAnswer<std::optional<StoredScore>> review(const std::string& checksum,
-                                                           ReviewAction action,
-                                                           const std::string& moderator) = 0;
+    virtual StoreAnswer<std::optional<StoredScore>>
+    review(const std::string& checksum, ReviewAction action, const std::string& moderator) = 0;
     // The latest lines of the review log, newest first.
     virtual StoreAnswer<std::vector<ReviewRecord>> reviewLog(std::size_t limit) = 0;
 

@@ -11,10 +11,10 @@
 #include <string>
 
 // Where the scores of a command are kept, with the releases of the update page, the online
-// counter's visitors and the moderators' accounts of the web pages: a data folder with its SQLite database (the default, for one server), or a
-// PostgreSQL database named by its URL, which any number of servers share. This is the one place
-// that knows which stores there are; the endpoints and the commands reach them only through
-// ScoreStore, ReleaseStore, CounterStore and AccountStore.
+// counter's visitors and the moderators' accounts of the web pages: a data folder with its SQLite
+// database (the default, for one server), or a PostgreSQL database named by its URL, which any
+// number of servers share. This is the one place that knows which stores there are; the endpoints
+// and the commands reach them only through ScoreStore, ReleaseStore, CounterStore and AccountStore.
 namespace tastoria::server {
 
 // The store of a command that names none on its command line.

@@ -46,6 +46,7 @@ LibraryIndex::LibraryIndex(const std::vector<StoredScore>& published) {
                            score.publishedMs.value_or(score.uploadedMs)};
         // A separator no word holds, so a word never matches across name and author.
         m_folded.push_back(foldedForSearch(entry.name) + '\n' + foldedForSearch(entry.author));
+        ++m_countByCategory[entry.category];
         m_entries.push_back(std::move(entry));
     }
     auto orderBy = [&](const std::string ServerFileName::*part) {
@@ -72,6 +73,7 @@ LibraryResult LibraryIndex::find(const LibraryQuery& query) const {
     };
     LibraryResult result;
     std::vector<std::size_t> found;
+    found.reserve(m_entries.size());
     auto collect = [&](std::size_t i) {
         if (matches(i)) {
             found.push_back(i);
@@ -102,9 +104,8 @@ LibraryResult LibraryIndex::find(const LibraryQuery& query) const {
 }
 
 std::size_t LibraryIndex::countIn(std::string_view category) const {
-    return static_cast<std::size_t>(
-        std::count_if(m_entries.begin(), m_entries.end(),
-                      [&](const LibraryEntry& entry) { return entry.category == category; }));
+    auto count = m_countByCategory.find(category);
+    return count == m_countByCategory.end() ? 0 : count->second;
 }
 
 } // namespace tastoria::server::web

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,7 @@ private:
     // the order of their reading, as the program's own list sorts.
     std::vector<std::size_t> m_byName;
     std::vector<std::size_t> m_byAuthor;
+    std::map<std::string, std::size_t, std::less<>> m_countByCategory;
 };
 
 // ASCII letters lowered, other bytes kept: the search's letter case.

@@ -1,8 +1,7 @@
 #include "server/web/password_hash.h"
 
-#include <sodium.h>
-
 #include <array>
+#include <sodium.h>
 
 namespace tastoria::server::web {
 
@@ -43,7 +42,8 @@ std::string randomToken() {
         return {};
     }
     randombytes_buf(bytes.data(), bytes.size());
-    std::array<char, sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_URLSAFE_NO_PADDING)> text{};
+    std::array<char, sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_URLSAFE_NO_PADDING)>
+        text{};
     sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(),
                       sodium_base64_VARIANT_URLSAFE_NO_PADDING);
     return std::string(text.data());
@@ -51,16 +51,16 @@ std::string randomToken() {
 
 std::string tokenHash(std::string_view token) {
     std::array<unsigned char, crypto_generichash_BYTES> hash{};
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(token.data()),
-                       token.size(), nullptr, 0);
+    crypto_generichash(hash.data(), hash.size(),
+                       reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
+                       0);
     std::array<char, crypto_generichash_BYTES * 2 + 1> hex{};
     sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
     return std::string(hex.data());
 }
 
 bool sameToken(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && !a.empty() &&
-           sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+    return a.size() == b.size() && !a.empty() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 } // namespace tastoria::server::web

@@ -20,7 +20,10 @@ namespace tastoria::server::web {
 namespace {
 
 constexpr const char* kPageType = "text/html; charset=utf-8";
+// The note events kept for the scores asked for last: at most this many, in at most this many
+// bytes (a 1 MB score's events are about 20 MB).
 constexpr std::size_t kKeptEvents = 32;
+constexpr std::size_t kKeptEventBytes = std::size_t{64} << 20;
 constexpr std::size_t kLogLines = 100;
 constexpr std::int64_t kCleanupEveryMs = 60 * 1000;
 
@@ -76,9 +79,9 @@ std::string shownText(const std::string& gbkText) {
 
 ScoreView viewOf(const ServerFileName& name, std::int64_t uploadedMs,
                  std::optional<std::int64_t> publishedMs, const std::string& fileBytes) {
-    ScoreView view{name.checksum,      gbkToUtf8(name.name), gbkToUtf8(name.author),
-                   gbkToUtf8(name.category), {},                  uploadedMs,
-                   publishedMs};
+    ScoreView view{
+        name.checksum, gbkToUtf8(name.name), gbkToUtf8(name.author), gbkToUtf8(name.category), {},
+        uploadedMs,    publishedMs};
     // The text as its author wrote it: what plays is its note-code form, which keeps only the
     // keys and words that sound.
     ScoreFileReading reading = readScoreFile(fileBytes);
@@ -136,8 +139,8 @@ struct WebHome::Visit {
     ClientOrigin origin;
     std::optional<Session> session;
     std::string sessionHash;
-    std::string formToken;                  // the token forms carry
-    std::vector<std::string> cookies;       // Set-Cookie values of the reply
+    std::string formToken;            // the token forms carry
+    std::vector<std::string> cookies; // Set-Cookie values of the reply
 };
 
 WebHome::WebHome(ScoreStore& scores, AccountStore& accounts, const WebAssets& assets,
@@ -150,12 +153,15 @@ void WebHome::install(EndpointRoutes& routes) {
     routes.addFolder("GET", "/score/", [this](const HttpRequest& request, const std::string& rest) {
         return score(request, rest);
     });
-    routes.add("GET", "/upload", [this](const HttpRequest& request) { return uploadForm(request); });
+    routes.add("GET", "/upload",
+               [this](const HttpRequest& request) { return uploadForm(request); });
     routes.add("POST", "/upload", [this](const HttpRequest& request) { return upload(request); });
-    routes.add("GET", "/signin", [this](const HttpRequest& request) { return signInForm(request); });
+    routes.add("GET", "/signin",
+               [this](const HttpRequest& request) { return signInForm(request); });
     routes.add("POST", "/signin", [this](const HttpRequest& request) { return signIn(request); });
     routes.add("POST", "/signout", [this](const HttpRequest& request) { return signOut(request); });
-    routes.add("GET", "/review", [this](const HttpRequest& request) { return reviewPage(request); });
+    routes.add("GET", "/review",
+               [this](const HttpRequest& request) { return reviewPage(request); });
     routes.add("POST", "/review", [this](const HttpRequest& request) { return review(request); });
     routes.addFolder("GET", "/static/",
                      [this](const HttpRequest& request, const std::string& rest) {
@@ -281,10 +287,12 @@ std::shared_ptr<const std::string> WebHome::noteEvents(const std::string& checks
     }
     auto json = std::make_shared<const std::string>(noteEventsJson(*trace));
     std::lock_guard lock(m_eventsMutex);
-    if (!m_eventsByChecksum.contains(checksum)) {
+    if (!m_eventsByChecksum.contains(checksum) && json->size() <= kKeptEventBytes) {
         m_events.emplace_front(checksum, json);
         m_eventsByChecksum[checksum] = m_events.begin();
-        if (m_events.size() > kKeptEvents) {
+        m_eventBytes += json->size();
+        while (m_events.size() > kKeptEvents || m_eventBytes > kKeptEventBytes) {
+            m_eventBytes -= m_events.back().second->size();
             m_eventsByChecksum.erase(m_events.back().first);
             m_events.pop_back();
         }
@@ -408,8 +416,8 @@ HttpReply WebHome::upload(const HttpRequest& request) {
         bytes = file->content;
         checksum = reading.contents->checksum;
     } else {
-        BuiltScoreFile built = buildScoreFromText(upload.scoreText, upload.author,
-                                                  upload.category, ScoreBuildSettings{});
+        BuiltScoreFile built = buildScoreFromText(upload.scoreText, upload.author, upload.category,
+                                                  ScoreBuildSettings{});
         if (!built.readsBack) {
             return refuse(400, t.uploadNotAScore);
         }
@@ -433,7 +441,8 @@ HttpReply WebHome::upload(const HttpRequest& request) {
     }
     switch (m_scores.add(name, bytes, ScoreState::Pending)) {
     case AddResult::Added:
-        return page(visit, 200, uploadPage(frame(visit), {}, Notice{std::string(t.uploadDone), true}));
+        return page(visit, 200,
+                    uploadPage(frame(visit), {}, Notice{std::string(t.uploadDone), true}));
     case AddResult::Duplicate:
         return refuse(409, t.uploadPendingAlready);
     case AddResult::Failed:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/stores/account_store.h"
 #include "server/endpoints/endpoint_routes.h"
+#include "server/stores/account_store.h"
 #include "server/stores/score_store.h"
 #include "server/web/library_index.h"
 #include "server/web/web_assets.h"
@@ -103,6 +103,7 @@ private:
     std::mutex m_eventsMutex;
     std::list<std::pair<std::string, std::shared_ptr<const std::string>>> m_events; // newest first
     std::unordered_map<std::string, decltype(m_events)::iterator> m_eventsByChecksum;
+    std::size_t m_eventBytes = 0;
     std::atomic<std::int64_t> m_lastCleanupMs{0}; // when forgetBefore last ran
 };
 

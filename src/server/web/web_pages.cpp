@@ -14,9 +14,12 @@ constexpr std::array<std::string_view, 4> kCategories = {"普通单音", "普通
 
 std::string_view sortName(LibrarySort sort) {
     switch (sort) {
-    case LibrarySort::Name: return "name";
-    case LibrarySort::Author: return "author";
-    case LibrarySort::Newest: break;
+    case LibrarySort::Name:
+        return "name";
+    case LibrarySort::Author:
+        return "author";
+    case LibrarySort::Newest:
+        break;
     }
     return "newest";
 }
@@ -76,7 +79,9 @@ void pageEnd(HtmlWriter& w, const PageFrame& frame) {
 }
 
 void option(HtmlWriter& w, std::string_view value, std::string_view shown, bool selected) {
-    w.markup("<option value=\"").text(value).markup(selected ? Markup("\" selected>") : Markup("\">"));
+    w.markup("<option value=\"")
+        .text(value)
+        .markup(selected ? Markup("\" selected>") : Markup("\">"));
     w.text(shown).markup("</option>");
 }
 
@@ -88,7 +93,8 @@ void categoryRadios(HtmlWriter& w, Language language, std::string_view checked) 
     for (std::string_view category : kCategories) {
         const bool on = checked == category || (checked.empty() && category == kCategories[0]);
         w.markup("<label><input type=\"radio\" name=\"category\" value=\"").text(category);
-        w.markup(on ? Markup("\" checked> ") : Markup("\"> ")).text(categoryShown(language, category));
+        w.markup(on ? Markup("\" checked> ") : Markup("\"> "))
+            .text(categoryShown(language, category));
         w.markup("</label> ");
     }
 }
@@ -308,7 +314,9 @@ std::string uploadPage(const PageFrame& frame, const UploadFields& fields,
     w.markup("\"></label><fieldset><legend>").text(t.uploadCategory).markup("</legend>");
     categoryRadios(w, frame.language, fields.category);
     w.markup("</fieldset><label>").text(t.uploadText);
-    w.markup("<textarea name=\"text\" rows=\"12\">").text(fields.text).markup("</textarea></label>");
+    w.markup("<textarea name=\"text\" rows=\"12\">")
+        .text(fields.text)
+        .markup("</textarea></label>");
     w.markup("<label>").text(t.uploadFile);
     w.markup("<input type=\"file\" name=\"file\" accept=\".vkb\"></label>");
     w.markup("<div><button type=\"submit\" class=\"primary\">").text(t.uploadButton);
@@ -344,9 +352,9 @@ std::string reviewPage(const PageFrame& frame, const std::vector<ScoreView>& pen
     pageStart(w, frame, t.reviewTitle);
     w.markup("<h1>").text(t.reviewTitle).markup("</h1>");
     notice(w, shown);
-    w.markup("<p>")
-        .text(pending.empty() ? std::string(t.reviewNothing)
-                              : filledIn(t.reviewPending, 'n', std::to_string(pending.size())));
+    w.markup("<p>").text(pending.empty()
+                             ? std::string(t.reviewNothing)
+                             : filledIn(t.reviewPending, 'n', std::to_string(pending.size())));
     w.markup(" ").text(t.removeHint).markup("</p>");
     for (const ScoreView& score : pending) {
         w.markup("<article class=\"pending\"><h2><a href=\"").text(scoreAddress(score.checksum));

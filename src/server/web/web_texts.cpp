@@ -166,7 +166,8 @@ constexpr WebTexts kEnglish{
     .uploadNotAScore = "The file is not a valid score file.",
     .uploadTooLarge = "A score file may be at most 1 MB.",
     .uploadPublishedAlready = "The library has a score with the same content already.",
-    .uploadPendingAlready = "Someone has uploaded a score with the same content; it waits for review.",
+    .uploadPendingAlready =
+        "Someone has uploaded a score with the same content; it waits for review.",
     .uploadDone = "Uploaded. The score waits for a moderator's approval.",
     .uploadFailed = "The upload failed; please try again.",
 

@@ -18,7 +18,8 @@ const std::vector<PostgresStatement>& preparedStatements() {
         // The account's sessions go with it (ON DELETE CASCADE).
         {"account_remove", "DELETE FROM tastoria.accounts WHERE name = $1", {Type::Text}},
         {"account_list", "SELECT name, created_ms FROM tastoria.accounts ORDER BY name", {}},
-        {"account_hash", "SELECT password_hash FROM tastoria.accounts WHERE name = $1",
+        {"account_hash",
+         "SELECT password_hash FROM tastoria.accounts WHERE name = $1",
          {Type::Text}},
         // Attempts from one address take turns, so those running at once on several servers
         // are all counted.
@@ -35,7 +36,8 @@ const std::vector<PostgresStatement>& preparedStatements() {
          "DELETE FROM tastoria.sign_in_attempts WHERE (address, name) IN "
          "(SELECT address, name FROM tastoria.sign_in_attempts WHERE id = $1)",
          {Type::Integer}},
-        {"attempt_forget", "DELETE FROM tastoria.sign_in_attempts WHERE at_ms < $1",
+        {"attempt_forget",
+         "DELETE FROM tastoria.sign_in_attempts WHERE at_ms < $1",
          {Type::Integer}},
         {"session_start",
          "INSERT INTO tastoria.sessions (id_hash, name, csrf_token, expires_ms) "
@@ -46,8 +48,7 @@ const std::vector<PostgresStatement>& preparedStatements() {
          "WHERE id_hash = $1 AND expires_ms > $2",
          {Type::Text, Type::Integer}},
         {"session_end", "DELETE FROM tastoria.sessions WHERE id_hash = $1", {Type::Text}},
-        {"session_forget", "DELETE FROM tastoria.sessions WHERE expires_ms <= $1",
-         {Type::Integer}},
+        {"session_forget", "DELETE FROM tastoria.sessions WHERE expires_ms <= $1", {Type::Integer}},
     };
     return statements;
 }

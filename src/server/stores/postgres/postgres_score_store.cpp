@@ -262,11 +262,11 @@ StoreAnswer<std::vector<ReviewRecord>> PostgresScoreStore::reviewLog(std::size_t
     }
     StoreAnswer<std::vector<ReviewRecord>> log;
     for (int row = 0; row < result->rows(); ++row) {
-        log.value.push_back(ReviewRecord{
-            result->integer(row, 0), result->bytes(row, 1),
-            static_cast<ReviewAction>(result->integer(row, 2)),
-            ServerFileName{result->bytes(row, 3), result->bytes(row, 4), result->bytes(row, 5),
-                           result->bytes(row, 6)}});
+        log.value.push_back(
+            ReviewRecord{result->integer(row, 0), result->bytes(row, 1),
+                         static_cast<ReviewAction>(result->integer(row, 2)),
+                         ServerFileName{result->bytes(row, 3), result->bytes(row, 4),
+                                        result->bytes(row, 5), result->bytes(row, 6)}});
     }
     return log;
 }
@@ -278,12 +278,11 @@ StoreAnswer<std::optional<ScoreRecord>> PostgresScoreStore::score(const std::str
     Params params;
     params.bytes(checksum);
     return oneRowAnswer<ScoreRecord>(m_pool->run("score", params), [](const auto& result) {
-        return ScoreRecord{
-            ServerFileName{result.bytes(0, 0), result.bytes(0, 1), result.bytes(0, 2),
-                           result.bytes(0, 3)},
-            stateOf(result.integer(0, 4)), result.integer(0, 5),
-            result.isNull(0, 6) ? std::nullopt : std::optional(result.integer(0, 6)),
-            result.bytes(0, 7)};
+        return ScoreRecord{ServerFileName{result.bytes(0, 0), result.bytes(0, 1),
+                                          result.bytes(0, 2), result.bytes(0, 3)},
+                           stateOf(result.integer(0, 4)), result.integer(0, 5),
+                           result.isNull(0, 6) ? std::nullopt : std::optional(result.integer(0, 6)),
+                           result.bytes(0, 7)};
     });
 }
 

@@ -11,8 +11,9 @@
 
 // Everything a community's score servers keep in their PostgreSQL database, in the schema
 // "tastoria": the scores, the releases of the update page, the online counter's visitors and the
-// moderators' accounts of the web pages. The four stores of one process share one pool of connections, so a server keeps at most one
-// connection for each request it answers at once, whichever store the request needs.
+// moderators' accounts of the web pages. The four stores of one process share one pool of
+// connections, so a server keeps at most one connection for each request it answers at once,
+// whichever store the request needs.
 namespace tastoria::server {
 
 struct PostgresStores {

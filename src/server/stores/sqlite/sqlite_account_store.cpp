@@ -45,11 +45,11 @@ SqliteAccountStore::Opening SqliteAccountStore::open(const std::string& dataFold
 }
 
 AccountChange SqliteAccountStore::addAccount(const std::string& name,
-                                             const std::string& passwordHash,
-                                             std::int64_t nowMs) {
+                                             const std::string& passwordHash, std::int64_t nowMs) {
     std::lock_guard lock(m_mutex);
-    SqliteStatement insert(m_accounts.get(), "INSERT INTO accounts (name, password_hash, created_ms) "
-                                       "VALUES (?, ?, ?) ON CONFLICT (name) DO NOTHING");
+    SqliteStatement insert(m_accounts.get(),
+                           "INSERT INTO accounts (name, password_hash, created_ms) "
+                           "VALUES (?, ?, ?) ON CONFLICT (name) DO NOTHING");
     insert.bindText(1, name);
     insert.bindText(2, passwordHash);
     insert.bind(3, nowMs);
@@ -114,7 +114,7 @@ StoreAnswer<SignInAdmission> SqliteAccountStore::admitSignIn(const std::string& 
         return Answer::failed();
     }
     SqliteStatement recent(m_visits.get(), "SELECT name, at_ms FROM sign_in_attempts "
-                                       "WHERE address = ? AND at_ms > ? ORDER BY at_ms DESC");
+                                           "WHERE address = ? AND at_ms > ? ORDER BY at_ms DESC");
     recent.bindText(1, address);
     recent.bind(2, nowMs - limits.windowMs);
     std::int64_t forAccount = 0;
@@ -165,7 +165,7 @@ void SqliteAccountStore::signInSucceeded(std::int64_t attemptId) {
 bool SqliteAccountStore::startSession(const std::string& idHash, const Session& session) {
     std::lock_guard lock(m_mutex);
     SqliteStatement insert(m_visits.get(), "INSERT INTO sessions (id_hash, name, csrf_token, "
-                                       "expires_ms) VALUES (?, ?, ?, ?)");
+                                           "expires_ms) VALUES (?, ?, ?, ?)");
     insert.bindText(1, idHash);
     insert.bindText(2, session.name);
     insert.bindText(3, session.csrfToken);
@@ -177,7 +177,7 @@ StoreAnswer<std::optional<Session>> SqliteAccountStore::session(const std::strin
                                                                 std::int64_t nowMs) {
     std::lock_guard lock(m_mutex);
     SqliteStatement query(m_visits.get(), "SELECT name, csrf_token, expires_ms FROM sessions "
-                                      "WHERE id_hash = ? AND expires_ms > ?");
+                                          "WHERE id_hash = ? AND expires_ms > ?");
     query.bindText(1, idHash);
     query.bind(2, nowMs);
     const int step = query.step();
