@@ -285,6 +285,64 @@ TEST_F(WebHomeTest, APendingScoreIsForModeratorsOnly) {
     EXPECT_EQ(headerOf(events, "Cache-Control"), "private, no-store");
 }
 
+TEST_F(WebHomeTest, UploadsGetTheChecksAndTheWordsOfTheProgramsUploadPage) {
+    const BuiltScoreFile published = buildScoreFromText("zxc", gbk("某人"), gbk("普通单音"), {});
+    ASSERT_EQ(m_opened.store->add({gbk("旧曲"), gbk("某人"), gbk("普通单音"), published.checksum},
+                                  published.bytes, ScoreState::Published),
+              AddResult::Added);
+    const BuiltScoreFile file = buildScoreFromText("qwe", gbk("文件作者"), gbk("普通和弦"), {});
+    struct Case {
+        const char* what;
+        std::string name, author, category, text;
+        std::optional<std::string> file;
+        int status;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "曲", "我", "普通单音", "", std::nullopt, 400, "曲谱编辑框内容不能为空！"},
+        {"no name", "", "我", "普通单音", "qwe", std::nullopt, 400, "曲谱名称和作者昵称不能为空！"},
+        {"a slash", "a/b", "我", "普通单音", "qwe", std::nullopt, 400,
+         "请检查曲谱名称和作者昵称是否存在不能为文件名的非法字符！"},
+        {"no GBK", "曲😀", "我", "普通单音", "qwe", std::nullopt, 400, "不能为文件名的非法字符"},
+        {"eleven characters", "一二三四五六七八九十一", "我", "普通单音", "qwe", std::nullopt, 400,
+         "曲谱名称最长20字节"},
+        {"a fifth category", "曲", "我", "别的", "qwe", std::nullopt, 400, "难度分类应为"},
+        {"not a score", "曲", "我", "普通单音", "", std::string("not a score"), 400,
+         "所传文件不是有效的曲谱文件"},
+        {"published", "新名", "某人", "普通单音", "zxc", std::nullopt, 409,
+         "服务器曲谱库中已经存在相同内容的曲谱！"},
+        {"a score file", "文件曲", "我", "复杂和弦", "", file.bytes, 200,
+         "曲谱上传成功，请等待管理员审核转正！"},
+        {"the same again", "文件曲", "我", "普通单音", "", file.bytes, 409,
+         "已经有用户向服务器提交了相同内容的曲谱，请等待审核！"},
+    };
+    Browser uploader;
+    const std::string token = tokenFrom(uploader, "/upload");
+    for (const Case& test : cases) {
+        HttpRequest request;
+        request.method = "POST";
+        request.path = "/upload";
+        request.multipart = true;
+        request.formParts = {{"csrf", "", token},
+                             {"name", "", test.name},
+                             {"author", "", test.author},
+                             {"category", "", test.category},
+                             {"text", "", test.text}};
+        if (test.file) {
+            request.formParts.push_back({"file", "x.vkb", *test.file});
+        }
+        HttpReply reply = ask(uploader, std::move(request));
+        EXPECT_EQ(reply.status, test.status) << test.what;
+        EXPECT_NE(bodyOf(reply).find(test.says), std::string::npos) << test.what;
+    }
+    // The file is stored as it came, under the form's name, nickname and category.
+    std::vector<StoredScore> pending = m_opened.store->scores(ScoreState::Pending).value;
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].fileName,
+              (ServerFileName{gbk("文件曲"), gbk("我"), gbk("复杂和弦"), file.checksum}));
+    EXPECT_EQ(m_opened.store->score(file.checksum).value->bytes, file.bytes);
+}
+
 TEST_F(WebHomeTest, TheCountersStartPageKeepsItsAddress) {
     OnlineCounterServer counter(*m_opened.counter);
     EndpointRoutes routes;
