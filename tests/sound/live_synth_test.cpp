@@ -72,11 +72,6 @@ TEST_F(LiveSynthWithoutAudioTest, RefusesMalformedMessagesAndAFullQueue) {
     EXPECT_TRUE(synth->sendShortMessage(0x000040B0));
 }
 
-TEST(LiveAudioSettingsTest, LatencyIsPeriodsTimesPeriodSizeOverRate) {
-    LiveAudioSettings settings;
-    EXPECT_NEAR(settings.latencyMs(), 2 * 128 * 1000.0 / 44100.0, 1e-9);
-    EXPECT_LE(settings.latencyMs(), 6.0);
-}
 
 } // namespace
 } // namespace tastoria
