@@ -5,6 +5,9 @@
 #
 #   latency_window_*     key press sent to the X server (XTest; the main window focused on Xvfb)
 #                        → first sample above 1 % of full scale at the null sink's monitor
+#   latency_engine_*     the same note sent straight to the program's own synth and output,
+#                        without the window: the difference to latency_window_* is the key
+#                        event's way through the X server and the window
 #   latency_player_*     note-on line written to the player's shell → the same; the player at
 #                        its default settings ("player") and on its PulseAudio driver
 #                        ("player_pulse"). PRESSES presses 350 ms apart, ROUNDS rounds each,
@@ -15,7 +18,9 @@
 #   chord_*              a 60 s organ chord with two processes keeping both cores busy: runs of
 #                        silence longer than 1 ms in the recording, with and without real-time
 #                        scheduling
-#   jack_*               the built-in synth opens on a running JACK server
+#   idle_cpu_percent_engine_*  the program's own output without the window, resting while
+#                        quiet against never resting: the idle strategy's measurement
+#   jack_*               with a JACK server running, the built-in synth's automatic choice
 #
 # The load average is printed before each part: other work on the machine shows in latency.
 # Usage: bench/sound_path_figures.sh [BIN_DIR]   (default build/bin)
@@ -98,7 +103,7 @@ until grep -qxF "first-activation: done" "$work/state.txt" 2>/dev/null; do sleep
 sleep 5 # the start-up notice fades
 focus() { xdotool windowfocus --sync "$(xdotool search --name '^Tastoria 4\.0 Deluxe 3$' | head -1)"; }
 focus
-echo "tastoria_output $(grep -o 'sound-output: .*' "$work/state.txt" | head -1 || echo unknown)"
+echo "tastoria_on_pulseaudio_streams $(pactl list sink-inputs | grep -c 'application.name = "Tastoria"')"
 
 figures() { # name, probe output: the summary line with the name
     awk -v n="$1" '/^median_ms/ { printf "latency_%s median_ms %s p90_ms %s p99_ms %s max_ms %s\n", n, $2, $4, $6, $8 }
@@ -108,6 +113,7 @@ load "latency"
 for round in $(seq "$rounds"); do
     focus
     "$probe" latency --sink probe --presses "$presses" --window-key o | figures "window_round$round"
+    "$probe" latency --sink probe --presses "$presses" 2>/dev/null | figures "engine_round$round"
     "$probe" latency --sink probe --presses "$presses" --player "${player[@]}" 2>/dev/null |
         figures "player_round$round"
     "$probe" latency --sink probe --presses "$presses" --player "${player_pulse[@]}" 2>/dev/null |
@@ -126,6 +132,12 @@ sleep 1
 player_pid="$(pgrep -n -x fluidsynth)"
 echo "idle_cpu_percent_player $(idle_percent "$player_pid")"
 kill "$player_pid" 2>/dev/null || true
+# The idle strategy, on the program's own output without the window: resting (the stream runs
+# dry while nothing sounds) against rendering and sending silence all the time.
+"$probe" idle --sink probe --seconds 30 2>/dev/null |
+    awk '/^idle_cpu/ { print "idle_cpu_percent_engine_resting", $2 } /^first_note/ { print "first_note_after_silence_ms_engine_resting", $2 }'
+"$probe" idle --sink probe --seconds 30 --keep-running 2>/dev/null |
+    awk '/^idle_cpu/ { print "idle_cpu_percent_engine_never_resting", $2 } /^first_note/ { print "first_note_after_silence_ms_engine_never_resting", $2 }'
 
 load "chord"
 loaders=()
@@ -134,11 +146,29 @@ for _ in 1 2; do
     loaders+=($!)
     pids+=($!)
 done
-chord() { awk -v n="$1" '/^frames/ { printf "chord_%s silent_runs_over_1ms %s longest_silence_ms %s seconds %s\n", n, $6, $8, $4 }'; }
+chord() {
+    awk -v n="$1" '/^frames/ { printf "chord_%s silent_runs_over_1ms %s longest_silence_ms %s seconds %s\n", n, $6, $8, $4 }
+                   /^underruns/ { printf "chord_%s underruns_reported %s\n", n, $2 }'
+}
 "$probe" chord --sink probe --seconds "$chord_s" 2>/dev/null | chord "builtin_realtime"
 "$probe" chord --sink probe --seconds "$chord_s" --no-realtime 2>/dev/null | chord "builtin_no_realtime"
 "$probe" chord --sink probe --seconds "$chord_s" --player "${player[@]}" 2>/dev/null | chord "player"
-"$probe" chord --sink probe --seconds "$chord_s" --player fluidsynth -o audio.realtime-prio=0 \
-    "$soundfont" 2>/dev/null | chord "player_no_realtime"
+"$probe" chord --sink probe --seconds "$chord_s" --player "${player_pulse[@]}" 2>/dev/null |
+    chord "player_pulse"
+"$probe" chord --sink probe --seconds "$chord_s" --player fluidsynth -a pulseaudio \
+    -o audio.realtime-prio=0 "$soundfont" 2>/dev/null | chord "player_pulse_no_realtime"
 kill "${loaders[@]}" 2>/dev/null || true
+
+# JACK: with a server running (the dummy driver, under a private name), the program's automatic
+# choice plays there.
+load "jack"
+jackd -n "tastoria-bench-$$" --no-realtime -d dummy -r 44100 -p 128 >"$work/jack.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    JACK_DEFAULT_SERVER="tastoria-bench-$$" jack_lsp >/dev/null 2>&1 && break
+    sleep 0.1
+done
+# (Its sound goes to the dummy driver, so the probe hears nothing at the sink: that is expected.)
+JACK_DEFAULT_SERVER="tastoria-bench-$$" "$probe" latency --sink probe --presses 1 2>&1 |
+    awk '/built-in synth on/ { print "jack_running_builtin_synth_plays_on", $NF }' || true
 load "end"

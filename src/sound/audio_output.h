@@ -12,10 +12,11 @@ public:
 
     // Writes the next frames (overwriting left and right). Called on the output's thread, one
     // call at a time. Returns false while the renderer is quiet (nothing sounds, nothing is
-    // recorded) and will stay so until a message arrives: an output may then stop asking until
-    // its wake() is called. hasWaitingMessages() says whether such a message already waits.
+    // recorded) and will stay so until it has work again: an output may then stop asking until
+    // its wake() is called. hasWork() says whether it has work already (a message waits, or a
+    // recording listens). Any thread.
     virtual bool render(int frames, float* left, float* right) = 0;
-    virtual bool hasWaitingMessages() const = 0;
+    virtual bool hasWork() const = 0;
 };
 
 // One open audio stream to the sound system, pulling frames from a renderer on a thread of its
@@ -31,8 +32,8 @@ public:
     // when the stream cannot start.
     virtual bool start(AudioRenderer& renderer, std::string& error) = 0;
 
-    // A message waits for the renderer: an output resting because its renderer was quiet
-    // resumes at once. Any thread; never blocks.
+    // The renderer has work (a message waits, a recording starts): an output resting because
+    // its renderer was quiet resumes at once. Any thread; never blocks.
     virtual void wake() = 0;
 
     // "jack", "pulseaudio" or "alsa".

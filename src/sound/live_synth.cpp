@@ -15,7 +15,7 @@ LiveSynth::LiveSynth(FluidSettingsPtr settings, FluidSynthPtr synth,
       m_restWhenQuiet(audio.pauseWhenQuiet),
       m_quietAfterFrames(std::lround(sampleRate * audio.quietAfterMs / 1000.0)) {
     if (m_tap) {
-        m_tap->connectSource(sampleRate);
+        m_tap->connectSource(sampleRate, [this] { wakeOutput(); });
     }
 }
 
@@ -85,13 +85,21 @@ bool LiveSynth::sendShortMessage(std::uint32_t packed) {
     if (!isWellFormedShortMessage(packed) || !m_queue.push(packed)) {
         return false;
     }
-    // Pairs with the output's check of the queue after it starts resting: either it sees
-    // this message, or wake() sees it resting.
+    wakeOutput();
+    return true;
+}
+
+bool LiveSynth::hasWork() const {
+    return !m_queue.empty() || (m_tap && m_tap->isListening());
+}
+
+void LiveSynth::wakeOutput() {
+    // Pairs with the output's look at hasWork() after it starts resting: either it sees the new
+    // work, or wake() sees it resting.
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (m_output) {
         m_output->wake();
     }
-    return true;
 }
 
 bool LiveSynth::playQueuedMessages() {

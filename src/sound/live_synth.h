@@ -62,7 +62,7 @@ public:
     // frames (reverb and chorus included), or silence without rendering while quiet. False
     // while quiet and nobody records.
     bool render(int frames, float* left, float* right) override;
-    bool hasWaitingMessages() const override { return !m_queue.empty(); }
+    bool hasWork() const override;
 
     // Plays the queued messages, then adds the next frames of sound to left and right, quiet or
     // not. For the owner of a synth without audio output.
@@ -86,6 +86,7 @@ private:
                                              const LiveAudioSettings& audio, double sampleRate,
                                              std::shared_ptr<SynthOutputTap> tap);
     bool playQueuedMessages();
+    void wakeOutput();
     void followLoudness(int frames, const float* left, const float* right);
 
     // Declared in the order of construction, so they are destroyed output first: the audio

@@ -169,7 +169,7 @@ void PulseAudioOutput::wake() {
 }
 
 void PulseAudioOutput::resumeIfWoken() {
-    if (!m_resting.load() || !m_renderer->hasWaitingMessages()) {
+    if (!m_resting.load() || !m_renderer->hasWork()) {
         return;
     }
     m_resting.store(false);
@@ -217,7 +217,7 @@ void PulseAudioOutput::fill(std::size_t bytes) {
         pa_stream_write(m_stream, data, chunk * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
         if (!sounding && m_settings.pauseWhenQuiet) {
             m_resting.store(true);
-            if (!m_renderer->hasWaitingMessages()) {
+            if (!m_renderer->hasWork()) {
                 return;
             }
             m_resting.store(false);

@@ -137,6 +137,10 @@ TEST_F(RestingSynthTest, RestsOnceQuietAndWakesWithTheFirstNoteWhole) {
     EXPECT_TRUE(resting->isQuiet());
     EXPECT_FALSE(renderBoth());
     EXPECT_EQ(*std::max_element(left.begin(), left.end()), 0.0f) << "silence while resting";
+    EXPECT_FALSE(resting->hasWork());
+    tap->startListening(); // a recording that starts now wants the silence too
+    EXPECT_TRUE(resting->hasWork());
+    tap->stopListening();
 
     // The next note sounds from its first period on, as on the synth that never rested.
     sendBoth(0x644090);
