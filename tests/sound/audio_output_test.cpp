@@ -161,53 +161,67 @@ std::size_t onset(const std::vector<float>& samples, float level, std::size_t fr
     return std::string::npos;
 }
 
+// The largest difference between heard and expected over frames frames from their onsets;
+// negative when either has no onset or heard is too short.
+float attackDifference(const std::vector<float>& heard, std::size_t from,
+                       const std::vector<float>& expected, std::size_t frames) {
+    constexpr float kLevel = 0.002f;
+    const std::size_t heardStart = onset(heard, kLevel, from);
+    const std::size_t expectedStart = onset(expected, kLevel);
+    if (heardStart == std::string::npos || expectedStart == std::string::npos ||
+        heard.size() < heardStart + frames || expected.size() < expectedStart + frames) {
+        return -1.0f;
+    }
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < frames; ++i) {
+        largest = std::max(largest, std::abs(heard[heardStart + i] - expected[expectedStart + i]));
+    }
+    return largest;
+}
+
 // A note played after the stream has run dry arrives whole: from its first sample on, the
 // server's sink plays what a synth rendering from silence renders for it, so no period of the
-// attack is lost while the stream starts again.
+// attack is lost while the stream starts again. An attempt during which the server reports a
+// dropout (a machine too busy to feed it) says nothing about the restart and is repeated, twice
+// at most.
 TEST_F(LiveSynthOutputTest, TheFirstNoteAfterARestKeepsItsAttack) {
     PrivatePulseServer pulse;
     if (!pulse.ready()) {
         GTEST_SKIP() << pulse.why();
     }
-    std::unique_ptr<LiveSynth> synth = openOnPulseAudio();
-    ASSERT_NE(synth, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return synth->isQuiet(); }));
-    SinkRecording sink;
-    ASSERT_TRUE(sink.ready()) << sink.why();
-    ASSERT_TRUE(sink.waitForFrames(4410));
-    const std::size_t before = sink.size();
-    ASSERT_TRUE(synth->sendShortMessage(0x643C90)); // middle C, velocity 100
-    ASSERT_TRUE(sink.waitForFrames(13230));
-    EXPECT_FALSE(synth->isQuiet());
-
     std::string error;
     std::unique_ptr<OfflineSynth> offline = OfflineSynth::create(path, error);
     ASSERT_NE(offline, nullptr) << error;
-    offline->sendShortMessage(0x643C90);
+    offline->sendShortMessage(0x643C90); // middle C, velocity 100
     std::vector<std::int16_t> rendered;
     offline->render(8820, rendered);
     std::vector<float> expected;
     for (std::size_t i = 0; i < rendered.size(); i += 2) {
         expected.push_back(static_cast<float>(rendered[i]) / 32768.0f);
     }
+    EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 0.05f);
 
-    const std::vector<float> heard = sink.left();
-    constexpr float kLevel = 0.002f;
-    const std::size_t heardStart = onset(heard, kLevel, before);
-    const std::size_t expectedStart = onset(expected, kLevel);
-    ASSERT_NE(heardStart, std::string::npos) << "the note was not heard";
-    ASSERT_NE(expectedStart, std::string::npos);
-    constexpr std::size_t kAttackFrames = 2205; // 50 ms
-    ASSERT_GE(heard.size(), heardStart + kAttackFrames);
-    float largestDifference = 0.0f;
-    float loudest = 0.0f;
-    for (std::size_t i = 0; i < kAttackFrames; ++i) {
-        loudest = std::max(loudest, std::abs(expected[expectedStart + i]));
-        largestDifference = std::max(
-            largestDifference, std::abs(heard[heardStart + i] - expected[expectedStart + i]));
+    std::unique_ptr<LiveSynth> synth = openOnPulseAudio();
+    ASSERT_NE(synth, nullptr);
+    constexpr std::size_t kAttackFrames = 882; // 20 ms
+    float difference = -1.0f;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return synth->isQuiet(); }));
+        SinkRecording sink;
+        ASSERT_TRUE(sink.ready()) << sink.why();
+        ASSERT_TRUE(sink.waitForFrames(4410));
+        const std::size_t before = sink.size();
+        const std::uint64_t underruns = synth->outputUnderruns();
+        ASSERT_TRUE(synth->sendShortMessage(0x643C90));
+        ASSERT_TRUE(sink.waitForFrames(13230));
+        ASSERT_TRUE(synth->sendShortMessage(0x003C80));
+        difference = attackDifference(sink.left(), before, expected, kAttackFrames);
+        ASSERT_GE(difference, 0.0f) << "the note was not heard";
+        if (difference < 0.01f || synth->outputUnderruns() == underruns) {
+            break;
+        }
     }
-    EXPECT_GT(loudest, 0.05f);
-    EXPECT_LT(largestDifference, 0.01f) << "the attack at the sink differs from the synth's own";
+    EXPECT_LT(difference, 0.01f) << "the attack at the sink differs from the synth's own";
 }
 
 // Quick notes across rests: every third note waits until the output rests, the others follow

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QStyle>

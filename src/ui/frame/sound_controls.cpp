@@ -128,22 +128,30 @@ void SoundControls::fillAudioMenu() {
         return;
     }
     const LiveAudioSettings current = system->audioSettings();
-    QAction* now = m_audioMenu->addAction(
-        system->audioOutputName().empty()
-            ? tr("内置合成器未在播放")
-            : tr("正在使用：%1，缓冲 %2 毫秒")
-                  .arg(QString::fromStdString(system->audioOutputName()))
-                  .arg(system->audioOutputLatencyMs(), 0, 'f', 1));
-    now->setEnabled(false);
-
-    m_audioMenu->addSection(tr("音频输出"));
-    auto* outputs = new QActionGroup(m_audioMenu);
     const std::pair<AudioOutputKind, QString> kinds[] = {
         {AudioOutputKind::automatic, tr("自动（JACK、PulseAudio、ALSA）")},
         {AudioOutputKind::jack, QStringLiteral("JACK")},
         {AudioOutputKind::pulseAudio, QStringLiteral("PulseAudio")},
         {AudioOutputKind::alsa, QStringLiteral("ALSA")},
     };
+    QString playsOn;
+    for (const auto& [kind, text] : kinds) {
+        if (audioOutputKindName(kind) == system->audioOutputName()) {
+            playsOn = text;
+        }
+    }
+    // Captions in the menu are items that cannot be picked: every style shows their text.
+    const auto caption = [this](const QString& text) {
+        m_audioMenu->addAction(text)->setEnabled(false);
+    };
+    caption(playsOn.isEmpty() ? tr("内置合成器未在播放")
+                              : tr("正在使用：%1，缓冲 %2 毫秒")
+                                    .arg(playsOn)
+                                    .arg(system->audioOutputLatencyMs(), 0, 'f', 1));
+
+    m_audioMenu->addSeparator();
+    caption(tr("音频输出"));
+    auto* outputs = new QActionGroup(m_audioMenu);
     for (const auto& [kind, text] : kinds) {
         QAction* item = m_audioMenu->addAction(text);
         item->setCheckable(true);
@@ -156,7 +164,8 @@ void SoundControls::fillAudioMenu() {
         });
     }
 
-    m_audioMenu->addSection(tr("缓冲（JACK 用它自己的）"));
+    m_audioMenu->addSeparator();
+    caption(tr("缓冲（JACK 用它自己的）"));
     auto* buffers = new QActionGroup(m_audioMenu);
     std::vector<AudioBuffer> offered = audioBuffers();
     const bool listed = std::any_of(offered.begin(), offered.end(), [&](const AudioBuffer& b) {
