@@ -408,14 +408,21 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     }
     // Beside the device list: how the built-in synth reaches the sound system (its menu is
     // filled by SoundControls).
+    // A narrow button: the device list keeps the room its longest name needs.
     auto* audioOutput = new QToolButton(deck);
     audioOutput->setObjectName(QStringLiteral("音频输出"));
     audioOutput->setText(QStringLiteral("…"));
     audioOutput->setToolTip(tr("音频输出与缓冲"));
     audioOutput->setPopupMode(QToolButton::InstantPopup);
     audioOutput->setAutoRaise(true);
-    grid->addWidget(devices, 0, 0, 1, 2);
-    grid->addWidget(audioOutput, 0, 2);
+    audioOutput->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"
+                                              "QToolButton::menu-indicator { image: none; }"));
+    audioOutput->setFixedWidth(11);
+    auto* deviceRow = new QHBoxLayout();
+    deviceRow->setSpacing(0);
+    deviceRow->addWidget(devices, 1);
+    deviceRow->addWidget(audioOutput);
+    grid->addLayout(deviceRow, 0, 0, 1, 3);
     grid->addWidget(instruments, 1, 0, 1, 3);
 
     grid->addWidget(makeLabel(deck, QStringLiteral("标签11"), QStringLiteral("力度:")), 2, 0);
