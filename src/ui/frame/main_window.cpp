@@ -417,7 +417,10 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     audioOutput->setAutoRaise(true);
     audioOutput->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"
                                               "QToolButton::menu-indicator { image: none; }"));
-    audioOutput->setFixedWidth(11);
+    QFont small = audioOutput->font();
+    small.setPointSizeF(7.0);
+    audioOutput->setFont(small);
+    audioOutput->setFixedWidth(12);
     auto* deviceRow = new QHBoxLayout();
     deviceRow->setSpacing(0);
     deviceRow->addWidget(devices, 1);
