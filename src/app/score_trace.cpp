@@ -85,6 +85,16 @@ std::optional<ScoreTrace> traceScore(std::string_view scoreText, const TraceSett
     if (!settings.keyMapFile.empty() && !applyKeyMapFile(keyMap, settings.keyMapFile, error)) {
         return std::nullopt;
     }
+    if (!settings.keyMapText.empty()) {
+        const std::string file = folder.file("score.vmi");
+        if (!writeFileAtomically(file, settings.keyMapText)) {
+            error = "cannot write the score's key map to a temporary file";
+            return std::nullopt;
+        }
+        if (!applyKeyMapFile(keyMap, file, error)) {
+            return std::nullopt;
+        }
+    }
 
     LiveKeyboard keyboard(midi, keyMap, quitting);
     keyboard.setVelocityPosition(settings.velocityPosition);
@@ -97,6 +107,10 @@ std::optional<ScoreTrace> traceScore(std::string_view scoreText, const TraceSett
     KeyboardPerformance performance(keyboard);
     if (settings.instrument) {
         performance.selectInstrument(*settings.instrument);
+    }
+    if (settings.transpositionPosition) {
+        keyboard.setTranspositionPosition(*settings.transpositionPosition);
+        keyboard.applyTransposition();
     }
 
     HeadlessEditor editor(scoreText, settings.stepMs);

@@ -19,7 +19,11 @@ struct TraceSettings {
     bool autoSustain = false;      // "自动延音"
     bool dualTone = false;         // "双音效果"
     std::string keyMapFile;        // a .vmi applied over the built-in map; empty for none
+    std::string keyMapText;        // the text of a .vmi applied after keyMapFile; empty for none
     std::optional<int> instrument; // 0 … 127, selected (a program change) before playing
+    // The slider `移调` (1 … 12, 4 is none), set and applied before playing, as opening a score
+    // file does; nothing leaves the slider where a fresh start has it.
+    std::optional<int> transpositionPosition;
 };
 
 // Everything a playback sent to the MIDI device.
@@ -32,7 +36,7 @@ struct ScoreTrace {
 // MidiOut, on virtual time, and records what reaches the device. Touches none of the user's
 // files: the key map works with files in a private temporary folder that is removed afterwards.
 // nullopt, with error saying why, when that folder cannot be made or the key-map file cannot be
-// read or is refused.
+// read or is refused (also the key-map text).
 std::optional<ScoreTrace> traceScore(std::string_view scoreText, const TraceSettings& settings,
                                      std::string& error);
 

@@ -2,9 +2,9 @@
 #include "cli/cli_arguments.h"
 #include "cli/command_registry.h"
 #include "cli/key_map_option.h"
-#include "cli/score_building.h"
 #include "cli/score_run_options.h"
 #include "cli/score_text_file.h"
+#include "library/score_text_building.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 

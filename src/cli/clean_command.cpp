@@ -2,10 +2,10 @@
 // interference characters, as the cleanup window converts the clipboard.
 #include "cli/cli_arguments.h"
 #include "cli/command_registry.h"
-#include "cli/line_breaks.h"
 #include "score/page_cleanup.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
+#include "text/line_breaks.h"
 #include "text/page_encoding.h"
 
 #include <iostream>

@@ -3,8 +3,8 @@
 #include "cli/cli_arguments.h"
 #include "cli/command_registry.h"
 #include "cli/key_map_option.h"
-#include "cli/line_breaks.h"
 #include "score/note_code_form.h"
+#include "text/line_breaks.h"
 
 #include <atomic>
 #include <iostream>

@@ -2,12 +2,12 @@
 // upload page sends the score of its box.
 #include "cli/cli_arguments.h"
 #include "cli/command_registry.h"
-#include "cli/line_breaks.h"
-#include "cli/score_building.h"
 #include "cli/score_server_option.h"
 #include "cli/score_text_file.h"
+#include "library/score_text_building.h"
 #include "library/score_upload.h"
 #include "text/gbk.h"
+#include "text/line_breaks.h"
 
 #include <ostream>
 

@@ -169,7 +169,7 @@ TEST_F(PostgresStoreTest, InitBringsTheTablesOfTheEarlierVersionUpToThisOne) {
     EXPECT_TRUE(upgraded.releases->publish(Release{}, "PK"));
     EXPECT_TRUE(upgraded.counter->addVisitor(std::string(24, 'a'), 1).value);
     // A later version's tables are left alone.
-    ASSERT_TRUE(connection->execute("UPDATE tastoria.store_info SET schema_version = 3"));
+    ASSERT_TRUE(connection->execute("UPDATE tastoria.store_info SET schema_version = 4"));
     for (bool create : {false, true}) {
         PostgresStores later = PostgresStores::open(m_url, 1, create);
         EXPECT_FALSE(later.scores);

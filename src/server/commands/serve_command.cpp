@@ -1,5 +1,6 @@
 #include "server/commands/serve_command.h"
 
+#include "base/paths.h"
 #include "server/commands/exit_status.h"
 #include "server/commands/server_usage.h"
 #include "server/commands/store_arguments.h"
@@ -7,11 +8,16 @@
 #include "server/endpoints/score_server.h"
 #include "server/endpoints/update_server.h"
 #include "server/http/http_listener.h"
+#include "server/stores/system_time.h"
+#include "server/web/web_assets.h"
+#include "server/web/web_home.h"
+#include "sound/sound_font_locator.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ostream>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -20,6 +26,22 @@
 namespace tastoria::server {
 
 namespace {
+
+// The SoundFont the web pages' player sounds with: the program's own choice without a data
+// folder ($TASTORIA_SOUNDFONT, else the system's General MIDI one), as an .sf2 file, which the
+// in-page synth reads.
+std::string webSoundFont() {
+    const char* variable = std::getenv("TASTORIA_SOUNDFONT");
+    const std::string chosen =
+        variable != nullptr && std::string_view(variable).ends_with(".sf2") ? variable : "";
+    std::vector<std::string> candidates;
+    for (const std::string& file : SoundFontLocator::systemSoundFonts()) {
+        if (file.ends_with(".sf2")) {
+            candidates.push_back(file);
+        }
+    }
+    return SoundFontLocator(chosen, "", candidates).locate().path;
+}
 
 // Every connection is a file descriptor: the soft limit is raised to the hard one, and the
 // connection cap kept below it, so that accepting never runs out of them.
@@ -121,6 +143,18 @@ int serveScores(const ServeOptions& options, std::ostream& out, std::ostream& er
     updates.install(routes);
     OnlineCounterServer counter(*opening.counter);
     counter.install(routes);
+    const web::WebAssets assets(resourcesDirectory() + "/web", webSoundFont());
+    const TrustedProxies& proxies = options.limits.trustedProxies;
+    web::WebHome home(
+        *opening.store, *opening.accounts, assets,
+        [&proxies](const HttpRequest& request) {
+            // HTTPS is the proxy's word, taken only from a proxy the operator trusts.
+            return web::ClientOrigin{request.client,
+                                     proxies.trusts(request.peer) &&
+                                         request.header("X-Forwarded-Proto") == "https"};
+        },
+        systemMs);
+    home.install(routes);
     HttpListener http(routes, withinDescriptorLimit(options.limits));
 
     int port = http.bind(options.bindAddress, options.port);

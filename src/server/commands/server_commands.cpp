@@ -8,6 +8,7 @@
 #include "server/commands/review_commands.h"
 #include "server/commands/serve_command.h"
 #include "server/commands/server_usage.h"
+#include "server/commands/user_command.h"
 
 #include <algorithm>
 #include <ostream>
@@ -24,6 +25,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"init", initCommand},       {"serve", serveCommand},     {"pending", pendingCommand},
     {"approve", approveCommand}, {"reject", rejectCommand},   {"remove", removeCommand},
     {"import", importCommand},   {"migrate", migrateCommand}, {"publish", publishCommand},
+    {"user", userCommand},
 };
 
 } // namespace

@@ -20,7 +20,16 @@ std::string lowerAscii(std::string_view text) {
 
 void EndpointRoutes::add(std::string_view method, std::string_view path, Handler handler) {
     m_routes.push_back(
-        Route{std::string(method), lowerAscii(path), false,
+        Route{std::string(method), lowerAscii(path), false, std::nullopt,
+              [handler = std::move(handler)](const HttpRequest& request, const std::string&) {
+                  return handler(request);
+              }});
+}
+
+void EndpointRoutes::addForQuery(std::string_view method, std::string_view path,
+                                 std::string_view query, Handler handler) {
+    m_routes.push_back(
+        Route{std::string(method), lowerAscii(path), false, lowerAscii(query),
               [handler = std::move(handler)](const HttpRequest& request, const std::string&) {
                   return handler(request);
               }});
@@ -28,13 +37,21 @@ void EndpointRoutes::add(std::string_view method, std::string_view path, Handler
 
 void EndpointRoutes::addFolder(std::string_view method, std::string_view folder,
                                FolderHandler handler) {
-    m_routes.push_back(Route{std::string(method), lowerAscii(folder), true, std::move(handler)});
+    m_routes.push_back(
+        Route{std::string(method), lowerAscii(folder), true, std::nullopt, std::move(handler)});
 }
 
 HttpReply EndpointRoutes::dispatch(const HttpRequest& request) const {
     std::string path = lowerAscii(request.path);
+    std::string query = lowerAscii(request.query);
     for (const Route& route : m_routes) {
-        if (route.method != request.method) {
+        if (route.method == request.method && route.query && *route.query == query &&
+            path == route.path) {
+            return route.handler(request, std::string());
+        }
+    }
+    for (const Route& route : m_routes) {
+        if (route.method != request.method || route.query) {
             continue;
         }
         if (!route.folder && path == route.path) {

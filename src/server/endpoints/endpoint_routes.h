@@ -3,6 +3,7 @@
 #include "server/http/http_exchange.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ public:
     void add(std::string_view method, std::string_view path, Handler handler);
     // Requests for folder + a non-empty rest.
     void addFolder(std::string_view method, std::string_view folder, FolderHandler handler);
+    // Requests for path whose query is exactly query (any letter case); such a route wins over
+    // a route for the path alone, so one address serves two endpoints ("/?vkb" and "/").
+    void addForQuery(std::string_view method, std::string_view path, std::string_view query,
+                     Handler handler);
 
     // The reply of the route that matches, else 404 with a GBK text.
     HttpReply dispatch(const HttpRequest& request) const;
@@ -34,6 +39,7 @@ private:
         std::string method;
         std::string path; // lower case
         bool folder = false;
+        std::optional<std::string> query; // lower case
         FolderHandler handler;
     };
     std::vector<Route> m_routes;

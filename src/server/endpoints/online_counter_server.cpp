@@ -34,7 +34,8 @@ OnlineCounterServer::OnlineCounterServer(CounterStore& store, Clock clock)
     : m_store(store), m_clock(clock ? std::move(clock) : Clock(systemMs)) {}
 
 void OnlineCounterServer::install(EndpointRoutes& routes) {
-    routes.add("GET", "/", [this](const HttpRequest& request) { return handleStartPage(request); });
+    routes.addForQuery("GET", "/", "vkb",
+                       [this](const HttpRequest& request) { return handleStartPage(request); });
     routes.add("GET", "/infile/C_zxsj.aspx",
                [this](const HttpRequest& request) { return handleCount(request); });
 }

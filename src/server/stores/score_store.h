@@ -22,7 +22,8 @@ enum class ScoreState { Pending, Published };
 struct StoredScore {
     ServerFileName fileName;
     ScoreState state = ScoreState::Pending;
-    std::int64_t uploadedMs = 0; // milliseconds since the epoch
+    std::int64_t uploadedMs = 0;             // milliseconds since the epoch
+    std::optional<std::int64_t> publishedMs; // set for published scores
 };
 
 // A score with everything a store holds of it, to copy it from one store to another as it is.
@@ -40,6 +41,17 @@ struct ScoreRecord {
 struct RecordPage {
     std::vector<ScoreRecord> records;
     std::int64_t next = 0;
+};
+
+// What a moderator did to a score on the review page.
+enum class ReviewAction { Approve, Reject, Remove };
+
+// One line of the review log: who did what to which score, and when.
+struct ReviewRecord {
+    std::int64_t ms = 0;
+    std::string moderator; // UTF-8
+    ReviewAction action = ReviewAction::Approve;
+    ServerFileName fileName;
 };
 
 // The outcome of adding a score; Failed when the store could not take it.
@@ -76,6 +88,17 @@ public:
     virtual StoreAnswer<std::optional<StoredScore>> approve(const std::string& checksum) = 0;
     virtual StoreAnswer<std::optional<StoredScore>> reject(const std::string& checksum) = 0;
     virtual StoreAnswer<std::optional<StoredScore>> remove(const std::string& checksum) = 0;
+
+    // The score with this checksum, in either state, with its bytes; nothing when there is none.
+    virtual StoreAnswer<std::optional<ScoreRecord>> score(const std::string& checksum) = 0;
+
+    // A moderator's approve, reject or remove, as those above, kept in the review log in the
+    // same step: the log holds exactly the changes that were made. When two moderators act on
+    // one score at once, one acts and the other gets nothing.
+    virtual StoreAnswer<std::optional<StoredScore>>
+    review(const std::string& checksum, ReviewAction action, const std::string& moderator) = 0;
+    // The latest lines of the review log, newest first.
+    virtual StoreAnswer<std::vector<ReviewRecord>> reviewLog(std::size_t limit) = 0;
 
     // A number that changes whenever the stored scores change, also by another process; equal
     // numbers mean equal contents, so a reply built from them can be kept. -1 when the store

@@ -2,6 +2,7 @@
 
 #include "server/stores/postgres/postgres_connection.h"
 #include "server/stores/postgres/postgres_stores.h"
+#include "server/stores/sqlite/sqlite_account_store.h"
 #include "server/stores/sqlite/sqlite_counter_store.h"
 #include "server/stores/sqlite/sqlite_release_store.h"
 #include "server/stores/sqlite/sqlite_score_store.h"
@@ -25,24 +26,29 @@ OpenedStore openedDatabase(const std::string& url, std::size_t connections, bool
     store.store = std::move(stores.scores);
     store.releases = std::move(stores.releases);
     store.counter = std::move(stores.counter);
+    store.accounts = std::move(stores.accounts);
     return store;
 }
 
-// The releases and the visitors of a folder beside its scores, whose tables they add where the
-// folder has none yet.
+// The releases, the visitors and the moderators' accounts of a folder beside its scores, whose
+// tables they add where the folder has none yet.
 OpenedStore openedFolder(const std::string& folder, SqliteScoreStore::Opening scores) {
     if (!scores.store) {
         return failed(std::move(scores.error));
     }
     SqliteReleaseStore::Opening releases = SqliteReleaseStore::open(folder);
     SqliteCounterStore::Opening counter = SqliteCounterStore::open(folder);
-    if (!releases.store || !counter.store) {
-        return failed(releases.error.empty() ? counter.error : releases.error);
+    SqliteAccountStore::Opening accounts = SqliteAccountStore::open(folder);
+    if (!releases.store || !counter.store || !accounts.store) {
+        return failed(!releases.error.empty()  ? releases.error
+                      : !counter.error.empty() ? counter.error
+                                               : accounts.error);
     }
     OpenedStore store;
     store.store = std::move(scores.store);
     store.releases = std::move(releases.store);
     store.counter = std::move(counter.store);
+    store.accounts = std::move(accounts.store);
     return store;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/stores/account_store.h"
 #include "server/stores/counter_store.h"
 #include "server/stores/folder_lock.h"
 #include "server/stores/release_store.h"
@@ -9,11 +10,11 @@
 #include <memory>
 #include <string>
 
-// Where the scores of a command are kept, with the releases of the update page and the online
-// counter's visitors: a data folder with its SQLite database (the default, for one server), or a
-// PostgreSQL database named by its URL, which any number of servers share. This is the one place
-// that knows which stores there are; the endpoints and the commands reach them only through
-// ScoreStore, ReleaseStore and CounterStore.
+// Where the scores of a command are kept, with the releases of the update page, the online
+// counter's visitors and the moderators' accounts of the web pages: a data folder with its SQLite
+// database (the default, for one server), or a PostgreSQL database named by its URL, which any
+// number of servers share. This is the one place that knows which stores there are; the endpoints
+// and the commands reach them only through ScoreStore, ReleaseStore, CounterStore and AccountStore.
 namespace tastoria::server {
 
 // The store of a command that names none on its command line.
@@ -23,10 +24,11 @@ struct OpenedStore {
     // Held while a data folder is served, so a second server on it is refused; let go after the
     // stores are closed.
     std::unique_ptr<FolderLock> serveLock;
-    // All three, or none on failure.
+    // All four, or none on failure.
     std::unique_ptr<ScoreStore> store;
     std::unique_ptr<ReleaseStore> releases;
     std::unique_ptr<CounterStore> counter;
+    std::unique_ptr<AccountStore> accounts;
     std::string error; // why, for the operator; never a password
 };
 

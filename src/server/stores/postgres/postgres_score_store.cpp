@@ -12,10 +12,29 @@ namespace {
 constexpr std::size_t kRowsPerInsert = 500;
 
 const std::string kNowMs = kDatabaseNowMs;
-const std::string kScoreColumns = "name, author, category, checksum, state, uploaded_ms";
+const std::string kScoreColumns =
+    "name, author, category, checksum, state, uploaded_ms, published_ms";
+
+// A moderator's change and its line of the review log in one statement, so the log holds
+// exactly the changes made; $2 is the moderator. The score comes back as it was found.
+std::string reviewed(std::string_view change, int action) {
+    return "WITH changed AS (" + std::string(change) +
+           "), logged AS (INSERT INTO tastoria.review_log (at_ms, moderator, action, checksum, "
+           "name, author, category) SELECT " +
+           kDatabaseNowMs + ", $2, " + std::to_string(action) +
+           ", checksum, name, author, category FROM changed) SELECT * FROM changed";
+}
 
 using Type = PostgresConnection::Type;
 using Params = PostgresConnection::Params;
+
+const std::string kApproveSql = "UPDATE tastoria.scores SET state = 1, published_ms = " + kNowMs +
+                                " WHERE checksum = $1 AND state = 0 RETURNING name, author, "
+                                "category, checksum, 0::smallint, uploaded_ms, NULL::bigint";
+const std::string kRejectSql =
+    "DELETE FROM tastoria.scores WHERE checksum = $1 AND state = 0 RETURNING " + kScoreColumns;
+const std::string kRemoveSql =
+    "DELETE FROM tastoria.scores WHERE checksum = $1 RETURNING " + kScoreColumns;
 
 const std::vector<PostgresStatement>& preparedStatements() {
     static const std::vector<PostgresStatement> statements = {
@@ -48,18 +67,19 @@ const std::vector<PostgresStatement>& preparedStatements() {
          "SELECT bytes FROM tastoria.scores WHERE file_name = $1 AND state = 1 LIMIT 1",
          {Type::Bytes}},
         // The score as it was found: pending.
-        {"approve",
-         "UPDATE tastoria.scores SET state = 1, published_ms = " + kNowMs +
-             " WHERE checksum = $1 AND state = 0 "
-             "RETURNING name, author, category, checksum, 0::smallint, uploaded_ms",
-         {Type::Text}},
-        {"reject",
-         "DELETE FROM tastoria.scores WHERE checksum = $1 AND state = 0 "
-         "RETURNING " +
-             kScoreColumns,
-         {Type::Text}},
-        {"remove",
-         "DELETE FROM tastoria.scores WHERE checksum = $1 RETURNING " + kScoreColumns,
+        {"approve", kApproveSql, {Type::Text}},
+        {"reject", kRejectSql, {Type::Text}},
+        {"remove", kRemoveSql, {Type::Text}},
+        {"review_approve", reviewed(kApproveSql, 0), {Type::Text, Type::Text}},
+        {"review_reject", reviewed(kRejectSql, 1), {Type::Text, Type::Text}},
+        {"review_remove", reviewed(kRemoveSql, 2), {Type::Text, Type::Text}},
+        {"review_log",
+         "SELECT at_ms, moderator, action, name, author, category, checksum "
+         "FROM tastoria.review_log ORDER BY id DESC LIMIT $1",
+         {Type::Integer}},
+        {"score",
+         "SELECT name, author, category, checksum, state, uploaded_ms, published_ms, bytes "
+         "FROM tastoria.scores WHERE checksum = $1",
          {Type::Text}},
         {"version", "SELECT version FROM tastoria.changes WHERE id = 1", {}},
         {"records",
@@ -82,7 +102,9 @@ ScoreState stateOf(std::int64_t value) {
 StoredScore scoreAt(const PostgresConnection::Result& result, int row) {
     return StoredScore{ServerFileName{result.bytes(row, 0), result.bytes(row, 1),
                                       result.bytes(row, 2), result.bytes(row, 3)},
-                       stateOf(result.integer(row, 4)), result.integer(row, 5)};
+                       stateOf(result.integer(row, 4)), result.integer(row, 5),
+                       result.isNull(row, 6) ? std::nullopt
+                                             : std::optional(result.integer(row, 6))};
 }
 
 } // namespace
@@ -214,6 +236,54 @@ StoreAnswer<std::optional<StoredScore>> PostgresScoreStore::reject(const std::st
 
 StoreAnswer<std::optional<StoredScore>> PostgresScoreStore::remove(const std::string& checksum) {
     return changeScore("remove", checksum);
+}
+
+StoreAnswer<std::optional<StoredScore>> PostgresScoreStore::review(const std::string& checksum,
+                                                                   ReviewAction action,
+                                                                   const std::string& moderator) {
+    if (!plainAscii(checksum)) {
+        return {std::nullopt};
+    }
+    Params params;
+    params.bytes(checksum).bytes(moderator);
+    const char* statement = action == ReviewAction::Approve  ? "review_approve"
+                            : action == ReviewAction::Reject ? "review_reject"
+                                                             : "review_remove";
+    return oneRowAnswer<StoredScore>(m_pool->run(statement, params),
+                                     [](const auto& result) { return scoreAt(result, 0); });
+}
+
+StoreAnswer<std::vector<ReviewRecord>> PostgresScoreStore::reviewLog(std::size_t limit) {
+    Params params;
+    params.integer(static_cast<std::int64_t>(limit));
+    std::optional<PostgresConnection::Result> result = m_pool->run("review_log", params);
+    if (!result) {
+        return StoreAnswer<std::vector<ReviewRecord>>::failed();
+    }
+    StoreAnswer<std::vector<ReviewRecord>> log;
+    for (int row = 0; row < result->rows(); ++row) {
+        log.value.push_back(
+            ReviewRecord{result->integer(row, 0), result->bytes(row, 1),
+                         static_cast<ReviewAction>(result->integer(row, 2)),
+                         ServerFileName{result->bytes(row, 3), result->bytes(row, 4),
+                                        result->bytes(row, 5), result->bytes(row, 6)}});
+    }
+    return log;
+}
+
+StoreAnswer<std::optional<ScoreRecord>> PostgresScoreStore::score(const std::string& checksum) {
+    if (!plainAscii(checksum)) {
+        return {std::nullopt};
+    }
+    Params params;
+    params.bytes(checksum);
+    return oneRowAnswer<ScoreRecord>(m_pool->run("score", params), [](const auto& result) {
+        return ScoreRecord{ServerFileName{result.bytes(0, 0), result.bytes(0, 1),
+                                          result.bytes(0, 2), result.bytes(0, 3)},
+                           stateOf(result.integer(0, 4)), result.integer(0, 5),
+                           result.isNull(0, 6) ? std::nullopt : std::optional(result.integer(0, 6)),
+                           result.bytes(0, 7)};
+    });
 }
 
 std::int64_t PostgresScoreStore::version() {

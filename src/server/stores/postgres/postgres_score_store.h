@@ -42,6 +42,10 @@ public:
     StoreAnswer<std::optional<StoredScore>> approve(const std::string& checksum) override;
     StoreAnswer<std::optional<StoredScore>> reject(const std::string& checksum) override;
     StoreAnswer<std::optional<StoredScore>> remove(const std::string& checksum) override;
+    StoreAnswer<std::optional<ScoreRecord>> score(const std::string& checksum) override;
+    StoreAnswer<std::optional<StoredScore>> review(const std::string& checksum, ReviewAction action,
+                                                   const std::string& moderator) override;
+    StoreAnswer<std::vector<ReviewRecord>> reviewLog(std::size_t limit) override;
     std::int64_t version() override;
     StoreAnswer<RecordPage> records(std::int64_t from, std::size_t limit) override;
     StoreAnswer<std::size_t> restore(const std::vector<ScoreRecord>& records) override;

@@ -4,8 +4,9 @@ namespace tastoria::server {
 
 namespace {
 
-// 1: the scores; 2: also the releases and the online counter's visitors.
-constexpr int kSchemaVersion = 2;
+// 1: the scores; 2: also the releases and the online counter's visitors; 3: also the
+// moderators' accounts, sessions and sign-in attempts, and the review log.
+constexpr int kSchemaVersion = 3;
 
 // Several servers may run init at once: the advisory lock makes them take turns, and every
 // step is a no-op when done before. Text is GBK, so every name is bytea.
@@ -72,12 +73,43 @@ CREATE TABLE IF NOT EXISTS tastoria.visitors (
     last_seen_ms bigint NOT NULL
 );
 CREATE INDEX IF NOT EXISTS visitors_by_time ON tastoria.visitors (last_seen_ms);
+-- The moderators of the web pages. Their names are UTF-8 text, unlike the scores' GBK names.
+CREATE TABLE IF NOT EXISTS tastoria.accounts (
+    name          text PRIMARY KEY,
+    password_hash text NOT NULL,
+    created_ms    bigint NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tastoria.sessions (
+    id_hash    text PRIMARY KEY,
+    name       text NOT NULL REFERENCES tastoria.accounts (name) ON DELETE CASCADE,
+    csrf_token text NOT NULL,
+    expires_ms bigint NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sessions_by_expiry ON tastoria.sessions (expires_ms);
+CREATE TABLE IF NOT EXISTS tastoria.sign_in_attempts (
+    id      bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    address text NOT NULL,
+    name    text NOT NULL,
+    at_ms   bigint NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sign_in_attempts_by_address ON tastoria.sign_in_attempts (address, at_ms);
+-- What moderators did, with the names as they were: a removed score leaves nothing else behind.
+CREATE TABLE IF NOT EXISTS tastoria.review_log (
+    id        bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    at_ms     bigint NOT NULL,
+    moderator text NOT NULL,
+    action    smallint NOT NULL,
+    checksum  text NOT NULL,
+    name      bytea NOT NULL,
+    author    bytea NOT NULL,
+    category  bytea NOT NULL
+);
 CREATE TABLE IF NOT EXISTS tastoria.store_info (
     id             integer PRIMARY KEY CHECK (id = 1),
     schema_version integer NOT NULL
 );
-INSERT INTO tastoria.store_info VALUES (1, 2) ON CONFLICT (id) DO UPDATE
-    SET schema_version = 2 WHERE tastoria.store_info.schema_version < 2;
+INSERT INTO tastoria.store_info VALUES (1, 3) ON CONFLICT (id) DO UPDATE
+    SET schema_version = 3 WHERE tastoria.store_info.schema_version < 3;
 COMMIT;
 )sql";
 
@@ -118,7 +150,7 @@ PostgresStores PostgresStores::open(const std::string& url, std::size_t connecti
     }
     auto pool = std::make_shared<PostgresPool>(url, connections, [](PostgresConnection& made) {
         return PostgresScoreStore::prepare(made) && PostgresReleaseStore::prepare(made) &&
-               PostgresCounterStore::prepare(made);
+               PostgresCounterStore::prepare(made) && PostgresAccountStore::prepare(made);
     });
     if (!pool->adopt(std::move(connection))) {
         return failed("cannot use the tables in " + shown + ": " + pool->lastError());
@@ -127,6 +159,7 @@ PostgresStores PostgresStores::open(const std::string& url, std::size_t connecti
     stores.scores = std::make_unique<PostgresScoreStore>(pool);
     stores.releases = std::make_unique<PostgresReleaseStore>(pool);
     stores.counter = std::make_unique<PostgresCounterStore>(pool);
+    stores.accounts = std::make_unique<PostgresAccountStore>(pool);
     return stores;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/stores/postgres/postgres_account_store.h"
 #include "server/stores/postgres/postgres_counter_store.h"
 #include "server/stores/postgres/postgres_release_store.h"
 #include "server/stores/postgres/postgres_score_store.h"
@@ -9,16 +10,18 @@
 #include <string>
 
 // Everything a community's score servers keep in their PostgreSQL database, in the schema
-// "tastoria": the scores, the releases of the update page and the online counter's visitors. The
-// three stores of one process share one pool of connections, so a server keeps at most one
-// connection for each request it answers at once, whichever store the request needs.
+// "tastoria": the scores, the releases of the update page, the online counter's visitors and the
+// moderators' accounts of the web pages. The four stores of one process share one pool of
+// connections, so a server keeps at most one connection for each request it answers at once,
+// whichever store the request needs.
 namespace tastoria::server {
 
 struct PostgresStores {
-    // All three, or none on failure.
+    // All four, or none on failure.
     std::unique_ptr<PostgresScoreStore> scores;
     std::unique_ptr<PostgresReleaseStore> releases;
     std::unique_ptr<PostgresCounterStore> counter;
+    std::unique_ptr<PostgresAccountStore> accounts;
     std::string error; // why, for the operator (no password)
 
     // Connects to the database that url names. With create, first makes the schema and its

@@ -43,7 +43,23 @@ CREATE TRIGGER IF NOT EXISTS scores_deleted AFTER DELETE ON scores
 PRAGMA user_version = 1;
 )sql";
 
-constexpr const char* kScoreColumns = "name, author, category, checksum, state, uploaded_ms";
+// The moderators' review log, added to a database made before it had one. The names are kept as
+// they were at the time, since a removed score leaves nothing else behind.
+constexpr const char* kReviewSchema = R"sql(
+CREATE TABLE IF NOT EXISTS review_log (
+    id        INTEGER PRIMARY KEY AUTOINCREMENT,
+    at_ms     INTEGER NOT NULL,
+    moderator TEXT NOT NULL,
+    action    INTEGER NOT NULL,
+    checksum  TEXT NOT NULL,
+    name      BLOB NOT NULL,
+    author    BLOB NOT NULL,
+    category  BLOB NOT NULL
+);
+)sql";
+
+constexpr const char* kScoreColumns =
+    "name, author, category, checksum, state, uploaded_ms, published_ms";
 
 int stateValue(ScoreState state) {
     return state == ScoreState::Published ? 1 : 0;
@@ -53,7 +69,8 @@ int stateValue(ScoreState state) {
 StoredScore scoreOf(const SqliteStatement& row) {
     return StoredScore{ServerFileName{row.bytes(0), row.bytes(1), row.bytes(2), row.bytes(3)},
                        row.integer(4) == 1 ? ScoreState::Published : ScoreState::Pending,
-                       row.integer(5)};
+                       row.integer(5),
+                       row.isNull(6) ? std::nullopt : std::optional(row.integer(6))};
 }
 
 // The download lookup, on the file-name index by name: planned on the state index, which the
@@ -181,6 +198,9 @@ SqliteScoreStore::Opening SqliteScoreStore::openFolder(const std::string& dataFo
     if (schemaVersion(writer.get()) != kSchemaVersion) {
         return {nullptr, path + " is not a score server database of this version"};
     }
+    if (!executeSql(writer.get(), kReviewSchema)) {
+        return {nullptr, "cannot set up " + path + ": " + sqlite3_errmsg(writer.get())};
+    }
     return {std::unique_ptr<SqliteScoreStore>(new SqliteScoreStore(path, writer.release())), {}};
 }
 
@@ -307,7 +327,8 @@ StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::findScore(sqlite3* db,
 
 StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::changeScore(const std::string& checksum,
                                                                       const char* statement,
-                                                                      bool pendingOnly) {
+                                                                      bool pendingOnly,
+                                                                      const ReviewNote* note) {
     std::lock_guard lock(m_writerMutex);
     SqliteTransaction transaction(m_writer);
     if (!transaction.open()) {
@@ -320,24 +341,83 @@ StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::changeScore(const std:
     SqliteStatement change(m_writer, statement);
     change.bind(change.parameter(":now"), systemMs());
     change.bindText(change.parameter(":checksum"), checksum);
-    if (change.step() != SQLITE_DONE || !transaction.commit()) {
+    if (change.step() != SQLITE_DONE || (note && !logReview(*note, *found.value)) ||
+        !transaction.commit()) {
         return StoreAnswer<std::optional<StoredScore>>::failed();
     }
     return found;
 }
 
+bool SqliteScoreStore::logReview(const ReviewNote& note, const StoredScore& score) {
+    SqliteStatement insert(m_writer, "INSERT INTO review_log (at_ms, moderator, action, checksum, "
+                                     "name, author, category) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, systemMs());
+    insert.bindText(2, note.moderator);
+    insert.bind(3, static_cast<std::int64_t>(note.action));
+    insert.bindText(4, score.fileName.checksum);
+    insert.bind(5, score.fileName.name);
+    insert.bind(6, score.fileName.author);
+    insert.bind(7, score.fileName.category);
+    return insert.step() == SQLITE_DONE;
+}
+
+namespace {
+constexpr const char* kApprove =
+    "UPDATE scores SET state = 1, published_ms = :now WHERE checksum = :checksum";
+constexpr const char* kDelete = "DELETE FROM scores WHERE checksum = :checksum";
+} // namespace
+
 StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::approve(const std::string& checksum) {
-    return changeScore(
-        checksum, "UPDATE scores SET state = 1, published_ms = :now WHERE checksum = :checksum",
-        true);
+    return changeScore(checksum, kApprove, true, nullptr);
 }
 
 StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::reject(const std::string& checksum) {
-    return changeScore(checksum, "DELETE FROM scores WHERE checksum = :checksum", true);
+    return changeScore(checksum, kDelete, true, nullptr);
 }
 
 StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::remove(const std::string& checksum) {
-    return changeScore(checksum, "DELETE FROM scores WHERE checksum = :checksum", false);
+    return changeScore(checksum, kDelete, false, nullptr);
+}
+
+StoreAnswer<std::optional<StoredScore>> SqliteScoreStore::review(const std::string& checksum,
+                                                                 ReviewAction action,
+                                                                 const std::string& moderator) {
+    const ReviewNote note{action, moderator};
+    return changeScore(checksum, action == ReviewAction::Approve ? kApprove : kDelete,
+                       action != ReviewAction::Remove, &note);
+}
+
+StoreAnswer<std::vector<ReviewRecord>> SqliteScoreStore::reviewLog(std::size_t limit) {
+    ReaderLease reader = borrowReader();
+    SqliteStatement query = reader.statement(
+        "SELECT at_ms, moderator, action, name, author, category, checksum FROM review_log "
+        "ORDER BY id DESC LIMIT ?");
+    query.bind(1, static_cast<std::int64_t>(limit));
+    StoreAnswer<std::vector<ReviewRecord>> log;
+    int rc = SQLITE_ROW;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        log.value.push_back(ReviewRecord{
+            query.integer(0), query.bytes(1), static_cast<ReviewAction>(query.integer(2)),
+            ServerFileName{query.bytes(3), query.bytes(4), query.bytes(5), query.bytes(6)}});
+    }
+    log.unavailable = rc != SQLITE_DONE;
+    return log;
+}
+
+StoreAnswer<std::optional<ScoreRecord>> SqliteScoreStore::score(const std::string& checksum) {
+    ReaderLease reader = borrowReader();
+    SqliteStatement query = reader.statement(
+        "SELECT name, author, category, checksum, state, uploaded_ms, published_ms, bytes "
+        "FROM scores WHERE checksum = ?");
+    query.bindText(1, checksum);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW) {
+        return {ScoreRecord{
+            ServerFileName{query.bytes(0), query.bytes(1), query.bytes(2), query.bytes(3)},
+            query.integer(4) == 1 ? ScoreState::Published : ScoreState::Pending, query.integer(5),
+            query.isNull(6) ? std::nullopt : std::optional(query.integer(6)), query.bytes(7)}};
+    }
+    return {std::nullopt, rc != SQLITE_DONE};
 }
 
 std::int64_t SqliteScoreStore::version() {

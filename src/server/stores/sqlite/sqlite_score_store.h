@@ -49,6 +49,10 @@ public:
     StoreAnswer<std::optional<StoredScore>> approve(const std::string& checksum) override;
     StoreAnswer<std::optional<StoredScore>> reject(const std::string& checksum) override;
     StoreAnswer<std::optional<StoredScore>> remove(const std::string& checksum) override;
+    StoreAnswer<std::optional<ScoreRecord>> score(const std::string& checksum) override;
+    StoreAnswer<std::optional<StoredScore>> review(const std::string& checksum, ReviewAction action,
+                                                   const std::string& moderator) override;
+    StoreAnswer<std::vector<ReviewRecord>> reviewLog(std::size_t limit) override;
     std::int64_t version() override;
     StoreAnswer<RecordPage> records(std::int64_t from, std::size_t limit) override;
     StoreAnswer<std::size_t> restore(const std::vector<ScoreRecord>& records) override;
@@ -70,10 +74,18 @@ private:
     AddResult insert(const NewScore& score, ScoreState state);
     AddResult insertRecord(const ScoreRecord& record);
     StoreAnswer<std::optional<StoredScore>> findScore(sqlite3* db, const std::string& checksum);
+    struct ReviewNote {
+        ReviewAction action;
+        const std::string& moderator;
+    };
     // Runs one change on the writer in a transaction: finds the score, checks that it is in an
-    // accepted state, applies the statement to it. Gives the score as it was found.
+    // accepted state, applies the statement to it and logs the review when there is a note.
+    // Gives the score as it was found.
     StoreAnswer<std::optional<StoredScore>> changeScore(const std::string& checksum,
-                                                        const char* statement, bool pendingOnly);
+                                                        const char* statement, bool pendingOnly,
+                                                        const ReviewNote* note);
+    // One line of the review log, inside changeScore's transaction.
+    bool logReview(const ReviewNote& note, const StoredScore& score);
 
     std::string m_path;
     sqlite3* m_writer;

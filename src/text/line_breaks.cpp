@@ -1,6 +1,6 @@
-#include "cli/line_breaks.h"
+#include "text/line_breaks.h"
 
-namespace tastoria::cli {
+namespace tastoria {
 
 std::string withScoreLineBreaks(std::string_view text) {
     std::string out;
@@ -18,4 +18,4 @@ std::string withScoreLineBreaks(std::string_view text) {
     return out;
 }
 
-} // namespace tastoria::cli
+} // namespace tastoria

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tastoria::cli {
+namespace tastoria {
 
 // The values a score file carries beside its text, with the save command's defaults: step time
 // 150 ms, transposition position 4 (none), instrument 0 and the built-in key map as the score's
@@ -24,4 +24,4 @@ struct ScoreBuildSettings {
 BuiltScoreFile buildScoreFromText(std::string_view text, std::string author,
                                   std::string_view category, const ScoreBuildSettings& settings);
 
-} // namespace tastoria::cli
+} // namespace tastoria
