@@ -10,10 +10,10 @@
 // database of its own: a cluster made by initdb in a temporary folder, with PostgreSQL's default
 // (durable) settings, on 127.0.0.1. With --store it measures that store (made with init where it
 // does not exist yet), adding its 1,000 visitors to it.
-#include "server/http_listener.h"
-#include "server/online_counter_server.h"
+#include "server/endpoints/online_counter_server.h"
+#include "server/http/http_listener.h"
 #include "server/postgres_cluster.h"
-#include "server/store_location.h"
+#include "server/stores/store_location.h"
 #include "support/loopback_client.h"
 #include "text/private_folder.h"
 

@@ -5,10 +5,10 @@
 // Also the storage the scores take in each store, for 10,000 scores.
 //
 //   migrate_bench [SCORES] [BYTES]      (defaults: 100000, 10000)
+#include "server/commands/server_commands.h"
 #include "server/postgres_cluster.h"
-#include "server/postgres_connection.h"
-#include "server/server_commands.h"
-#include "server/sqlite_score_store.h"
+#include "server/stores/postgres/postgres_connection.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
 #include "server/upload_request.h"
 #include "text/private_folder.h"
 

@@ -16,10 +16,10 @@
 // wrk and nginx come from scripts/install-deps.sh (the benches' reference programs). Numbers
 // depend on what else runs on the machine: quote them with its load.
 #include "library/score_checksum.h"
+#include "server/endpoints/score_server.h"
 #include "server/raw_connection.h"
-#include "server/score_server.h"
 #include "server/spawned_process.h"
-#include "server/sqlite_score_store.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
 #include "server/upload_request.h"
 #include "support/server_library_sample.h"
 #include "support/timed_uploads.h"

@@ -6,7 +6,7 @@
 //   server_library_bench [RUNS]      (default 7; median and slowest of RUNS, after one warm run)
 #include "library/score_library.h"
 #include "score/virtual_clock.h"
-#include "server/sqlite_score_store.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
 #include "support/counting_list.h"
 #include "support/score_folder_sample.h"
 #include "support/served_scores.h"

@@ -1,7 +1,7 @@
 // Figures of the score server's stores over loopback: the endpoints, each store and the HTTP
 // layer as tastoria-server runs them, in this process (its line per request goes to standard
-// error: send that to /dev/null). The PostgreSQL server is the bench's own: a cluster made by initdb in a temporary folder, with PostgreSQL's
-// default (durable) settings, on 127.0.0.1.
+// error: send that to /dev/null). The PostgreSQL server is the bench's own: a cluster made by
+// initdb in a temporary folder, with PostgreSQL's default (durable) settings, on 127.0.0.1.
 //
 //   store_bench [CLIENTS] [REQUESTS_PER_CLIENT]      (defaults: 8, 250)
 //
@@ -16,12 +16,12 @@
 //   reply is sent after the commit), on each store: median and p99 of 100 uploads, one after
 //   the other.
 #include "library/score_checksum.h"
-#include "server/http_limits.h"
-#include "server/http_listener.h"
+#include "server/endpoints/score_server.h"
+#include "server/http/http_limits.h"
+#include "server/http/http_listener.h"
 #include "server/postgres_cluster.h"
-#include "server/postgres_score_store.h"
-#include "server/score_server.h"
-#include "server/sqlite_score_store.h"
+#include "server/stores/postgres/postgres_score_store.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
 #include "server/upload_request.h"
 #include "support/server_library_sample.h"
 #include "support/timed_uploads.h"

@@ -7,7 +7,7 @@
 #include "keyboard/default_key_map.h"
 #include "library/score_file_format.h"
 #include "score/note_code_form.h"
-#include "server/sqlite_score_store.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
 #include "support/score_sample.h"
 #include "support/served_scores.h"
 #include "support/window_program.h"

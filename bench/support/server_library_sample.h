@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/score_checksum.h"
-#include "server/score_store.h"
+#include "server/stores/score_store.h"
 #include "text/gbk.h"
 
 #include <functional>

@@ -9,7 +9,7 @@
 //   tastoria-server publish DATA --version TEXT --number N --archive FILE.zip [--links FILE]
 //   tastoria-server migrate DATA --store URL       copy a data folder into a database
 // Every command takes --store URL (a PostgreSQL database) in place of DATA.
-#include "server/server_commands.h"
+#include "server/commands/server_commands.h"
 
 #include <iostream>
 #include <string>

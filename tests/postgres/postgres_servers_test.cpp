@@ -2,13 +2,13 @@
 // several servers share a library, when one is killed, when the database goes away and comes
 // back, and when a data folder is moved into the database.
 #include "postgres/shared_cluster.h"
-#include "server/postgres_stores.h"
 #include "server/server_process.h"
-#include "server/sqlite_counter_store.h"
-#include "server/sqlite_release_store.h"
-#include "server/sqlite_score_store.h"
-#include "server/store_copy.h"
-#include "server/store_location.h"
+#include "server/stores/postgres/postgres_stores.h"
+#include "server/stores/sqlite/sqlite_counter_store.h"
+#include "server/stores/sqlite/sqlite_release_store.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
+#include "server/stores/store_copy.h"
+#include "server/stores/store_location.h"
 #include "server/upload_request.h"
 #include "text/gbk.h"
 

@@ -1,7 +1,7 @@
 // The PostgreSQL store as the endpoints and the commands use it, on databases of the test
 // program's own cluster.
 #include "postgres/shared_cluster.h"
-#include "server/postgres_stores.h"
+#include "server/stores/postgres/postgres_stores.h"
 #include "text/gbk.h"
 
 #include <chrono>

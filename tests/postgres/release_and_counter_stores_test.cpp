@@ -1,7 +1,7 @@
 // The releases of the update page and the online counter's visitors, on both kinds of store a
 // server can keep them in: a data folder and a database of the test program's own cluster.
 #include "postgres/shared_cluster.h"
-#include "server/store_location.h"
+#include "server/stores/store_location.h"
 #include "support/test_support.h"
 #include "text/gbk.h"
 

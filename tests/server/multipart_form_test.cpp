@@ -1,4 +1,4 @@
-#include "server/multipart_form.h"
+#include "server/http/multipart_form.h"
 #include "server/upload_request.h"
 
 #include <gtest/gtest.h>

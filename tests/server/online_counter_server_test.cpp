@@ -2,10 +2,10 @@
 // program's counter against the real server.
 #include "net/http_client.h"
 #include "net/online_counter.h"
-#include "server/online_counter_server.h"
+#include "server/endpoints/online_counter_server.h"
 #include "server/server_process.h"
-#include "server/sqlite_counter_store.h"
-#include "server/sqlite_score_store.h"
+#include "server/stores/sqlite/sqlite_counter_store.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // unprivileged "postgres" user that Debian's package makes. Connections use a password
 // (scram-sha-256), as in production. Header-only: the test programs glob *_test.cpp files.
 
-#include "server/postgres_connection.h"
+#include "server/stores/postgres/postgres_connection.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>

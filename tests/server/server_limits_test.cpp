@@ -1,9 +1,9 @@
 // The score server as a process on 127.0.0.1 facing slow, idle and hostile clients: it keeps
 // answering the others, refuses what it must before reading a body, keeps its memory small and
 // ends within seconds on SIGTERM whatever the clients do.
+#include "server/endpoints/upload_form.h"
 #include "server/raw_connection.h"
 #include "server/server_process.h"
-#include "server/upload_form.h"
 #include "server/upload_request.h"
 #include "text/gbk.h"
 

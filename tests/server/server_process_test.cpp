@@ -1,9 +1,9 @@
 // The score server as a process on 127.0.0.1: what the clients see, what the operator's commands
 // do, and that nothing is stored or lost where it must not be.
 #include "library/server_file_name.h"
+#include "server/endpoints/upload_form.h"
 #include "server/raw_connection.h"
 #include "server/server_process.h"
-#include "server/upload_form.h"
 #include "server/upload_request.h"
 #include "text/gbk.h"
 
@@ -247,6 +247,29 @@ TEST_F(ServerProcessTest, ASecondServerOnTheSameFolderIsRefused) {
     EXPECT_EQ(third->stop(SIGTERM), 0);
 }
 
+TEST_F(ServerProcessTest, OnlyATrustedProxyNamesTheClientOfItsRequests) {
+    for (bool trusted : {false, true}) {
+        std::string log = m_temp.file(trusted ? "trusted.err" : "untrusted.err");
+        std::vector<std::string> options;
+        if (trusted) {
+            options = {"--trusted-proxy", "127.0.0.1"};
+        }
+        {
+            ServerProcess server(data(), log, options);
+            ASSERT_TRUE(server.listening()) << server.errorText();
+            auto reply = server.client().Get("/missing.vkb", {{"X-Forwarded-For", "198.51.100.1"}});
+            ASSERT_TRUE(reply);
+        }
+        std::string lines = tastoria::test::readFile(log);
+        EXPECT_EQ(lines.find(" 198.51.100.1 GET /missing.vkb") != std::string::npos, trusted)
+            << lines;
+        EXPECT_EQ(lines.find(" 127.0.0.1 GET /missing.vkb") != std::string::npos, !trusted)
+            << lines;
+    }
+    EXPECT_EQ(runServerCommand("serve " + data() + " --trusted-proxy proxy.example.org").exitCode,
+              2);
+}
+
 TEST_F(ServerProcessTest, ImportPublishesValidFilesAndNamesTheOthers) {
     BuiltScoreFile song = scoreFile("qwe", gbk("小红"), gbk("复杂和弦"));
     BuiltScoreFile noCategory = scoreFile("asd", gbk("小红"), "");
@@ -326,9 +349,9 @@ TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {
     EXPECT_EQ(approve.exitCode, 1);
     EXPECT_NE(approve.err.find("0123"), std::string::npos);
     EXPECT_EQ(runServerCommand("serve").exitCode, 2);
-    for (const char* option : {"--port 99999", "--header-timeout 0", "--idle-timeout x",
-                               "--body-timeout -1", "--max-connections 0", "--max-per-address",
-                               "--max-per-address -1"}) {
+    for (const char* option :
+         {"--port 99999", "--header-timeout 0", "--idle-timeout x", "--body-timeout -1",
+          "--max-connections 0", "--max-per-address", "--max-per-address -1"}) {
         EXPECT_EQ(runServerCommand("serve " + temp.file("data") + " " + option).exitCode, 2)
             << option;
     }

@@ -1,4 +1,4 @@
-#include "server/sqlite_score_store.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
 #include "support/test_support.h"
 
 #include <atomic>

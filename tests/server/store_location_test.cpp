@@ -1,4 +1,4 @@
-#include "server/store_location.h"
+#include "server/stores/store_location.h"
 
 #include <gtest/gtest.h>
 

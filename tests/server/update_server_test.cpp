@@ -1,10 +1,10 @@
 // The update endpoints and the publish command: what a program asking for updates sees, and what
 // the operator's release becomes.
-#include "server/publish_command.h"
+#include "server/commands/publish_command.h"
+#include "server/endpoints/update_server.h"
 #include "server/server_process.h"
-#include "server/sqlite_release_store.h"
-#include "server/sqlite_score_store.h"
-#include "server/update_server.h"
+#include "server/stores/sqlite/sqlite_release_store.h"
+#include "server/stores/sqlite/sqlite_score_store.h"
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "server/upload_form.h"
+#include "server/endpoints/upload_form.h"
 #include "server/upload_request.h"
 #include "text/gbk.h"
 

@@ -5,7 +5,7 @@
 
 #include "library/score_file_format.h"
 #include "library/server_file_name.h"
-#include "server/upload_form.h"
+#include "server/endpoints/upload_form.h"
 #include "text/gbk.h"
 
 #include <string>

@@ -1,0 +1,107 @@
+#include "server/endpoints/update_server.h"
+
+#include "net/update_page.h"
+#include "text/gbk.h"
+#include "text/split.h"
+
+namespace tastoria::server {
+namespace {
+
+constexpr const char* kPageType = "text/plain; charset=GBK";
+
+bool isHostCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == ':' || c == '[' || c == ']';
+}
+
+bool isUsableHost(std::string_view host) {
+    if (host.empty() || host.size() > 255) {
+        return false;
+    }
+    for (char c : host) {
+        if (!isHostCharacter(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const std::string& noReleaseText() {
+    static const std::string text = gbk("还没有发布任何版本。");
+    return text;
+}
+
+HttpReply releasesUnavailable() {
+    static const std::string text = gbk("服务器暂时无法读取版本信息，请稍后再试。");
+    return HttpReply::unavailable(text);
+}
+
+} // namespace
+
+UpdateServer::UpdateServer(ReleaseStore& store) : m_store(store) {}
+
+void UpdateServer::install(EndpointRoutes& routes) {
+    routes.add("GET", kUpdatePagePath,
+               [this](const HttpRequest& request) { return handlePage(request); });
+    routes.addFolder("GET", kArchiveFolder, [this](const HttpRequest&, const std::string& name) {
+        return handleArchive(name);
+    });
+}
+
+std::string UpdateServer::updatePage(const Release& release, std::string_view archiveUrl) {
+    std::string page = "[Update]\r\ndna=" + release.version + "\r\ndna1=" + release.number +
+                       "\r\nrd2=" + std::string(archiveUrl) + "\r\n";
+    if (!release.links.captions.empty()) {
+        page += "[gg]\r\nname=" + joinText(release.links.captions, "|") +
+                "\r\nid=" + joinText(release.links.targets, "|") + "\r\n";
+    }
+    return page;
+}
+
+std::string UpdateServer::archiveUrlFor(const HttpRequest& request, std::string_view archiveName) {
+    std::string path = std::string(kArchiveFolder) + std::string(archiveName);
+    const std::string_view host = request.header("Host");
+    if (!isUsableHost(host)) {
+        return path;
+    }
+    const bool tls = asciiLower(request.header("X-Forwarded-Proto")) == "https";
+    return (tls ? "https://" : "http://") + std::string(host) + path;
+}
+
+HttpReply UpdateServer::handlePage(const HttpRequest& request) {
+    StoreAnswer<std::optional<Release>> release = m_store.latest();
+    if (release.unavailable) {
+        return releasesUnavailable();
+    }
+    if (!release.value) {
+        return HttpReply::text(404, noReleaseText());
+    }
+    return HttpReply::bytes(
+        200, kPageType,
+        updatePage(*release.value, archiveUrlFor(request, release.value->archiveName)));
+}
+
+HttpReply UpdateServer::handleArchive(const std::string& name) {
+    StoreAnswer<std::optional<Release>> release = m_store.latest();
+    if (release.unavailable) {
+        return releasesUnavailable();
+    }
+    if (!release.value || name != release.value->archiveName) {
+        return HttpReply::text(404, noReleaseText());
+    }
+    std::lock_guard lock(m_cacheMutex);
+    if (m_cachedRelease != release.value->id) {
+        StoreAnswer<std::optional<std::string>> archive = m_store.archive(release.value->id);
+        if (archive.unavailable) {
+            return releasesUnavailable();
+        }
+        if (!archive.value) {
+            return HttpReply::text(404, noReleaseText());
+        }
+        m_cachedArchive = std::make_shared<const std::string>(std::move(*archive.value));
+        m_cachedRelease = release.value->id;
+    }
+    return HttpReply::shared(200, "application/zip", m_cachedArchive);
+}
+
+} // namespace tastoria::server

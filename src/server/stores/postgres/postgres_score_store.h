@@ -1,0 +1,60 @@
+#pragma once
+
+#include "server/stores/postgres/postgres_pool.h"
+#include "server/stores/score_store.h"
+
+#include <memory>
+#include <string>
+
+// The score store of a community's PostgreSQL database, shared by any number of score servers on
+// any number of machines: they act as one server. Everything lives in the schema "tastoria":
+// the scores with their name parts, state, times and bytes keyed by checksum (so one score
+// uploaded through two servers at once is stored once), and a change counter that triggers
+// advance with every change of a score, by whichever server or command made it. Times are the
+// database's clock, so every server orders the lists alike.
+//
+// A change is acknowledged only once its transaction has committed. Requests share a pool of
+// connections; while the database cannot be reached every operation answers "unavailable", and
+// the pool connects again by itself when it is back.
+namespace tastoria::server {
+
+class PostgresScoreStore final : public ScoreStore {
+public:
+    struct Opening {
+        std::unique_ptr<PostgresScoreStore> store; // empty on failure
+        std::string error;                         // why, for the operator (no password)
+    };
+    // The score store of PostgresStores::open, without the others.
+    static Opening create(const std::string& url);
+    static Opening open(const std::string& url, std::size_t connections = 1);
+
+    // On a pool whose connections prepare() has readied.
+    explicit PostgresScoreStore(std::shared_ptr<PostgresPool> pool);
+    // Prepares the store's statements on a new connection of the pool.
+    static bool prepare(PostgresConnection& connection);
+
+    AddResult add(const ServerFileName& fileName, const std::string& bytes,
+                  ScoreState state) override;
+    std::vector<AddResult> addAll(const std::vector<NewScore>& scores, ScoreState state) override;
+    StoreAnswer<std::vector<std::string>> fileNames(ScoreState state) override;
+    StoreAnswer<std::vector<StoredScore>> scores(ScoreState state) override;
+    StoreAnswer<std::optional<std::string>> publishedBytes(const std::string& fileName) override;
+    StoreAnswer<std::optional<StoredScore>> approve(const std::string& checksum) override;
+    StoreAnswer<std::optional<StoredScore>> reject(const std::string& checksum) override;
+    StoreAnswer<std::optional<StoredScore>> remove(const std::string& checksum) override;
+    std::int64_t version() override;
+    StoreAnswer<RecordPage> records(std::int64_t from, std::size_t limit) override;
+    StoreAnswer<std::size_t> restore(const std::vector<ScoreRecord>& records) override;
+
+private:
+    // approve, reject and remove: one statement that changes the score and gives it back.
+    StoreAnswer<std::optional<StoredScore>> changeScore(const char* statement,
+                                                        const std::string& checksum);
+    // Inserts on one connection inside the caller's transaction; Failed on any error.
+    static AddResult insert(PostgresConnection& connection, const NewScore& score,
+                            ScoreState state);
+
+    std::shared_ptr<PostgresPool> m_pool;
+};
+
+} // namespace tastoria::server

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "server/stores/counter_store.h"
+#include "server/stores/folder_lock.h"
+#include "server/stores/release_store.h"
+#include "server/stores/score_store.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// Where the scores of a command are kept, with the releases of the update page and the online
+// counter's visitors: a data folder with its SQLite database (the default, for one server), or a
+// PostgreSQL database named by its URL, which any number of servers share. This is the one place
+// that knows which stores there are; the endpoints and the commands reach them only through
+// ScoreStore, ReleaseStore and CounterStore.
+namespace tastoria::server {
+
+// The store of a command that names none on its command line.
+inline constexpr const char* kStoreVariable = "TASTORIA_SERVER_STORE";
+
+struct OpenedStore {
+    // Held while a data folder is served, so a second server on it is refused; let go after the
+    // stores are closed.
+    std::unique_ptr<FolderLock> serveLock;
+    // All three, or none on failure.
+    std::unique_ptr<ScoreStore> store;
+    std::unique_ptr<ReleaseStore> releases;
+    std::unique_ptr<CounterStore> counter;
+    std::string error; // why, for the operator; never a password
+};
+
+class StoreLocation {
+public:
+    StoreLocation() = default;
+    // As an operator writes it: "postgresql://..." or "postgres://..." is a database, anything
+    // else a data folder.
+    explicit StoreLocation(std::string text);
+
+    bool empty() const { return m_text.empty(); }
+    bool isDatabase() const;
+    // For reports and logs: the folder, or the database's URL without its password.
+    std::string shown() const;
+
+    // Makes the stores where they do not exist yet (the folder, the tables), then opens them.
+    OpenedStore create() const;
+    // Opens the stores that create() has made.
+    OpenedStore open() const;
+    // Opens the stores for a server that answers up to `requests` requests at once; a data
+    // folder is also locked against a second server.
+    OpenedStore openToServe(std::size_t requests) const;
+
+private:
+    std::string m_text;
+};
+
+} // namespace tastoria::server
