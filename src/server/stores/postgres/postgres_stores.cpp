@@ -4,8 +4,9 @@ namespace tastoria::server {
 
 namespace {
 
-// 1: the scores; 2: also the releases and the online counter's visitors.
-constexpr int kSchemaVersion = 2;
+// 1: the scores; 2: also the releases and the online counter's visitors; 3: also the releases'
+// signatures.
+constexpr int kSchemaVersion = 3;
 
 // Several servers may run init at once: the advisory lock makes them take turns, and every
 // step is a no-op when done before. Text is GBK, so every name is bytea.
@@ -65,6 +66,8 @@ CREATE TABLE IF NOT EXISTS tastoria.releases (
     archive      bytea
 );
 ALTER TABLE tastoria.releases ALTER COLUMN archive SET STORAGE EXTERNAL;
+-- The archive's minisign signature, served beside it.
+ALTER TABLE tastoria.releases ADD COLUMN IF NOT EXISTS signature bytea NOT NULL DEFAULT '';
 CREATE INDEX IF NOT EXISTS releases_by_time ON tastoria.releases (published_ms, id);
 -- The online counter's visitors and when each was last seen.
 CREATE TABLE IF NOT EXISTS tastoria.visitors (
@@ -76,8 +79,8 @@ CREATE TABLE IF NOT EXISTS tastoria.store_info (
     id             integer PRIMARY KEY CHECK (id = 1),
     schema_version integer NOT NULL
 );
-INSERT INTO tastoria.store_info VALUES (1, 2) ON CONFLICT (id) DO UPDATE
-    SET schema_version = 2 WHERE tastoria.store_info.schema_version < 2;
+INSERT INTO tastoria.store_info VALUES (1, 3) ON CONFLICT (id) DO UPDATE
+    SET schema_version = 3 WHERE tastoria.store_info.schema_version < 3;
 COMMIT;
 )sql";
 
