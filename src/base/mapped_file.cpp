@@ -19,7 +19,7 @@ std::optional<MappedFile> MappedFile::open(const std::string& path) {
         const auto size = static_cast<std::size_t>(st.st_size);
         if (size == 0) {
             mapped = MappedFile(nullptr, 0);
-        } else if (void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        } else if (void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
                    data != MAP_FAILED) {
             mapped = MappedFile(data, size);
         }
