@@ -384,7 +384,7 @@ private:
     std::set<std::string> m_touchedFolders;
 };
 
-// Writes the current entry into the staging folder as name, flushed to disk.
+// Writes the current entry into the staging folder as name; syncStaged() flushes it to disk.
 Copy stageFile(unzFile archive, const Entry& entry, const Staging& staging,
                const std::string& name) {
     const int fd = ::openat(staging.fresh.get(), name.c_str(),
@@ -393,9 +393,12 @@ Copy stageFile(unzFile archive, const Entry& entry, const Staging& staging,
         return Copy::WriteFailed;
     }
     Copy copy = copyEntryData(archive, fd);
-    if (copy == Copy::Done &&
-        (::fchmod(fd, entry.mode.value_or(kDefaultMode) | S_IWUSR) != 0 || ::fsync(fd) != 0)) {
+    if (copy == Copy::Done && ::fchmod(fd, entry.mode.value_or(kDefaultMode) | S_IWUSR) != 0) {
         copy = Copy::WriteFailed;
+    }
+    // Its way to the disk starts now, while the next entries are unpacked; syncStaged() waits.
+    if (copy == Copy::Done) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     const int error = errno;
     if (::close(fd) != 0 && copy == Copy::Done) {
@@ -404,6 +407,27 @@ Copy stageFile(unzFile archive, const Entry& entry, const Staging& staging,
         errno = error;
     }
     return copy;
+}
+
+// Flushes every staged file, then the staging folder, to disk; errno set on failure.
+bool syncStaged(const Staging& staging, const std::vector<Planned>& plan) {
+    for (const Planned& entry : plan) {
+        if (entry.folder) {
+            continue;
+        }
+        const int fd = ::openat(staging.fresh.get(), entry.staged.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+        }
+        if (!synced) {
+            return false;
+        }
+    }
+    return ::fsync(staging.fresh.get()) == 0;
 }
 
 bool isStagingName(std::string_view relative) {
@@ -518,7 +542,7 @@ UnpackReport UpdateArchive::unpackBytes(std::string_view archiveBytes,
         plan.push_back(std::move(planned));
     }
     // Anything but the end of the list is a damaged archive.
-    if (step != UNZ_END_OF_LIST_OF_FILE || ::fsync(staging->fresh.get()) != 0) {
+    if (step != UNZ_END_OF_LIST_OF_FILE || !syncStaged(*staging, plan)) {
         const bool damaged = step != UNZ_END_OF_LIST_OF_FILE;
         const int error = errno;
         removeStaging(*program, *staging);
