@@ -13,7 +13,6 @@ namespace {
 using test::RecordingServer;
 using test::runCli;
 
-// The build's own resources/release-keys holds no key in a test build.
 const std::string kNoKey = "signed: no, this program trusts no release key and installs no updates";
 
 TEST(UpdateCheckCommand, PrintsTheOfferedVersionItsNumberAndWhetherItIsNewer) {
@@ -30,7 +29,9 @@ TEST(UpdateCheckCommand, PrintsTheOfferedVersionItsNumberAndWhetherItIsNewer) {
     for (const Case& c : cases) {
         RecordingServer server(RecordingServer::okReply(
             gbk("[Update]\r\ndna=4.0.4 正式版\r\ndna1=") + c.number + "\r\n"));
-        const test::CliResult result = runCli("update-check --server " + server.url(""));
+        // A folder without keys, whatever keys this build was given.
+        const test::CliResult result =
+            runCli("update-check --keys " + home.file("none") + " --server " + server.url(""));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.lines(), c.lines);
         ASSERT_EQ(server.requests().size(), 1u);
