@@ -41,6 +41,65 @@ bool hasScheme(std::string_view reference) {
     return true;
 }
 
+// Where a URL leads: its scheme and host in lower case and its port (80 or 443 by default).
+struct Place {
+    std::string scheme;
+    std::string host;
+    int port = 0;
+    bool operator==(const Place&) const = default;
+};
+
+bool isHostCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-';
+}
+
+// The place of "scheme://host[:port][/...]" where host is a name or address of letters, digits,
+// "." and "-" (or an IPv6 address in brackets) and port is digits; nothing for anything else,
+// such as a user name before the host ("http://own-host:80@elsewhere/" leads elsewhere).
+std::optional<Place> placeOf(std::string_view url) {
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos || !hasScheme(url.substr(0, schemeEnd + 1))) {
+        return std::nullopt;
+    }
+    Place place;
+    place.scheme = asciiLower(url.substr(0, schemeEnd));
+    std::string_view authority = url.substr(schemeEnd + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    std::string_view rest;
+    if (authority.starts_with('[')) {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos ||
+            !std::all_of(authority.begin() + 1, authority.begin() + static_cast<long>(close),
+                         [](char c) { return isHostCharacter(c) || c == ':'; })) {
+            return std::nullopt;
+        }
+        place.host = asciiLower(authority.substr(0, close + 1));
+        rest = authority.substr(close + 1);
+    } else {
+        const std::string_view host = authority.substr(0, authority.find(':'));
+        if (!std::all_of(host.begin(), host.end(), isHostCharacter)) {
+            return std::nullopt;
+        }
+        place.host = asciiLower(host);
+        rest = authority.substr(host.size());
+    }
+    if (place.host.empty() || place.host == "[]") {
+        return std::nullopt;
+    }
+    if (rest.empty()) {
+        place.port = place.scheme == "https" ? 443 : place.scheme == "http" ? 80 : 0;
+        return place;
+    }
+    const std::string_view port = rest.substr(1);
+    if (rest.front() != ':' || port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    place.port = std::stoi(std::string(port));
+    return place;
+}
+
 } // namespace
 
 std::string ownVersionText() {
@@ -98,18 +157,9 @@ std::optional<std::string> UpdatePage::archiveUrlFrom(std::string_view pageUrl) 
     if (isHttpsUrl(url)) {
         return url;
     }
-    // Only a plain host and port: "http://own-host:80@elsewhere/" names elsewhere.
-    const std::size_t authorityStart = url.find("://") + 3;
-    const std::string_view authority = std::string_view(url).substr(
-        authorityStart, url.find('/', authorityStart) - authorityStart);
-    const bool plainAuthority = std::all_of(authority.begin(), authority.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
-    });
-    const bool samePlace = plainAuthority &&
-                           asciiLower(url.substr(0, url.find("://"))) == asciiLower(scheme) &&
-                           hostOf(url) == hostOf(pageUrl) && portOf(url) == portOf(pageUrl);
-    if (!samePlace) {
+    const std::optional<Place> page = placeOf(pageUrl);
+    const std::optional<Place> archive = placeOf(url);
+    if (!page || !archive || *page != *archive) {
         return std::nullopt;
     }
     return url;

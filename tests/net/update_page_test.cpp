@@ -73,6 +73,8 @@ TEST(UpdatePage, ResolvesTheArchiveAgainstThePagesAddress) {
         {"http://mirror.example/a.zip", std::nullopt},
         {"//mirror.example/a.zip", std::nullopt},
         {"http://scores.example:8480@mirror.example/a.zip", std::nullopt},
+        {"http://scores.example:8480x/a.zip", std::nullopt},
+        {"http:scores.example:8480/a.zip", std::nullopt},
         {"ftp://scores.example:8480/a.zip", std::nullopt},
         {"javascript:alert(1)", std::nullopt},
         {"/a b.zip", std::nullopt},
@@ -89,6 +91,9 @@ TEST(UpdatePage, ResolvesTheArchiveAgainstThePagesAddress) {
               "https://mirror.example/a.zip");
     page.archiveUrl = "http://scores.example/a.zip";
     EXPECT_EQ(page.archiveUrlFrom("https://scores.example/RJ/wolnt/Update.htm"), std::nullopt);
+    page.archiveUrl = "http://[::1]:8480/a.zip";
+    EXPECT_EQ(page.archiveUrlFrom("http://[::1]:8480/RJ/wolnt/Update.htm"), page.archiveUrl);
+    EXPECT_EQ(page.archiveUrlFrom("http://[::2]:8480/RJ/wolnt/Update.htm"), std::nullopt);
 }
 
 } // namespace
