@@ -44,7 +44,9 @@ voidpf openMemory(voidpf opaque, const void*, int) {
 uLong readMemory(voidpf, voidpf stream, void* buffer, uLong size) {
     auto* memory = static_cast<MemoryStream*>(stream);
     const std::size_t n = std::min<std::size_t>(size, memory->bytes.size() - memory->position);
-    std::memcpy(buffer, memory->bytes.data() + memory->position, n);
+    if (n > 0) {
+        std::memcpy(buffer, memory->bytes.data() + memory->position, n);
+    }
     memory->position += n;
     return static_cast<uLong>(n);
 }
@@ -415,8 +417,8 @@ bool syncStaged(const Staging& staging, const std::vector<Planned>& plan) {
         if (entry.folder) {
             continue;
         }
-        const int fd = ::openat(staging.fresh.get(), entry.staged.c_str(),
-                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd =
+            ::openat(staging.fresh.get(), entry.staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         const bool synced = fd >= 0 && ::fsync(fd) == 0;
         if (fd >= 0) {
             const int error = errno;
