@@ -107,7 +107,8 @@ protected:
 };
 
 TEST_F(UpdateWindowTest, YesDownloadsTheArchiveCountsItAndHandsOverToTheUpdater) {
-    Services services(kNewer, signature());
+    const std::string archiveSignature = signature();
+    Services services(kNewer, archiveSignature);
     answers.buttons = {QMessageBox::Yes, QMessageBox::Ok};
     startWith(services);
     const std::string arguments = programFolder + "/arguments.txt";
@@ -126,7 +127,7 @@ TEST_F(UpdateWindowTest, YesDownloadsTheArchiveCountsItAndHandsOverToTheUpdater)
     EXPECT_EQ(named<QProgressBar>("进度条2")->value(), 100);
     EXPECT_FALSE(named<QProgressBar>("进度条2")->isHidden());
     EXPECT_EQ(readFile(dir.file("Update/temp.zip")), Services::archive());
-    EXPECT_EQ(readFile(dir.file("Update/temp.zip.minisig")), signature());
+    EXPECT_EQ(readFile(dir.file("Update/temp.zip.minisig")), archiveSignature);
     EXPECT_EQ(readFile(dir.file("Update.ini")), gbk(kNewer));
     ASSERT_TRUE(waitFor([&] { return readFile(arguments) == "Tastoria\n4.0\nDeluxe\n3\n"; }));
     // The exit timer shuts the program down so that the updater can replace it.
