@@ -150,12 +150,12 @@ BENCHMARK(BM_OpenBuiltInSynth)->Unit(benchmark::kMillisecond);
 
 using bench::threadCpuSeconds;
 
-// What the live synth's audio thread spends while nothing plays: five seconds of silence, one
-// 128-frame block per period as a sound card asks for it (reverb and chorus still run), on a
-// thread woken at each period's deadline. In percent of one core per second of audio:
-// cpu_percent is all the thread's processor time, render_percent the part spent rendering (the
-// rest is the 345 wake-ups a second themselves). This is what the sound card's thread adds to
-// the idle window; the sound server's own thread comes on top.
+// What the live synth's audio thread would spend while nothing plays if it never rested: five
+// seconds of silence, one block of the default period per period as a sound card asks for it
+// (reverb and chorus still run), on a thread woken at each period's deadline. In percent of one
+// core per second of audio: cpu_percent is all the thread's processor time, render_percent the
+// part spent rendering (the rest is the wake-ups themselves). The program's own outputs rest
+// instead (see LiveSynth); bench/sound_path_figures.sh measures the idle program as a whole.
 void BM_LiveSynthIdleAtRealTime(benchmark::State& state) {
     std::string error;
     std::unique_ptr<LiveSynth> synth = LiveSynth::openWithoutAudioOutput(soundFontPath(), error);

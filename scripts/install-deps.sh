@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building and running Tastoria needs; with --tests, also
-# what only the tests need (a browser and its driver, the release-signing tool). ./run.sh calls
-# it without, ./test.sh with, so starting the program never installs a browser.
+# what only the tests need (a browser and its driver, the release-signing tool, private sound
+# servers for the audio outputs' tests). ./run.sh calls it without, ./test.sh with, so starting
+# the program never installs a browser or a sound server.
 # Idempotent: when everything is present it changes nothing and touches no network.
 set -euo pipefail
 
@@ -18,8 +19,10 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
     # Qt 6 (widgets, network for the single-instance socket)
     qt6-base-dev libgl-dev
-    # sound: built-in synth, General MIDI SoundFont, ALSA sequencer ports
-    libfluidsynth-dev timgm6mb-soundfont librtmidi-dev libasound2-dev
+    # sound: built-in synth, General MIDI SoundFont, ALSA sequencer ports; the synth's own
+    # PulseAudio and JACK outputs (client libraries only) and rtkit on the system bus
+    libfluidsynth-dev timgm6mb-soundfont librtmidi-dev libasound2-dev libpulse-dev
+    libjack-jackd2-dev libdbus-1-dev
     # the recorder's resampling
     libsamplerate0-dev
     # network, archives, the score server's HTTP layer (Boost.Beast on Asio, headers only) and
@@ -50,6 +53,9 @@ if $with_tests; then
         minisign
         # the web pages' tests drive a headless browser through its WebDriver
         chromium chromium-driver python3-selenium
+        # the audio outputs' tests start their own private sound servers: PulseAudio with a
+        # null sink, a JACK server on its dummy driver
+        pulseaudio pulseaudio-utils jackd2
     )
 fi
 

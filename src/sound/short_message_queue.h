@@ -18,6 +18,12 @@ public:
     // Producer side. False when the queue is full (the consumer has stopped taking messages).
     bool push(std::uint32_t packed);
 
+    // Whether no message waits. Any thread; a sequentially consistent read, so that a consumer
+    // that announces it will wait and then checks here cannot miss a message pushed meanwhile.
+    bool empty() const {
+        return m_head.load(std::memory_order_seq_cst) == m_tail.load(std::memory_order_seq_cst);
+    }
+
     // Consumer side: calls handle(packed) for every message pushed so far, in order.
     template <typename Handler> void drain(Handler&& handle) {
         std::size_t tail = m_tail.load(std::memory_order_relaxed);

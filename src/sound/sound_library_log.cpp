@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fluidsynth.h>
+#include <jack/jack.h>
 #include <mutex>
 
 namespace tastoria {
@@ -44,6 +45,12 @@ void alsaLog(const char* file, int line, const char* function, int err, const ch
     std::fputc('\n', stderr);
 }
 
+void jackLog(const char* message) {
+    if (logRequested()) {
+        std::fprintf(stderr, "jack: %s\n", message != nullptr ? message : "");
+    }
+}
+
 } // namespace
 
 void routeSoundLibraryLogs() {
@@ -53,6 +60,8 @@ void routeSoundLibraryLogs() {
             fluid_set_log_function(level, fluidLog, nullptr);
         }
         snd_lib_error_set_handler(alsaLog);
+        jack_set_error_function(jackLog);
+        jack_set_info_function(jackLog);
     });
 }
 

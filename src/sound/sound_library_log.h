@@ -2,9 +2,9 @@
 
 #include <string>
 
-// FluidSynth and libasound print their complaints to the terminal by default (a missing sound
-// card, an unknown audio driver). The program decides itself what the user sees, so both
-// libraries' messages are routed here instead.
+// FluidSynth, libasound and libjack print their complaints to the terminal by default (a
+// missing sound card, an unknown audio driver, no JACK server). The program decides itself what
+// the user sees, so the libraries' messages are routed here instead.
 namespace tastoria {
 
 // Installs the handlers once per process; safe to call from every entry point of the sound

@@ -6,12 +6,26 @@ namespace tastoria {
 
 SynthOutputTap::SynthOutputTap() : m_ring(new float[2 * kCapacityFrames]()) {}
 
-void SynthOutputTap::connectSource(double sampleRate) {
+void SynthOutputTap::connectSource(double sampleRate, std::function<void()> wake) {
+    {
+        std::lock_guard lock(m_wakeMutex);
+        m_wake = std::move(wake);
+    }
     m_sourceRate.store(sampleRate, std::memory_order_release);
 }
 
 void SynthOutputTap::disconnectSource() {
     m_sourceRate.store(0.0, std::memory_order_release);
+    std::lock_guard lock(m_wakeMutex);
+    m_wake = nullptr;
+}
+
+void SynthOutputTap::startListening() {
+    m_listening.store(true, std::memory_order_release);
+    std::lock_guard lock(m_wakeMutex);
+    if (m_wake) {
+        m_wake();
+    }
 }
 
 void SynthOutputTap::capture(int frames, const float* left, const float* right) {

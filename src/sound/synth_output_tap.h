@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tastoria {
@@ -27,8 +29,10 @@ public:
     SynthOutputTap();
 
     // Source side, called by the synth's owner: a synth rendering at sampleRate frames per second
-    // is connected (before its audio starts), or gone (after its audio has stopped).
-    void connectSource(double sampleRate);
+    // is connected (before its audio starts), or gone (after its audio has stopped). A synth that
+    // may rest while nobody listens gives wake, which startListening() calls so the recording
+    // gets its frames from the start, silence included.
+    void connectSource(double sampleRate, std::function<void()> wake = {});
     void disconnectSource();
 
     // Audio thread: keeps frames of the two channels while someone listens.
@@ -38,7 +42,7 @@ public:
     bool hasSource() const { return m_sourceRate.load(std::memory_order_acquire) > 0.0; }
     // Frames per second of the connected synth; 0 without one.
     double sourceRate() const { return m_sourceRate.load(std::memory_order_acquire); }
-    void startListening() { m_listening.store(true, std::memory_order_release); }
+    void startListening();
     void stopListening() { m_listening.store(false, std::memory_order_release); }
     bool isListening() const { return m_listening.load(std::memory_order_acquire); }
     // Appends every frame captured so far to interleaved (left, right, left, …); returns how
@@ -48,6 +52,8 @@ public:
 
 private:
     std::unique_ptr<float[]> m_ring; // 2 × kCapacityFrames, interleaved
+    std::mutex m_wakeMutex;
+    std::function<void()> m_wake;
     std::atomic<double> m_sourceRate{0.0};
     std::atomic<bool> m_listening{false};
     std::atomic<std::uint64_t> m_dropped{0};

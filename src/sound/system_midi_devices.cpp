@@ -32,6 +32,8 @@ std::optional<std::string> SystemMidiDevices::deviceName(int id) {
 
 std::unique_ptr<MidiBackend> SystemMidiDevices::openDevice(int id) {
     m_lastOpenProblem.clear();
+    m_audioOutputName.clear();
+    m_audioOutputLatencyMs = 0;
     if (id == -1 || id == 0) {
         return openBuiltInSynth();
     }
@@ -44,7 +46,13 @@ std::unique_ptr<MidiBackend> SystemMidiDevices::openBuiltInSynth() {
         m_lastOpenProblem = soundFont.explanation;
         return nullptr;
     }
-    return LiveSynth::open(soundFont.path, m_lastOpenProblem, {}, m_outputTap);
+    std::unique_ptr<LiveSynth> synth =
+        LiveSynth::open(soundFont.path, m_lastOpenProblem, m_audio, m_outputTap);
+    if (synth) {
+        m_audioOutputName = synth->audioDriver();
+        m_audioOutputLatencyMs = synth->outputLatencyMs();
+    }
+    return synth;
 }
 
 std::unique_ptr<MidiBackend> SystemMidiDevices::openPort(int id) {

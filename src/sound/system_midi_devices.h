@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/live_audio_settings.h"
 #include "sound/midi_backend.h"
 #include "sound/sound_font_locator.h"
 #include "sound/synth_output_tap.h"
@@ -13,7 +14,7 @@ namespace tastoria {
 // The MIDI outputs of this computer, numbered as the device list expects:
 //   id -1  the mapper, which plays on the built-in synth;
 //   id  0  the built-in synth (FluidSynth with the SoundFont that SoundFontLocator finds, playing
-//          through the first audio driver that works, see LiveSynth);
+//          through the audio output that audioSettings() choose, see LiveSynth);
 //   id  1… every output port of the ALSA sequencer, in the sequencer's order.
 // The port list is taken again by each deviceCount() call (MidiOut::listDevices makes one), and
 // ports are opened by name, so a list shown a while ago still opens the port it showed.
@@ -28,6 +29,17 @@ public:
     explicit SystemMidiDevices(SoundFontLocator locator = SoundFontLocator());
 
     const std::shared_ptr<SynthOutputTap>& outputTap() const { return m_outputTap; }
+
+    // How built-in synths opened from now on play (output, period, buffer). The synth already
+    // open keeps its own until it is opened again.
+    void setAudioSettings(const LiveAudioSettings& settings) { m_audio = settings; }
+    const LiveAudioSettings& audioSettings() const { return m_audio; }
+
+    // The audio output of the built-in synth opened last ("jack", "pulseaudio", "alsa") and the
+    // delay of its buffer in milliseconds; empty and 0 when the last open was not the built-in
+    // synth or failed.
+    const std::string& audioOutputName() const { return m_audioOutputName; }
+    double audioOutputLatencyMs() const { return m_audioOutputLatencyMs; }
 
     int deviceCount() override;
     std::optional<std::string> deviceName(int id) override;
@@ -47,6 +59,9 @@ private:
     std::vector<std::string> m_ports; // RtMidi's full names
     bool m_portsListed = false;
     std::string m_lastOpenProblem;
+    LiveAudioSettings m_audio;
+    std::string m_audioOutputName;
+    double m_audioOutputLatencyMs = 0;
 };
 
 } // namespace tastoria

@@ -2,6 +2,7 @@
 #include "sound/offline_synth.h"
 #include "sound/sound_font_locator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -72,10 +73,108 @@ TEST_F(LiveSynthWithoutAudioTest, RefusesMalformedMessagesAndAFullQueue) {
     EXPECT_TRUE(synth->sendShortMessage(0x000040B0));
 }
 
-TEST(LiveAudioSettingsTest, LatencyIsPeriodsTimesPeriodSizeOverRate) {
-    LiveAudioSettings settings;
-    EXPECT_NEAR(settings.latencyMs(), 2 * 128 * 1000.0 / 44100.0, 1e-9);
-    EXPECT_LE(settings.latencyMs(), 6.0);
+
+// The renderer's side of resting, without a sound server: a synth that rests after 50 ms of
+// quiet beside one that never rests, given the same messages and asked for the same periods.
+class RestingSynthTest : public ::testing::Test {
+protected:
+    static constexpr int kPeriod = 64;
+
+    void SetUp() override {
+        SoundFontLookup soundFont = SoundFontLocator().locate();
+        ASSERT_TRUE(soundFont.found()) << soundFont.explanation;
+        LiveAudioSettings audio;
+        audio.quietAfterMs = 50;
+        std::string error;
+        resting = LiveSynth::openWithoutAudioOutput(soundFont.path, error, tap, audio);
+        ASSERT_NE(resting, nullptr) << error;
+        audio.pauseWhenQuiet = false;
+        awake = LiveSynth::openWithoutAudioOutput(soundFont.path, error, nullptr, audio);
+        ASSERT_NE(awake, nullptr) << error;
+    }
+
+    void sendBoth(std::uint32_t packed) {
+        ASSERT_TRUE(resting->sendShortMessage(packed));
+        ASSERT_TRUE(awake->sendShortMessage(packed));
+    }
+
+    // Renders one period on both; returns what the resting one answered and keeps its frames.
+    bool renderBoth() {
+        left.assign(kPeriod, 1.0f); // render overwrites whatever is there
+        right.assign(kPeriod, 1.0f);
+        awakeLeft.assign(kPeriod, 0.0f);
+        std::vector<float> awakeRight(kPeriod);
+        awake->render(kPeriod, awakeLeft.data(), awakeRight.data());
+        return resting->render(kPeriod, left.data(), right.data());
+    }
+
+    // Periods rendered until the resting synth answers quiet; -1 after ten seconds of sound.
+    int periodsUntilQuiet() {
+        for (int p = 0; p < 44100 * 10 / kPeriod; ++p) {
+            if (!renderBoth()) {
+                return p;
+            }
+        }
+        return -1;
+    }
+
+    std::shared_ptr<SynthOutputTap> tap = std::make_shared<SynthOutputTap>();
+    std::unique_ptr<LiveSynth> resting;
+    std::unique_ptr<LiveSynth> awake;
+    std::vector<float> left;
+    std::vector<float> right;
+    std::vector<float> awakeLeft;
+};
+
+TEST_F(RestingSynthTest, RestsOnceQuietAndWakesWithTheFirstNoteWhole) {
+    sendBoth(0x643C90);
+    for (int p = 0; p < 100; ++p) {
+        ASSERT_TRUE(renderBoth()) << "a held note is not quiet, period " << p;
+    }
+    sendBoth(0x003C80);
+    const int periods = periodsUntilQuiet();
+    ASSERT_GT(periods, 50 * 44100 / 1000 / kPeriod) << "rests only after 50 ms below −90 dBFS";
+    EXPECT_TRUE(resting->isQuiet());
+    EXPECT_FALSE(renderBoth());
+    EXPECT_EQ(*std::max_element(left.begin(), left.end()), 0.0f) << "silence while resting";
+    EXPECT_FALSE(resting->hasWork());
+    tap->startListening(); // a recording that starts now wants the silence too
+    EXPECT_TRUE(resting->hasWork());
+    tap->stopListening();
+
+    // The next note sounds from its first period on, as on the synth that never rested.
+    sendBoth(0x644090);
+    float largestDifference = 0.0f;
+    float loudest = 0.0f;
+    for (int p = 0; p < 40; ++p) {
+        ASSERT_TRUE(renderBoth());
+        for (int i = 0; i < kPeriod; ++i) {
+            loudest = std::max(loudest, std::abs(left[i]));
+            largestDifference = std::max(largestDifference, std::abs(left[i] - awakeLeft[i]));
+        }
+    }
+    EXPECT_FALSE(resting->isQuiet());
+    EXPECT_GT(loudest, 0.05f);
+    EXPECT_LT(largestDifference, 1e-3f);
+}
+
+// While a recording listens the synth never rests, and the recording hears every period,
+// silence as silence, so it keeps its clock.
+TEST_F(RestingSynthTest, NeverRestsWhileRecordedAndTheRecordingHearsTheSilence) {
+    tap->startListening();
+    sendBoth(0x643C90);
+    sendBoth(0x003C80);
+    constexpr int kPeriods = 44100 * 2 / kPeriod; // two seconds, far beyond 50 ms of quiet
+    for (int p = 0; p < kPeriods; ++p) {
+        ASSERT_TRUE(renderBoth()) << "period " << p;
+    }
+    EXPECT_TRUE(resting->isQuiet()) << "it renders nothing, yet keeps the periods coming";
+    std::vector<float> recorded;
+    EXPECT_EQ(tap->take(recorded), static_cast<std::size_t>(kPeriods * kPeriod));
+    const auto tail = recorded.end() - 2 * 22050; // the last half second
+    EXPECT_TRUE(std::all_of(tail, recorded.end(), [](float s) { return s == 0.0f; }));
+    tap->stopListening();
+    EXPECT_FALSE(renderBoth()) << "rests once nobody records";
 }
 
 } // namespace

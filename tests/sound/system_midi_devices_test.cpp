@@ -67,11 +67,17 @@ TEST(LiveSynthTest, OpensOrExplainsWithoutPrintingAnything) {
     std::vector<std::string> ports = AlsaPortOutput::listPorts();
     std::string printed = testing::internal::GetCapturedStderr();
     printed += testing::internal::GetCapturedStdout();
+    // The program's own log line about real-time scheduling is not the libraries' chatter.
+    const std::size_t own = printed.find("tastoria: the synth thread runs without real-time");
+    if (own != std::string::npos) {
+        printed.erase(own, printed.find('\n', own) + 1 - own);
+    }
     EXPECT_EQ(printed, "");
     EXPECT_EQ(bad, nullptr);
     EXPECT_THAT(error, testing::HasSubstr("/nonexistent.sf2"));
     if (synth) {
-        EXPECT_THAT(LiveSynth::audioDriverOrder(), testing::Contains(synth->audioDriver()));
+        EXPECT_THAT((std::vector<std::string>{"jack", "pulseaudio", "alsa"}),
+                    testing::Contains(synth->audioDriver()));
     }
 }
 

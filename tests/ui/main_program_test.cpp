@@ -8,8 +8,10 @@
 #include "ui/keyboard/piano_strip_view.h"
 
 #include <QComboBox>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QStyle>
@@ -96,6 +98,48 @@ TEST_F(MainProgramTest, OpensTheRememberedDevice) {
         EXPECT_EQ(named<QComboBox>("乐器列表")->count(), 128) << "start-up goes on";
         program.reset();
     }
+}
+
+// Beside the device list, the audio menu applies the saved output and buffer at start, shows
+// each buffer with its delay, and keeps a new choice in User.ini at once.
+TEST_F(MainProgramTest, TheAudioMenuShowsAndKeepsTheOutputAndBuffer) {
+    systemDevices = std::make_shared<SystemMidiDevices>();
+    writeUserIni("音频", "输出", "jack");
+    writeUserIni("音频", "周期帧数", "128");
+    writeUserIni("音频", "周期数", "2");
+    start();
+    EXPECT_EQ(systemDevices->audioSettings().output, AudioOutputKind::jack);
+    EXPECT_EQ(systemDevices->audioSettings().periodSize, 128);
+
+    auto* button = named<QToolButton>("音频输出");
+    ASSERT_NE(button->menu(), nullptr);
+    emit button->menu()->aboutToShow();
+    const auto item = [&](const QString& text) -> QAction* {
+        for (QAction* action : button->menu()->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        ADD_FAILURE() << text.toStdString();
+        return nullptr;
+    };
+    QAction* chosen = item(u("2 × 128 帧（5.8 毫秒）"));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->isChecked());
+    ASSERT_NE(item(u("JACK")), nullptr);
+    EXPECT_TRUE(item(u("JACK"))->isChecked());
+
+    QAction* smaller = item(u("3 × 64 帧（4.4 毫秒）"));
+    ASSERT_NE(smaller, nullptr);
+    smaller->trigger();
+    emit button->menu()->aboutToShow();
+    item(u("PulseAudio"))->trigger();
+    EXPECT_EQ(readProfileString(dir.file("User.ini"), gbk("音频"), gbk("周期帧数"), ""), "64");
+    EXPECT_EQ(readProfileString(dir.file("User.ini"), gbk("音频"), gbk("周期数"), ""), "3");
+    EXPECT_EQ(readProfileString(dir.file("User.ini"), gbk("音频"), gbk("输出"), ""), "pulseaudio");
+    EXPECT_EQ(systemDevices->audioSettings().output, AudioOutputKind::pulseAudio);
+    EXPECT_TRUE(program->state().midi.isOpen()) << "the device is opened again";
+    EXPECT_EQ(QApplication::focusWidget(), program->window().clientArea());
 }
 
 TEST_F(MainProgramTest, PickingADeviceOpensItRemembersItAndReturnsFocus) {

@@ -186,6 +186,14 @@ private:
                 return;
             }
             done.append(nameOf(next));
+            // A button that only opens its menu (which would wait in its own event loop) is
+            // walked as a menu.
+            auto* menuButton = qobject_cast<QToolButton*>(next);
+            if (menuButton != nullptr && menuButton->menu() != nullptr &&
+                menuButton->popupMode() == QToolButton::InstantPopup) {
+                exploreMenu(menuButton->menu());
+                continue;
+            }
             QPointer<QAbstractButton> button(next);
             use([button] {
                 if (button != nullptr && button->isVisible() && button->isEnabled()) {

@@ -406,7 +406,26 @@ void MainWindow::buildSoundDeck(QWidget* client) {
         combo->setMinimumContentsLength(8);
         combo->view()->setMinimumWidth(220);
     }
-    grid->addWidget(devices, 0, 0, 1, 3);
+    // Beside the device list: how the built-in synth reaches the sound system (its menu is
+    // filled by SoundControls).
+    // A narrow button: the device list keeps the room its longest name needs.
+    auto* audioOutput = new QToolButton(deck);
+    audioOutput->setObjectName(QStringLiteral("音频输出"));
+    audioOutput->setText(QStringLiteral("…"));
+    audioOutput->setToolTip(tr("音频输出与缓冲"));
+    audioOutput->setPopupMode(QToolButton::InstantPopup);
+    audioOutput->setAutoRaise(true);
+    audioOutput->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"
+                                              "QToolButton::menu-indicator { image: none; }"));
+    QFont small = audioOutput->font();
+    small.setPointSizeF(7.0);
+    audioOutput->setFont(small);
+    audioOutput->setFixedWidth(12);
+    auto* deviceRow = new QHBoxLayout();
+    deviceRow->setSpacing(0);
+    deviceRow->addWidget(devices, 1);
+    deviceRow->addWidget(audioOutput);
+    grid->addLayout(deviceRow, 0, 0, 1, 3);
     grid->addWidget(instruments, 1, 0, 1, 3);
 
     grid->addWidget(makeLabel(deck, QStringLiteral("标签11"), QStringLiteral("力度:")), 2, 0);
@@ -440,8 +459,8 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     // Every key of the keyboard plays a note, and a list or slider holding the keyboard focus
     // would follow the notes played (a digit picks an instrument, a letter a device). They are
     // worked with the mouse and never take the focus; the speed box, which is typed into, does.
-    for (QWidget* control : std::initializer_list<QWidget*>{devices, instruments, velocitySlider,
-                                                            transpositionSlider}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{devices, audioOutput, instruments,
+                                                            velocitySlider, transpositionSlider}) {
         control->setFocusPolicy(Qt::NoFocus);
     }
 }

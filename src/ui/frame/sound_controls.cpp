@@ -1,16 +1,22 @@
 #include "ui/frame/sound_controls.h"
 
 #include "app/app_state.h"
+#include "app/audio_output_setting.h"
 #include "app/device_setting.h"
+#include "sound/system_midi_devices.h"
 #include "ui/frame/caption_fit.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSlider>
+#include <QToolButton>
+#include <algorithm>
 
 namespace tastoria {
 SoundControls::SoundControls(MainWindow& window, AppState& state)
@@ -18,7 +24,11 @@ SoundControls::SoundControls(MainWindow& window, AppState& state)
       m_devices(window.builtControl<QComboBox>(QStringLiteral("设备列表"))),
       m_instruments(window.builtControl<QComboBox>(QStringLiteral("乐器列表"))),
       m_velocity(window.builtControl<QSlider>(QStringLiteral("音量"))),
-      m_transposition(window.builtControl<QSlider>(QStringLiteral("移调"))) {
+      m_transposition(window.builtControl<QSlider>(QStringLiteral("移调"))),
+      m_audioButton(window.builtControl<QToolButton>(QStringLiteral("音频输出"))),
+      m_audioMenu(new QMenu(&m_audioButton)) {
+    m_audioButton.setMenu(m_audioMenu);
+    connect(m_audioMenu, &QMenu::aboutToShow, this, &SoundControls::fillAudioMenu);
     connect(&m_devices, &QComboBox::activated, this, &SoundControls::pickDevice);
     connect(&m_instruments, &QComboBox::activated, this, &SoundControls::pickInstrument);
     connect(&m_velocity, &QSlider::valueChanged, this,
@@ -44,6 +54,9 @@ const QString& SoundControls::openFailureMessage() {
 }
 
 void SoundControls::setUp() {
+    if (m_state.midiDevices.system) {
+        m_state.midiDevices.system->setAudioSettings(savedAudioSettings(m_state.userIni));
+    }
     fillDevices();
     const int position = savedDevicePosition(m_state.userIni);
     m_devices.setCurrentIndex(position);
@@ -99,6 +112,105 @@ void SoundControls::showOpenFailure() {
         box.setDetailedText(QString::fromStdString(problem));
     }
     box.exec();
+}
+
+const std::vector<SoundControls::AudioBuffer>& SoundControls::audioBuffers() {
+    static const std::vector<AudioBuffer> buffers = {{64, 2},  {64, 3},  {128, 2},
+                                                     {128, 3}, {256, 2}, {256, 4}};
+    return buffers;
+}
+
+// Filled each time it opens, so it shows the output the synth plays on now.
+void SoundControls::fillAudioMenu() {
+    m_audioMenu->clear();
+    SystemMidiDevices* system = m_state.midiDevices.system.get();
+    if (system == nullptr) {
+        return;
+    }
+    const LiveAudioSettings current = system->audioSettings();
+    const std::pair<AudioOutputKind, QString> kinds[] = {
+        {AudioOutputKind::automatic, tr("自动（JACK、PulseAudio、ALSA）")},
+        {AudioOutputKind::jack, QStringLiteral("JACK")},
+        {AudioOutputKind::pulseAudio, QStringLiteral("PulseAudio")},
+        {AudioOutputKind::alsa, QStringLiteral("ALSA")},
+    };
+    QString playsOn;
+    for (const auto& [kind, text] : kinds) {
+        if (audioOutputKindName(kind) == system->audioOutputName()) {
+            playsOn = text;
+        }
+    }
+    // Captions in the menu are items that cannot be picked: every style shows their text.
+    const auto caption = [this](const QString& text) {
+        m_audioMenu->addAction(text)->setEnabled(false);
+    };
+    caption(playsOn.isEmpty() ? tr("内置合成器未在播放")
+                              : tr("正在使用：%1，缓冲 %2 毫秒")
+                                    .arg(playsOn)
+                                    .arg(system->audioOutputLatencyMs(), 0, 'f', 1));
+
+    m_audioMenu->addSeparator();
+    caption(tr("音频输出"));
+    auto* outputs = new QActionGroup(m_audioMenu);
+    for (const auto& [kind, text] : kinds) {
+        QAction* item = m_audioMenu->addAction(text);
+        item->setCheckable(true);
+        item->setChecked(kind == current.output);
+        outputs->addAction(item);
+        connect(item, &QAction::triggered, this, [this, kind = kind] {
+            LiveAudioSettings settings = m_state.midiDevices.system->audioSettings();
+            settings.output = kind;
+            applyAudioSettings(settings);
+        });
+    }
+
+    m_audioMenu->addSeparator();
+    caption(tr("缓冲（JACK 用它自己的）"));
+    auto* buffers = new QActionGroup(m_audioMenu);
+    std::vector<AudioBuffer> offered = audioBuffers();
+    const bool listed = std::any_of(offered.begin(), offered.end(), [&](const AudioBuffer& b) {
+        return b.periodSize == current.periodSize && b.periods == current.periods;
+    });
+    if (!listed) {
+        offered.push_back({current.periodSize, current.periods}); // set by hand in User.ini
+    }
+    for (const AudioBuffer& buffer : offered) {
+        LiveAudioSettings settings = current;
+        settings.periodSize = buffer.periodSize;
+        settings.periods = buffer.periods;
+        QAction* item = m_audioMenu->addAction(tr("%1 × %2 帧（%3 毫秒）")
+                                                   .arg(buffer.periods)
+                                                   .arg(buffer.periodSize)
+                                                   .arg(settings.latencyMs(), 0, 'f', 1));
+        item->setCheckable(true);
+        item->setChecked(buffer.periodSize == current.periodSize &&
+                         buffer.periods == current.periods);
+        buffers->addAction(item);
+        connect(item, &QAction::triggered, this, [this, buffer] {
+            LiveAudioSettings chosen = m_state.midiDevices.system->audioSettings();
+            chosen.periodSize = buffer.periodSize;
+            chosen.periods = buffer.periods;
+            applyAudioSettings(chosen);
+        });
+    }
+}
+
+// Kept at once, and heard at once when the selected device plays on the built-in synth
+// (positions 0 and 1): it is opened again with the new settings.
+void SoundControls::applyAudioSettings(const LiveAudioSettings& settings) {
+    m_state.midiDevices.system->setAudioSettings(settings);
+    saveAudioSettings(m_state.userIni, settings);
+    const int position = m_devices.currentIndex();
+    if (position == 0 || position == 1) {
+        if (!m_state.midi.open(position)) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("错误"),
+                            tr("内置合成器无法在所选的音频输出上打开。"), QMessageBox::Ok,
+                            &m_window);
+            box.setDetailedText(QString::fromStdString(m_state.lastOpenProblem()));
+            box.exec();
+        }
+    }
+    returnFocusToWindow();
 }
 
 // Keys typed into a list or onto a slider would otherwise change it while they play notes.
