@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<ReleaseKey> key = ReleaseKey::parse(input);
     if (key) {
         check(size <= ReleaseKey::kFileLimit);
-        check(keyIdText(key->id()).size() == 16);
+        check(!keyIdText(key->id()).empty() && keyIdText(key->id()).size() <= 16);
         const std::optional<ReleaseKey> again = ReleaseKey::parse(input);
         check(again && again->id() == key->id());
         // An all-zero signature verifies nothing.

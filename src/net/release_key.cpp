@@ -63,7 +63,7 @@ std::uint64_t keyIdFromBytes(const unsigned char* bytes) {
 
 std::string keyIdText(std::uint64_t id) {
     char text[17];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(id));
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(id));
     return text;
 }
 

@@ -38,8 +38,8 @@ private:
     std::array<unsigned char, 32> m_key;
 };
 
-// A key id as minisign prints it: its 8 bytes read as a little-endian number, in 16 upper-case
-// hexadecimal digits ("43D032020A4EB0DF").
+// A key id as minisign prints it: its 8 bytes read as a little-endian number, in upper-case
+// hexadecimal digits without leading zeros ("43D032020A4EB0DF", "C7039D7E70D58C8").
 std::string keyIdText(std::uint64_t id);
 
 // The key id stored in 8 bytes, little-endian, as key and signature files hold it.

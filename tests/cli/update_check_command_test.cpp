@@ -51,17 +51,14 @@ TEST(UpdateCheckCommand, SaysWhetherTheOfferedReleaseIsSignedByATrustedKey) {
     test::writeFile(dir.file("a.zip"), "PK\3\4 archive");
     const std::string signedByUs = ours.sign(dir.file("a.zip"), false, "Tastoria 1000.5");
     const std::string signedByThem = stranger.sign(dir.file("a.zip"), false, {}, dir.file("t.sig"));
-    const std::string theirId =
-        stranger.publicKey().substr(stranger.publicKey().find("key ") + 4, 16);
+    const std::string theirId = stranger.keyId();
     struct Case {
         std::string rd2;
         std::optional<std::string> signature;
         std::string line;
     } cases[] = {
         {"/u/a.zip", signedByUs,
-         "signed: yes, by trusted key " +
-             ours.publicKey().substr(ours.publicKey().find("key ") + 4, 16) +
-             " (trusted comment: Tastoria 1000.5)"},
+         "signed: yes, by trusted key " + ours.keyId() + " (trusted comment: Tastoria 1000.5)"},
         {"/u/a.zip", signedByThem,
          "signed: no, signed by key " + theirId + ", which this program does not trust"},
         {"/u/a.zip", std::nullopt, "signed: no, the server offers no signature for "},

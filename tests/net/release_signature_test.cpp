@@ -17,12 +17,6 @@ TrustedReleaseKeys trusting(const ReleaseSigner& signer) {
     return TrustedReleaseKeys({*ReleaseKey::parse(signer.publicKey())});
 }
 
-// The key id minisign names in its public key file's comment.
-std::string commentedId(const std::string& publicKey) {
-    const std::string marker = "minisign public key ";
-    return publicKey.substr(publicKey.find(marker) + marker.size(), 16);
-}
-
 class ReleaseSignatureTest : public ::testing::Test {
 protected:
     test::TempDir dir;
@@ -43,7 +37,7 @@ TEST_F(ReleaseSignatureTest, BothFormsThatMinisignWritesAreValid) {
                   legacy ? ReleaseSignature::Form::Legacy : ReleaseSignature::Form::Prehashed);
         const SignatureCheck check = keys.check(text, bytes);
         EXPECT_EQ(check.verdict, SignatureVerdict::Valid) << legacy;
-        EXPECT_EQ(keyIdText(check.keyId), commentedId(signer.publicKey()));
+        EXPECT_EQ(keyIdText(check.keyId), signer.keyId());
         EXPECT_EQ(check.trustedComment, "release 1000.5");
         EXPECT_TRUE(keys.checkSignature(text).valid());
     }
@@ -83,8 +77,7 @@ TEST_F(ReleaseSignatureTest, RefusesEverythingElseForItsOwnReason) {
         EXPECT_EQ(check.verdict, c.verdict) << c.what;
         EXPECT_TRUE(check.trustedComment.empty()) << c.what;
     }
-    EXPECT_EQ(keyIdText(trusting(signer).check(theirs, bytes).keyId),
-              commentedId(stranger.publicKey()));
+    EXPECT_EQ(keyIdText(trusting(signer).check(theirs, bytes).keyId), stranger.keyId());
 }
 
 // Files as minisign writes them (key id 43D032020A4EB0DF), and alterations of their shape.

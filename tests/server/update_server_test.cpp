@@ -27,12 +27,6 @@ protected:
         m_signature = m_signer.sign(file("tastoria-4.0.4.zip"));
     }
 
-    // The id of the test's key, as minisign names it.
-    std::string keyId() const {
-        const std::string key = m_signer.publicKey();
-        return key.substr(key.find("public key ") + 11, 16);
-    }
-
     std::string data() const { return m_temp.file("data"); }
     std::string file(const std::string& name) const { return m_temp.file(name); }
 
@@ -60,7 +54,7 @@ TEST_F(UpdateServerTest, ServesTheLatestReleasesPageAndArchive) {
     ASSERT_EQ(published.exitCode, 0) << published.err;
     EXPECT_EQ(published.out, "published 4.0.4 正式版 (number 1000.5) as release 1: "
                              "tastoria-4.0.4.zip, 22 bytes, signed by key " +
-                                 keyId() + ", 2 banner links\n");
+                                 m_signer.keyId() + ", 2 banner links\n");
 
     // The archive is named by its path, whatever host the request named: the program resolves it
     // against the address it asked, the proxy's when there is one.

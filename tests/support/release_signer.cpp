@@ -51,6 +51,13 @@ std::string ReleaseSigner::publicKey() const {
     return readFile(m_publicKey);
 }
 
+std::string ReleaseSigner::keyId() const {
+    const std::string key = publicKey();
+    const std::string marker = "minisign public key ";
+    const std::size_t start = key.find(marker) + marker.size();
+    return key.substr(start, key.find('\n', start) - start);
+}
+
 std::string ReleaseSigner::sign(const std::string& file, bool legacy,
                                 const std::string& trustedComment,
                                 const std::string& signaturePath) const {

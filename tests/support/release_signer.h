@@ -15,6 +15,8 @@ public:
     const std::string& publicKeyPath() const { return m_publicKey; }
     // The public key file's text.
     std::string publicKey() const;
+    // The key's id as minisign names it in the public key file's comment.
+    std::string keyId() const;
 
     // Signs file (`minisign -S`, prehashed unless legacy) with trustedComment (minisign's own
     // when empty) into signaturePath (file + ".minisig" when empty); the signature file's text.
