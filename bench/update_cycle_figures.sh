@@ -2,7 +2,8 @@
 # The update cycle end to end, one figure a line: a program folder as the portable archive
 # unpacks it, on an X server (Xvfb), updated from a local tastoria-server by a 20 MB update
 # archive (the stripped updater, the resources and 19.5 MB of random bytes, which do not
-# compress), the message boxes answered as soon as they show:
+# compress) signed by a key the folder trusts (checked by the program before it hands over and
+# by the updater before it changes anything), the message boxes answered as soon as they show:
 #   update_cycle_ms     from Yes to the restarted program's first activation (median of RUNS)
 #   download_ms         of which from Yes to the completion box
 #   restart_ms          of which from the completion box answered to the first activation,
@@ -24,11 +25,16 @@ ms_between() { echo $(( ($2 - $1) / 1000000 )); }
 mkdir -p "$work/stage/resources"
 strip -o "$work/stage/tastoria-update" "$bin/tastoria-update"
 cp -r "$bin/resources/." "$work/stage/resources/"
+minisign -G -W -p "$work/release.pub" -s "$work/release.key" >/dev/null
+rm -rf "$work/stage/resources/release-keys"
+mkdir -p "$work/stage/resources/release-keys"
+cp "$work/release.pub" "$work/stage/resources/release-keys/"
 head -c $((39 * 512 * 1024)) /dev/urandom >"$work/stage/resources/filler.bin"
 (cd "$work/stage" && zip -qr -X "$work/update.zip" .)
+minisign -S -s "$work/release.key" -m "$work/update.zip" >/dev/null
 "$bin/tastoria-server" init "$work/server" >/dev/null
 "$bin/tastoria-server" publish "$work/server" --version 4.0.4 --number 1000.5 \
-    --archive "$work/update.zip" >/dev/null
+    --archive "$work/update.zip" --signature "$work/update.zip.minisig" >/dev/null
 "$bin/tastoria-server" serve "$work/server" --port 0 >"$work/server.out" 2>/dev/null &
 server_pid=$!
 wait_for "the server" grep -q '=http://127.0.0.1:' "$work/server.out"
@@ -55,6 +61,8 @@ for run in $(seq "$runs"); do
     mkdir -p "$prog"
     cp "$bin/tastoria" "$bin/tastoria-update" "$prog/"
     cp -r "$bin/resources" "$prog/resources"
+    rm -rf "$prog/resources/release-keys"
+    cp -r "$work/stage/resources/release-keys" "$prog/resources/"
     printf '[服务器]\r\n升级=%s\r\n' "$url" | iconv -f UTF-8 -t GBK >"$prog/User.ini"
     mkdir -m 700 "$work/runtime$run"
     TASTORIA_HOME="$prog" XDG_RUNTIME_DIR="$work/runtime$run" XDG_DATA_HOME="$work/xdg-data" \

@@ -16,6 +16,11 @@ endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tastoria
     PATTERN CMakeLists.txt EXCLUDE)
+# The keys that sign this build's updates, when it was given any (see resources/CMakeLists.txt).
+if(TASTORIA_RELEASE_KEY_FILES)
+    install(FILES ${TASTORIA_RELEASE_KEY_FILES}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tastoria/release-keys)
+endif()
 
 # The desktop entry names the installed program by its full path, as the program's own check of
 # the file type's registration expects; the prefix is the one given at install time.

@@ -4,6 +4,7 @@
 #include "net/link_banner.h"
 #include "net/online_counter.h"
 #include "net/update_page.h"
+#include "net/url_parts.h"
 #include "text/numbers.h"
 
 #include <cstdint>
@@ -26,7 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const UpdatePage page = UpdatePage::read(input);
     page.isNewerThan(ownVersionText());
-    page.archiveUrlFrom("http://127.0.0.1:8480");
+    // The archive comes from the page's own server or over https, never from elsewhere.
+    if (const std::optional<std::string> url =
+            page.archiveUrlFrom("http://127.0.0.1:8480/RJ/wolnt/Update.htm")) {
+        const std::size_t authority = url->find("://") + 3;
+        const std::size_t at = url->find('@', authority);
+        const bool ownServer = hostOf(*url) == "127.0.0.1" && portOf(*url) == 8480 &&
+                               (at == std::string::npos || at > url->find('/', authority));
+        check(isHttpsUrl(*url) || ownServer);
+    }
     textToNumber(input);
 
     // One pass: hidden at the first tick, each caption once, then hidden again.

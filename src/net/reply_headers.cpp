@@ -11,4 +11,10 @@ void ReplyHeaderBlock::addLine(std::string_view line) {
     }
 }
 
+bool isSuccessReply(std::string_view headerBlock) {
+    const std::size_t blank = headerBlock.find(' ');
+    return headerBlock.starts_with("HTTP/") && blank != std::string_view::npos &&
+           headerBlock.size() > blank + 1 && headerBlock[blank + 1] == '2';
+}
+
 } // namespace tastoria

@@ -24,4 +24,7 @@ private:
     std::string m_text;
 };
 
+// True when a header block's status line says success (2xx).
+bool isSuccessReply(std::string_view headerBlock);
+
 } // namespace tastoria

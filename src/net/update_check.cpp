@@ -36,7 +36,7 @@ UpdateCheckResult UpdateCheck::judge(std::string_view pageBytes) {
     }
     if (page.isNewerThan(m_ownVersion)) {
         result.outcome = UpdateCheckResult::Outcome::Newer;
-        result.archiveUrl = page.archiveUrlFrom(m_serverBase);
+        result.archiveUrl = page.archiveUrlFrom(pageUrl()).value_or("");
     } else {
         result.outcome = UpdateCheckResult::Outcome::NotNewer;
         result.showNotNewerBox = m_noUpdateSeen.exchange(true);

@@ -21,8 +21,10 @@ struct UpdateCheckResult {
         NotNewer, // it is not
     };
     Outcome outcome = Outcome::Failed;
-    std::string version;    // "dna" (GBK), what the user is told
-    std::string archiveUrl; // "rd2", resolved against the update server
+    std::string version; // "dna" (GBK), what the user is told
+    // "rd2" resolved against the page's address; empty when the page names no archive that the
+    // program may download (see UpdatePage::archiveUrlFrom).
+    std::string archiveUrl;
     // NotNewer only: an earlier check of this run had found no newer version, so this one is
     // told in a message box too (a first such check only changes the status caption).
     bool showNotNewerBox = false;

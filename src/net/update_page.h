@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +46,13 @@ struct UpdatePage {
     BannerLinks bannerLinks() const;
     bool hasBannerLinks() const { return !bannerCaptions.empty(); }
 
-    // The archive's URL for a download: "rd2" as it stands, or resolved against the update
-    // server's base URL when it is a path ("/...").
-    std::string archiveUrlFrom(std::string_view serverBase) const;
+    // The archive's URL for a download, "rd2" resolved against the address of the page it came
+    // from (pageUrl, "http://host:port/RJ/wolnt/Update.htm"): a path ("/u/a.zip") or a relative
+    // reference ("a.zip") names a file on the page's own server; an address is taken when it is
+    // an "https://" address, or an "http://" one on the page's own server (same scheme, host and
+    // port). Nothing for every other "rd2" (empty, another server over plain http, another
+    // scheme): the program downloads no archive from there.
+    std::optional<std::string> archiveUrlFrom(std::string_view pageUrl) const;
 };
 
 } // namespace tastoria

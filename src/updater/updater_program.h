@@ -14,10 +14,12 @@
 namespace tastoria {
 
 // The updater program: started by Tastoria with its main window's caption as arguments after an
-// update archive has been downloaded. It shows its window, waits a second with the window alive
-// (Tastoria ends meanwhile), unpacks the archive over the program directory, marks the settings
-// file, waits a moment, starts Tastoria again without arguments and ends. Its exit code is 0 on
-// every path.
+// update archive has been downloaded and checked. It shows its window, waits a second with the
+// window alive (Tastoria ends meanwhile), checks the archive against its signature again and
+// applies it all or nothing (see applyUpdate), shows what happened and leaves it as an
+// UpdateNote for the program, waits a moment, starts Tastoria again without arguments (the new
+// one, or the old one when nothing was changed) and ends. A Tastoria that cannot be started is
+// told in a message box. Its exit code is 0 on every path.
 //
 // Without arguments it only says that it does not run by itself. A second updater started with
 // the same first argument while one runs ends at once, silently: the per-user lock named after
@@ -46,7 +48,10 @@ public:
     bool start(const std::vector<std::string>& arguments);
 
     UpdaterWindow* window() { return m_window.get(); }
-    const UnpackReport& report() const { return m_report; }
+    const UpdateOutcome& outcome() const { return m_outcome; }
+
+    // What happened, for the user (translated; the source texts are Chinese).
+    static QString outcomeText(const UpdateOutcome& outcome);
 
 signals:
     void finished();
@@ -59,7 +64,7 @@ private:
     Setup m_setup;
     std::unique_ptr<NamedLock> m_lock;
     std::unique_ptr<UpdaterWindow> m_window;
-    UnpackReport m_report;
+    UpdateOutcome m_outcome;
 };
 
 } // namespace tastoria

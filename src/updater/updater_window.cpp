@@ -37,4 +37,10 @@ void UpdaterWindow::tick() {
     m_phase = !m_phase;
 }
 
+void UpdaterWindow::showOutcome(const QString& text) {
+    m_timer->stop();
+    m_status->setWordWrap(true);
+    m_status->setText(text);
+}
+
 } // namespace tastoria

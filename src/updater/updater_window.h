@@ -9,7 +9,7 @@ namespace tastoria {
 
 // The updater's only window: 380 × 79 without a caption text, the status label "标签1" and the
 // timer "时钟1", which alternates the label between its two texts every 100 ms from creation
-// on, so the user sees that the update is alive.
+// on, so the user sees that the update is alive, until the label shows what the update did.
 class UpdaterWindow : public QWidget {
     Q_OBJECT
 
@@ -22,6 +22,8 @@ public:
 
     QLabel& status() { return *m_status; }
     void tick();
+    // Ends the animation and shows what the update did.
+    void showOutcome(const QString& text);
 
 signals:
     // Once: at the first activation, or just after the first show when the desktop does not

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A program folder as the portable archive unpacks it, updated from a local tastoria-server as a
-# user meets it: Tastoria offers the newer version at start, the user answers Yes, the download
-# completes, tastoria-update replaces what the update archive changes (also itself, a running
-# program, which stays executable) and starts Tastoria again, whose data are as they were.
+# A program folder as the portable archive unpacks it, trusting a release key of the test's own,
+# updated from a local tastoria-server as a user meets it: Tastoria offers the newer version at
+# start, the user answers Yes, the archive and its signature arrive and are checked,
+# tastoria-update checks them again, replaces what the update archive changes (also itself, a
+# running program, which stays executable) and starts Tastoria again, whose data are as they
+# were.
 #   tests/e2e/update_cycle.sh BIN_DIR
 set -euo pipefail
 
@@ -21,6 +23,11 @@ prog="$work/prog"
 mkdir -p "$prog/vkb"
 cp "$bin/tastoria" "$bin/tastoria-update" "$prog/"
 cp -r "$bin/resources" "$prog/resources"
+# The operator's key pair; the program folder trusts its public half.
+minisign -G -W -p "$work/release.pub" -s "$work/release.key" >/dev/null
+rm -rf "$prog/resources/release-keys"
+mkdir -p "$prog/resources/release-keys"
+cp "$work/release.pub" "$prog/resources/release-keys/"
 printf 'qwe' >"$work/three.txt"
 "$bin/tastoria-cli" build --text "$work/three.txt" -o "$prog/vkb/小星星.vkb" >/dev/null
 score_sum="$(md5sum <"$prog/vkb/小星星.vkb")"
@@ -32,11 +39,13 @@ mkdir -m 700 "$work/runtime"
 mkdir -p "$work/stage/resources"
 strip -o "$work/stage/tastoria-update" "$bin/tastoria-update"
 { cat "$bin/resources/links.ini"; printf '; updated\r\n'; } >"$work/stage/resources/links.ini"
+cp -r "$prog/resources/release-keys" "$work/stage/resources/"
 (cd "$work/stage" && zip -qr -X "$work/update.zip" .)
+minisign -S -s "$work/release.key" -m "$work/update.zip" >/dev/null
 
 "$bin/tastoria-server" init "$work/server" >/dev/null
 "$bin/tastoria-server" publish "$work/server" --version "4.0.4 测试版" --number 1000.5 \
-    --archive "$work/update.zip" >/dev/null
+    --archive "$work/update.zip" --signature "$work/update.zip.minisig" >/dev/null
 "$bin/tastoria-server" serve "$work/server" --port 0 >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
 wait_for "the server" grep -q '=http://127.0.0.1:' "$work/server.out"
@@ -73,6 +82,7 @@ cmp -s "$work/stage/tastoria-update" "$prog/tastoria-update" || fail "the update
 [ -x "$prog/tastoria-update" ] || fail "the replaced updater is not executable"
 iconv -f GBK -t UTF-8 "$prog/User.ini" | grep -qx $'升级替换=\r' || fail "no settings mark"
 [ -s "$prog/Update/temp.zip" ] && [ -s "$prog/Update.ini" ] || fail "archive or page not kept"
+cmp -s "$work/update.zip.minisig" "$prog/Update/temp.zip.minisig" || fail "signature not kept"
 [ "$(md5sum <"$prog/vkb/小星星.vkb")" = "$score_sum" ] || fail "the score in the data changed"
 ls -A "$prog" | grep -q '^\.tastoria-update-' && fail "a temporary file was left behind"
 

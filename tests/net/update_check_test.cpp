@@ -1,7 +1,5 @@
-#include "download_watch.h"
 #include "net/http_client.h"
 #include "net/update_check.h"
-#include "net/update_download.h"
 #include "recording_server.h"
 #include "support/test_support.h"
 #include "text/gbk.h"
@@ -13,7 +11,6 @@ namespace tastoria {
 namespace {
 
 using Outcome = UpdateCheckResult::Outcome;
-using test::DownloadWatch;
 using test::RecordingServer;
 
 const std::string kNotNewer = "[Update]\r\ndna=4.0.3\r\ndna1=1000.4\r\nrd2=/a.zip\r\n";
@@ -76,41 +73,6 @@ TEST(UpdateCheck, HandsItsResultOnFromItsWorker) {
     std::future<Outcome> outcome = done.get_future();
     ASSERT_EQ(outcome.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(outcome.get(), Outcome::NotNewer);
-}
-
-TEST(UpdateDownload, PutsTheArchiveInPlaceAndCountsItInKilobytes) {
-    const std::string archive(2048000, 'z');
-    RecordingServer server(RecordingServer::okReply(archive));
-    test::TempDir dir;
-    HttpClient http;
-    DownloadWatch watch;
-    ASSERT_TRUE(startUpdateDownload(http, server.url("/u/any.zip"), dir.path(), watch.progress(),
-                                    watch.finished()));
-    EXPECT_TRUE(watch.waitForEnd());
-    EXPECT_EQ(test::readFile(updateArchivePath(dir.path())), archive);
-    EXPECT_EQ(updateArchivePath(dir.path()), dir.path() + "/Update/temp.zip");
-    EXPECT_EQ(watch.hundreds(), 1);
-    const test::DownloadReport last = watch.reports().back();
-    EXPECT_EQ(updateProgressCaption(last.total, last.received, last.percent, 512),
-              gbk("文件大小： 2000 KB\r\n已下载： 2000 KB\r\n已完成百分比： 100 %\r\n"
-                  "下载速度： 512 KB/s"));
-    EXPECT_FALSE(startUpdateDownload(http, "", dir.path(), watch.progress()));
-}
-
-TEST(UpdateDownload, RoundsKilobytesToTheNearest) {
-    EXPECT_EQ(roundedKilobytes(0), 0);
-    EXPECT_EQ(roundedKilobytes(511), 0);
-    EXPECT_EQ(roundedKilobytes(512), 1);
-    EXPECT_EQ(roundedKilobytes(1535), 1);
-    EXPECT_EQ(roundedKilobytes(1536), 2);
-    EXPECT_EQ(roundedKilobytes(20LL << 20), 20480);
-}
-
-TEST(UpdateDownload, GivesTheUpdaterTheCaptionsWordsAsArguments) {
-    EXPECT_EQ(updaterArguments("Tastoria 4.0 Deluxe 3"),
-              (std::vector<std::string>{"Tastoria", "4.0", "Deluxe", "3"}));
-    EXPECT_EQ(updaterArguments("  a\t\tb "), (std::vector<std::string>{"a", "b"}));
-    EXPECT_TRUE(updaterArguments("").empty());
 }
 
 } // namespace

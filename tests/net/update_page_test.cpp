@@ -39,7 +39,7 @@ TEST(UpdatePage, ReadsTheVersionTheArchiveAndTheBanner) {
             "[gg]\r\nname=论坛|曲谱|帮助\r\nid=http://a/|http://b/|http://c/\r\n"));
     EXPECT_EQ(page.version, gbk("4.0.4 正式版"));
     EXPECT_DOUBLE_EQ(page.offeredNumber(), 1000.5);
-    EXPECT_EQ(page.archiveUrlFrom("http://127.0.0.1:8480"),
+    EXPECT_EQ(page.archiveUrlFrom("http://127.0.0.1:8480/RJ/wolnt/Update.htm"),
               "http://127.0.0.1:8480/RJ/wolnt/Update/a.zip");
     EXPECT_EQ(page.bannerLinks(), (BannerLinks{{gbk("论坛"), gbk("曲谱"), gbk("帮助")},
                                                {"http://a/", "http://b/", "http://c/"}}));
@@ -53,7 +53,47 @@ TEST(UpdatePage, FailsWithoutAVersionAndNamesNoBannerWithoutCaptions) {
     const UpdatePage noBanner = UpdatePage::read("[Update]\r\ndna=4\r\n[gg]\r\nid=http://a/\r\n");
     EXPECT_FALSE(noBanner.hasBannerLinks());
     EXPECT_EQ(noBanner.bannerLinks(), BannerLinks{});
-    EXPECT_EQ(UpdatePage::read(pageWithNumber("1")).archiveUrlFrom("http://x"), "http://h/u.zip");
+}
+
+// The archive comes only from the page's own server or over https: a page read through a
+// man in the middle cannot send the download elsewhere in the clear.
+TEST(UpdatePage, ResolvesTheArchiveAgainstThePagesAddress) {
+    const std::string pageUrl = "http://scores.example:8480/RJ/wolnt/Update.htm";
+    struct Case {
+        std::string rd2;
+        std::optional<std::string> url;
+    } cases[] = {
+        {"/RJ/wolnt/Update/a.zip", "http://scores.example:8480/RJ/wolnt/Update/a.zip"},
+        {"Update/a.zip", "http://scores.example:8480/RJ/wolnt/Update/a.zip"},
+        {"http://scores.example:8480/a.zip", "http://scores.example:8480/a.zip"},
+        {"HTTP://Scores.Example:8480/a.zip", "HTTP://Scores.Example:8480/a.zip"},
+        {"https://mirror.example/a.zip", "https://mirror.example/a.zip"},
+        {"//scores.example:8480/a.zip", "http://scores.example:8480/a.zip"},
+        {"http://scores.example/a.zip", std::nullopt}, // another port
+        {"http://mirror.example/a.zip", std::nullopt},
+        {"//mirror.example/a.zip", std::nullopt},
+        {"http://scores.example:8480@mirror.example/a.zip", std::nullopt},
+        {"http://scores.example:8480x/a.zip", std::nullopt},
+        {"http:scores.example:8480/a.zip", std::nullopt},
+        {"ftp://scores.example:8480/a.zip", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"/a b.zip", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        UpdatePage page;
+        page.archiveUrl = c.rd2;
+        EXPECT_EQ(page.archiveUrlFrom(pageUrl), c.url) << c.rd2;
+    }
+    UpdatePage page;
+    page.archiveUrl = "https://mirror.example/a.zip";
+    EXPECT_EQ(page.archiveUrlFrom("https://scores.example/RJ/wolnt/Update.htm"),
+              "https://mirror.example/a.zip");
+    page.archiveUrl = "http://scores.example/a.zip";
+    EXPECT_EQ(page.archiveUrlFrom("https://scores.example/RJ/wolnt/Update.htm"), std::nullopt);
+    page.archiveUrl = "http://[::1]:8480/a.zip";
+    EXPECT_EQ(page.archiveUrlFrom("http://[::1]:8480/RJ/wolnt/Update.htm"), page.archiveUrl);
+    EXPECT_EQ(page.archiveUrlFrom("http://[::2]:8480/RJ/wolnt/Update.htm"), std::nullopt);
 }
 
 } // namespace

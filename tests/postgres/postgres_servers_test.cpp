@@ -10,6 +10,7 @@
 #include "server/stores/store_copy.h"
 #include "server/stores/store_location.h"
 #include "server/upload_request.h"
+#include "support/release_signer.h"
 #include "text/gbk.h"
 
 #include <atomic>
@@ -105,8 +106,10 @@ protected:
         }
         const std::string file = m_temp.file("tastoria-" + number + ".zip");
         tastoria::test::writeFile(file, archive);
-        CommandResult published = runServerCommand("publish " + store + " --version " + number +
-                                                   " --number " + number + " --archive " + file);
+        m_signer.sign(file);
+        CommandResult published =
+            runServerCommand("publish " + store + " --version " + number + " --number " + number +
+                             " --archive " + file + " --signature " + file + ".minisig");
         EXPECT_EQ(published.exitCode, 0) << published.err;
         return archive;
     }
@@ -117,6 +120,7 @@ protected:
 
     std::string m_url;
     tastoria::test::TempDir m_temp;
+    tastoria::test::ReleaseSigner m_signer{m_temp.path()};
 };
 
 TEST_F(PostgresServersTest, TwoServersOnOneDatabaseActAsOne) {
@@ -234,10 +238,11 @@ TEST_F(PostgresServersTest, TwoServersCountTheUsersOfBothAndOfferOneRelease) {
         archive = publish("", "1000.5", 300'000);
     }
     for (ServerProcess* server : {a.get(), b.get()}) {
-        const std::string archiveUrl = "http://127.0.0.1:" + std::to_string(server->port()) +
-                                       "/RJ/wolnt/Update/tastoria-1000.5.zip";
         EXPECT_EQ(get(*server, std::string(kUpdatePagePath)),
-                  "[Update]\r\ndna=1000.5\r\ndna1=1000.5\r\nrd2=" + archiveUrl + "\r\n");
+                  "[Update]\r\ndna=1000.5\r\ndna1=1000.5\r\nrd2=/RJ/wolnt/Update/"
+                  "tastoria-1000.5.zip\r\n");
+        EXPECT_EQ(get(*server, "/RJ/wolnt/Update/tastoria-1000.5.zip.minisig"),
+                  tastoria::test::readFile(m_temp.file("tastoria-1000.5.zip.minisig")));
         EXPECT_TRUE(get(*server, "/RJ/wolnt/Update/tastoria-1000.5.zip") == archive);
     }
     // The next release takes the place of the first on both, though each kept its archive.
@@ -579,6 +584,7 @@ TEST_F(PostgresServersTest, CommandsRefuseADatabaseTheyCannotUseAndNeverPrintThe
 
     const std::string archive = m_temp.file("a.zip");
     tastoria::test::writeFile(archive, "PK\x03\x04");
+    m_signer.sign(archive);
     struct Case {
         std::string command;
         int exitCode;
@@ -589,8 +595,9 @@ TEST_F(PostgresServersTest, CommandsRefuseADatabaseTheyCannotUseAndNeverPrintThe
         {"approve --store " + m_url + " " + std::string(32, 'A'), 1, "init --store"},
         {"migrate " + m_temp.file("none") + " --store " + m_url, 1, "init first"},
         {"migrate " + m_temp.file("none"), 2, "usage"},
-        {"publish --store " + m_url + " --version 4 --number 1 --archive " + archive, 1,
-         "init --store"},
+        {"publish --store " + m_url + " --version 4 --number 1 --archive " + archive +
+             " --signature " + archive + ".minisig",
+         1, "init --store"},
         {"pending --store", 2, "usage"},
     };
     tastoria::test::ScopedEnv noVariable(kStoreVariable, "");

@@ -168,6 +168,16 @@ TEST_F(PostgresStoreTest, InitBringsTheTablesOfTheEarlierVersionUpToThisOne) {
     EXPECT_EQ(upgraded.scores->fileNames(ScoreState::Published).value.size(), 1u);
     EXPECT_TRUE(upgraded.releases->publish(Release{}, "PK"));
     EXPECT_TRUE(upgraded.counter->addVisitor(std::string(24, 'a'), 1).value);
+
+    // A database of the version that kept no signatures: its releases stay, without one.
+    ASSERT_TRUE(connection->execute("ALTER TABLE tastoria.releases DROP COLUMN signature; "
+                                    "UPDATE tastoria.store_info SET schema_version = 2"));
+    EXPECT_FALSE(PostgresStores::open(m_url, 1, false).releases);
+    PostgresStores signing = PostgresStores::open(m_url, 1, true);
+    ASSERT_TRUE(signing.releases) << signing.error;
+    ASSERT_TRUE(signing.releases->latest().value);
+    EXPECT_EQ(signing.releases->latest().value->signature, "");
+
     // A later version's tables are left alone.
     ASSERT_TRUE(connection->execute("UPDATE tastoria.store_info SET schema_version = 4"));
     for (bool create : {false, true}) {

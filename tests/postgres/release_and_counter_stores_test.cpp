@@ -19,6 +19,7 @@ Release release(const std::string& version, const std::string& number) {
     made.number = number;
     made.archiveName = "tastoria-" + number + ".zip";
     made.links = {{gbk("论坛"), gbk("曲谱")}, {"http://a/", "https://b/x?y=1"}};
+    made.signature = "untrusted comment: signature of " + number + "\nRUT...\n";
     return made;
 }
 
@@ -30,6 +31,7 @@ void expectSameRelease(const Release& stored, const Release& expected) {
     EXPECT_EQ(stored.archiveSize, expected.archiveSize);
     EXPECT_EQ(stored.links, expected.links);
     EXPECT_EQ(stored.publishedMs, expected.publishedMs);
+    EXPECT_EQ(stored.signature, expected.signature);
 }
 
 std::vector<Visitor> sorted(std::vector<Visitor> visitors) {

@@ -5,9 +5,11 @@
 #include "server/server_process.h"
 #include "server/stores/sqlite/sqlite_release_store.h"
 #include "server/stores/sqlite/sqlite_score_store.h"
+#include "support/release_signer.h"
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace tastoria::server::test {
 namespace {
@@ -22,6 +24,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(runServerCommand("init " + data()).exitCode, 0);
         writeFile(m_temp.file("tastoria-4.0.4.zip"), kArchive);
+        m_signature = m_signer.sign(file("tastoria-4.0.4.zip"));
     }
 
     std::string data() const { return m_temp.file("data"); }
@@ -32,6 +35,8 @@ protected:
     }
 
     tastoria::test::TempDir m_temp;
+    tastoria::test::ReleaseSigner m_signer{m_temp.path()};
+    std::string m_signature;
 };
 
 TEST_F(UpdateServerTest, ServesTheLatestReleasesPageAndArchive) {
@@ -43,30 +48,44 @@ TEST_F(UpdateServerTest, ServesTheLatestReleasesPageAndArchive) {
                                  "https://forum.example/vkb  点击加入键盘钢琴学院\n"
                                  "\n"
                                  "http://scores.example/ 曲谱下载\n");
-    CommandResult published = publish("--version '4.0.4 正式版' --number 1000.5 --archive " +
-                                      file("tastoria-4.0.4.zip") + " --links " + file("links.txt"));
+    CommandResult published = publish(
+        "--version '4.0.4 正式版' --number 1000.5 --archive " + file("tastoria-4.0.4.zip") +
+        " --signature " + file("tastoria-4.0.4.zip.minisig") + " --links " + file("links.txt"));
     ASSERT_EQ(published.exitCode, 0) << published.err;
     EXPECT_EQ(published.out, "published 4.0.4 正式版 (number 1000.5) as release 1: "
-                             "tastoria-4.0.4.zip, 22 bytes, 2 banner links\n");
+                             "tastoria-4.0.4.zip, 22 bytes, signed by key " +
+                                 m_signer.keyId() + ", 2 banner links\n");
 
-    auto page = server.client().Get("/rj/WOLNT/update.htm");
+    // The archive is named by its path, whatever host the request named: the program resolves it
+    // against the address it asked, the proxy's when there is one.
+    httplib::Headers proxied = {{"Host", "127.0.0.1:8480"}, {"X-Forwarded-Proto", "https"}};
+    auto page = server.client().Get("/rj/WOLNT/update.htm", proxied);
     ASSERT_TRUE(page);
-    const std::string archiveUrl =
-        "http://127.0.0.1:" + std::to_string(server.port()) + "/RJ/wolnt/Update/tastoria-4.0.4.zip";
-    EXPECT_EQ(page->body, gbk("[Update]\r\ndna=4.0.4 正式版\r\ndna1=1000.5\r\nrd2=") + archiveUrl +
-                              gbk("\r\n[gg]\r\nname=点击加入键盘钢琴学院|曲谱下载\r\n"
-                                  "id=https://forum.example/vkb|http://scores.example/\r\n"));
+    EXPECT_EQ(page->body, gbk("[Update]\r\ndna=4.0.4 正式版\r\ndna1=1000.5\r\n"
+                              "rd2=/RJ/wolnt/Update/tastoria-4.0.4.zip\r\n"
+                              "[gg]\r\nname=点击加入键盘钢琴学院|曲谱下载\r\n"
+                              "id=https://forum.example/vkb|http://scores.example/\r\n"));
     auto archive = server.client().Get("/RJ/wolnt/Update/tastoria-4.0.4.zip");
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->status, 200);
     EXPECT_EQ(archive->body, kArchive);
     EXPECT_EQ(archive->get_header_value("Content-Length"), std::to_string(kArchive.size()));
+    auto signature = server.client().Get("/RJ/wolnt/Update/tastoria-4.0.4.zip.minisig");
+    ASSERT_TRUE(signature);
+    EXPECT_EQ(signature->status, 200);
+    EXPECT_EQ(signature->body, m_signature);
 
     // A newer release takes the place of the older one, whose archive is no longer offered.
     writeFile(file("next.zip"), kArchive + "2");
-    ASSERT_EQ(publish("--version 4.0.5 --number 1000.6 --archive " + file("next.zip")).exitCode, 0);
+    const std::string nextSignature = m_signer.sign(file("next.zip"));
+    ASSERT_EQ(publish("--version 4.0.5 --number 1000.6 --archive " + file("next.zip") +
+                      " --signature " + file("next.zip.minisig"))
+                  .exitCode,
+              0);
     EXPECT_EQ(server.client().Get("/RJ/wolnt/Update/tastoria-4.0.4.zip")->status, 404);
+    EXPECT_EQ(server.client().Get("/RJ/wolnt/Update/tastoria-4.0.4.zip.minisig")->status, 404);
     EXPECT_EQ(server.client().Get("/RJ/wolnt/Update/next.zip")->body, kArchive + "2");
+    EXPECT_EQ(server.client().Get("/RJ/wolnt/Update/next.zip.minisig")->body, nextSignature);
     EXPECT_EQ(server.client().Get("/RJ/wolnt/Update.htm")->body.find("[gg]"), std::string::npos);
 }
 
@@ -74,7 +93,8 @@ TEST_F(UpdateServerTest, PublishRefusesWhatNoProgramCouldUse) {
     writeFile(file("bad-links.txt"), "forum.example 没有地址\n");
     writeFile(file("pipe-links.txt"), "http://a/ a|b\n");
     writeFile(file("notes.txt"), "not an archive");
-    const std::string archive = " --archive " + file("tastoria-4.0.4.zip");
+    const std::string signature = " --signature " + file("tastoria-4.0.4.zip.minisig");
+    const std::string archive = " --archive " + file("tastoria-4.0.4.zip") + signature;
     struct Case {
         std::string options;
         int exitCode;
@@ -83,8 +103,16 @@ TEST_F(UpdateServerTest, PublishRefusesWhatNoProgramCouldUse) {
         {"--version 4.0.4 --number ''" + archive, 2},
         {"--version '' --number 1000.5" + archive, 2},
         {"--version 4.0.4" + archive, 2},
-        {"--version 4.0.4 --number 1000.5 --archive " + file("notes.txt"), 1},
-        {"--version 4.0.4 --number 1000.5 --archive " + file("none.zip"), 1},
+        {"--version 4.0.4 --number 1000.5 --archive " + file("notes.txt") + signature, 1},
+        {"--version 4.0.4 --number 1000.5 --archive " + file("none.zip") + signature, 1},
+        // An archive without its signature, or with anything else beside it.
+        {"--version 4.0.4 --number 1000.5 --archive " + file("tastoria-4.0.4.zip"), 2},
+        {"--version 4.0.4 --number 1000.5 --archive " + file("tastoria-4.0.4.zip") +
+             " --signature " + file("none.minisig"),
+         1},
+        {"--version 4.0.4 --number 1000.5 --archive " + file("tastoria-4.0.4.zip") +
+             " --signature " + file("notes.txt"),
+         1},
         {"--version 4.0.4 --number 1000.5 --links " + file("bad-links.txt") + archive, 1},
         {"--version 4.0.4 --number 1000.5 --links " + file("pipe-links.txt") + archive, 1},
     };
@@ -118,19 +146,42 @@ TEST(ReleaseLinks, ReadsOneLinkALineInUtf8OrGbk) {
     EXPECT_EQ(servedArchiveName(".hidden.zip"), "update.hidden.zip");
 }
 
-TEST(UpdateServerPage, NamesTheArchiveAfterTheHostTheClientAsked) {
+// A data folder whose releases were published before signatures were kept: its releases stay,
+// without signatures, and a new one is published with its own.
+TEST_F(UpdateServerTest, ReleasesOfAnEarlierServerGainTheirSignatureColumn) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(SqliteScoreStore::databasePath(data()).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE IF EXISTS releases;"
+                           "CREATE TABLE releases (id INTEGER PRIMARY KEY AUTOINCREMENT, version "
+                           "BLOB NOT NULL, number BLOB NOT NULL, archive_name BLOB NOT NULL, "
+                           "archive_size INTEGER NOT NULL, captions BLOB NOT NULL, targets BLOB "
+                           "NOT NULL, published_ms INTEGER NOT NULL, archive BLOB);"
+                           "INSERT INTO releases VALUES (1, '4.0.3', '1000.4', 'old.zip', 2, '', "
+                           "'', 1, 'PK');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    SqliteReleaseStore::Opening opening = SqliteReleaseStore::open(data());
+    ASSERT_TRUE(opening.store) << opening.error;
+    ASSERT_TRUE(opening.store->latest().value);
+    EXPECT_EQ(opening.store->latest().value->signature, "");
+    Release next;
+    next.version = "4.0.4";
+    next.number = "1000.5";
+    next.archiveName = "tastoria-4.0.4.zip";
+    next.signature = m_signature;
+    ASSERT_TRUE(opening.store->publish(next, kArchive));
+    EXPECT_EQ(opening.store->latest().value->signature, m_signature);
+    EXPECT_EQ(opening.store->releases().value.size(), 2u);
+    EXPECT_TRUE(SqliteReleaseStore::open(data()).store); // opened again: the column is there
+}
+
+TEST(UpdateServerPage, NamesTheArchiveByItsPath) {
     Release release;
     release.version = "4.0.4";
     release.number = "1000.5";
-    HttpRequest request;
-    request.headers = {{"host", "updates.example:8480"}};
-    EXPECT_EQ(UpdateServer::archiveUrlFor(request, "a.zip"),
-              "http://updates.example:8480/RJ/wolnt/Update/a.zip");
-    request.headers.push_back({"X-Forwarded-Proto", "https"});
-    EXPECT_EQ(UpdateServer::archiveUrlFor(request, "a.zip"),
-              "https://updates.example:8480/RJ/wolnt/Update/a.zip");
-    request.headers = {{"Host", "bad host/"}};
-    EXPECT_EQ(UpdateServer::archiveUrlFor(request, "a.zip"), "/RJ/wolnt/Update/a.zip");
+    EXPECT_EQ(UpdateServer::archivePathFor("a.zip"), "/RJ/wolnt/Update/a.zip");
     EXPECT_EQ(UpdateServer::updatePage(release, "/a.zip"),
               "[Update]\r\ndna=4.0.4\r\ndna1=1000.5\r\nrd2=/a.zip\r\n");
 }

@@ -25,7 +25,7 @@ mode_t modeOf(const std::string& path) {
 std::vector<std::string> treeOf(const std::string& folder) {
     std::vector<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        paths.push_back(fs::relative(entry.path(), folder).string());
+        paths.push_back(entry.path().lexically_relative(folder).string());
     }
     std::sort(paths.begin(), paths.end());
     return paths;
@@ -108,16 +108,17 @@ TEST_F(UpdateArchiveTest, SkipsEntriesThatWouldReachOutsideAndLinks) {
                                         {outside, "x", {}},
                                         test::linkEntry("link", dir.path()),
                                         {"link/outside.txt", "x", {}},
+                                        {".tastoria-update-x/a", "x", {}},
                                         {"good.txt", "g", {}}});
     EXPECT_TRUE(report.complete);
-    EXPECT_EQ(report.skipped,
-              (std::vector<std::string>{"../outside.txt", "a/../../outside.txt", outside, "link"}));
+    EXPECT_EQ(report.skipped, (std::vector<std::string>{"../outside.txt", "a/../../outside.txt",
+                                                        outside, "link", ".tastoria-update-x/a"}));
     EXPECT_FALSE(fileExists(outside));
     EXPECT_FALSE(fs::is_symlink(target + "/link"));
     EXPECT_EQ(treeOf(target), (std::vector<std::string>{"good.txt", "link", "link/outside.txt"}));
 }
 
-TEST_F(UpdateArchiveTest, ADamagedEntryStopsUnpackingAndLeavesTheOldFileWhole) {
+TEST_F(UpdateArchiveTest, ADamagedEntryChangesNothing) {
     fs::create_directories(target);
     writeFile(target + "/b.txt", "old");
     ASSERT_TRUE(test::writeZip(
@@ -128,10 +129,61 @@ TEST_F(UpdateArchiveTest, ADamagedEntryStopsUnpackingAndLeavesTheOldFileWhole) {
     writeFile(archive, bytes);
     const UnpackReport report = UpdateArchive::unpack(archive, target);
     EXPECT_FALSE(report.complete);
+    EXPECT_TRUE(report.unchanged);
+    EXPECT_EQ(report.failure, UnpackFailure::DamagedArchive);
     EXPECT_EQ(report.failedEntry, "b.txt");
-    EXPECT_EQ(readFile(target + "/a.txt"), "first");
+    EXPECT_EQ(treeOf(target), std::vector<std::string>{"b.txt"}); // no staging folder left
     EXPECT_EQ(readFile(target + "/b.txt"), "old");
-    EXPECT_EQ(treeOf(target), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A move that fails after others have succeeded puts every old file back and removes the
+// folders it made.
+TEST_F(UpdateArchiveTest, AFailedMoveIsRolledBack) {
+    fs::create_directories(target + "/c.txt");
+    writeFile(target + "/c.txt/mine", "mine");
+    writeFile(target + "/a.txt", "old");
+    fs::permissions(target + "/a.txt", fs::perms::owner_read);
+    const UnpackReport report = unpack({{"a.txt", "new", 0100644},
+                                        {"made/deep/b.txt", "new", {}},
+                                        test::folderEntry("other/"),
+                                        {"c.txt", "a file where a folder is", {}},
+                                        {"d.txt", "never reached", {}}});
+    EXPECT_FALSE(report.complete);
+    EXPECT_TRUE(report.unchanged);
+    EXPECT_EQ(report.failure, UnpackFailure::PathBlocked);
+    EXPECT_EQ(report.failedEntry, "c.txt");
+    EXPECT_EQ(treeOf(target), (std::vector<std::string>{"a.txt", "c.txt", "c.txt/mine"}));
+    EXPECT_EQ(readFile(target + "/a.txt"), "old");
+    EXPECT_EQ(modeOf(target + "/a.txt"), 0400u);
+}
+
+// A link inside the program folder, the user's own or left by anything, is never written
+// through: not where a folder of an entry's path must be (the update fails and is undone), not
+// where a file goes (the link itself is replaced).
+TEST_F(UpdateArchiveTest, NeverFollowsALinkInsideTheProgramFolder) {
+    const std::string outside = dir.file("outside");
+    fs::create_directories(outside);
+    writeFile(outside + "/x.ini", "theirs");
+    writeFile(outside + "/links.ini", "theirs");
+    fs::create_directories(target);
+    fs::create_directory_symlink(outside, target + "/resources");
+    fs::create_symlink(outside + "/links.ini", target + "/links.ini");
+
+    UnpackReport report = unpack({{"links.ini", "ours", {}}, {"resources/x.ini", "ours", {}}});
+    EXPECT_FALSE(report.complete);
+    EXPECT_TRUE(report.unchanged);
+    EXPECT_EQ(report.failure, UnpackFailure::LinkInTheWay);
+    EXPECT_EQ(report.failedEntry, "resources/x.ini");
+    EXPECT_EQ(readFile(outside + "/x.ini"), "theirs");
+    EXPECT_EQ(readFile(outside + "/links.ini"), "theirs");
+    EXPECT_TRUE(fs::is_symlink(target + "/links.ini")); // put back as it was
+
+    report = unpack({{"links.ini", "ours", {}}});
+    EXPECT_TRUE(report.complete);
+    EXPECT_FALSE(fs::is_symlink(target + "/links.ini"));
+    EXPECT_EQ(readFile(target + "/links.ini"), "ours");
+    EXPECT_EQ(readFile(outside + "/links.ini"), "theirs");
+    EXPECT_EQ(treeOf(target), (std::vector<std::string>{"links.ini", "resources"}));
 }
 
 TEST_F(UpdateArchiveTest, ReplacesARunningProgram) {
@@ -158,6 +210,7 @@ TEST_F(UpdateArchiveTest, AMissingOrBrokenArchiveUnpacksNothing) {
     report = UpdateArchive::unpack(archive, target);
     EXPECT_TRUE(report.archiveFound);
     EXPECT_FALSE(report.complete);
+    EXPECT_EQ(report.failure, UnpackFailure::DamagedArchive);
     EXPECT_EQ(report.filesWritten, 0u);
 }
 

@@ -1,6 +1,7 @@
 #include "server/commands/publish_command.h"
 
 #include "net/link_banner.h"
+#include "net/release_signature.h"
 #include "server/commands/exit_status.h"
 #include "server/commands/server_usage.h"
 #include "server/commands/store_arguments.h"
@@ -130,6 +131,19 @@ int publishRelease(const PublishOptions& options, std::ostream& out, std::ostrea
         }
         release.links = std::move(*links);
     }
+    std::optional<std::string> signature = readFileBytes(options.signature);
+    if (!signature) {
+        err << "tastoria-server: cannot read " << options.signature << "\n";
+        return kExitFailed;
+    }
+    const std::optional<ReleaseSignature> parsed = ReleaseSignature::parse(*signature);
+    if (!parsed) {
+        err << "tastoria-server: " << options.signature
+            << " is not a minisign signature (make one with minisign -Sm " << options.archive
+            << ")\n";
+        return kExitFailed;
+    }
+    release.signature = std::move(*signature);
     release.archiveName = servedArchiveName(options.archive);
 
     OpenedStore opening = options.store.open();
@@ -144,7 +158,8 @@ int publishRelease(const PublishOptions& options, std::ostream& out, std::ostrea
     }
     out << "published " << gbkToUtf8(stored->version) << " (number " << stored->number
         << ") as release " << stored->id << ": " << stored->archiveName << ", "
-        << stored->archiveSize << " bytes, " << stored->links.captions.size() << " banner links\n";
+        << stored->archiveSize << " bytes, signed by key " << keyIdText(parsed->keyId()) << ", "
+        << stored->links.captions.size() << " banner links\n";
     return kExitOk;
 }
 
@@ -153,6 +168,7 @@ int publishCommand(std::vector<std::string> args, std::ostream& out, std::ostrea
     const std::pair<const char*, std::string*> values[] = {{"--version", &options.version},
                                                            {"--number", &options.number},
                                                            {"--archive", &options.archive},
+                                                           {"--signature", &options.signature},
                                                            {"--links", &options.links}};
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -173,7 +189,7 @@ int publishCommand(std::vector<std::string> args, std::ostream& out, std::ostrea
         return kExitUsage;
     }
     if (!rest.empty() || options.version.empty() || options.number.empty() ||
-        options.archive.empty()) {
+        options.archive.empty() || options.signature.empty()) {
         printServerUsage(err);
         return kExitUsage;
     }

@@ -15,7 +15,10 @@ struct PublishOptions {
     std::string version; // UTF-8, what users are told
     std::string number;  // the version number the programs compare with their own
     std::string archive; // the update archive: the portable release archive
-    std::string links;   // the banner's links file; empty for none
+    // The archive's minisign signature, made on the operator's own machine with
+    // `minisign -Sm ARCHIVE`: the server never holds the secret key.
+    std::string signature;
+    std::string links; // the banner's links file; empty for none
 };
 
 // The banner entries of a links file: one link a line, its target (an http or https address)
@@ -29,7 +32,8 @@ std::optional<BannerLinks> readLinksFile(const std::string& text, std::string& e
 std::string servedArchiveName(const std::string& path);
 
 // Stores a release in the store, the latest from now on, and reports it to out; problems go to
-// err. Gives the exit status of tastoria-server.
+// err. An archive comes with its signature, or is refused: the programs install only archives
+// signed by a key they trust. Gives the exit status of tastoria-server.
 int publishRelease(const PublishOptions& options, std::ostream& out, std::ostream& err);
 
 // publish: reads the release and the store of its command line, then publishes.

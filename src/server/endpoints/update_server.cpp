@@ -9,23 +9,6 @@ namespace {
 
 constexpr const char* kPageType = "text/plain; charset=GBK";
 
-bool isHostCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '-' || c == ':' || c == '[' || c == ']';
-}
-
-bool isUsableHost(std::string_view host) {
-    if (host.empty() || host.size() > 255) {
-        return false;
-    }
-    for (char c : host) {
-        if (!isHostCharacter(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 const std::string& noReleaseText() {
     static const std::string text = gbk("还没有发布任何版本。");
     return text;
@@ -41,8 +24,7 @@ HttpReply releasesUnavailable() {
 UpdateServer::UpdateServer(ReleaseStore& store) : m_store(store) {}
 
 void UpdateServer::install(EndpointRoutes& routes) {
-    routes.add("GET", kUpdatePagePath,
-               [this](const HttpRequest& request) { return handlePage(request); });
+    routes.add("GET", kUpdatePagePath, [this](const HttpRequest&) { return handlePage(); });
     routes.addFolder("GET", kArchiveFolder, [this](const HttpRequest&, const std::string& name) {
         return handleArchive(name);
     });
@@ -58,17 +40,11 @@ std::string UpdateServer::updatePage(const Release& release, std::string_view ar
     return page;
 }
 
-std::string UpdateServer::archiveUrlFor(const HttpRequest& request, std::string_view archiveName) {
-    std::string path = std::string(kArchiveFolder) + std::string(archiveName);
-    const std::string_view host = request.header("Host");
-    if (!isUsableHost(host)) {
-        return path;
-    }
-    const bool tls = asciiLower(request.header("X-Forwarded-Proto")) == "https";
-    return (tls ? "https://" : "http://") + std::string(host) + path;
+std::string UpdateServer::archivePathFor(std::string_view archiveName) {
+    return std::string(kArchiveFolder) + std::string(archiveName);
 }
 
-HttpReply UpdateServer::handlePage(const HttpRequest& request) {
+HttpReply UpdateServer::handlePage() {
     StoreAnswer<std::optional<Release>> release = m_store.latest();
     if (release.unavailable) {
         return releasesUnavailable();
@@ -76,15 +52,18 @@ HttpReply UpdateServer::handlePage(const HttpRequest& request) {
     if (!release.value) {
         return HttpReply::text(404, noReleaseText());
     }
-    return HttpReply::bytes(
-        200, kPageType,
-        updatePage(*release.value, archiveUrlFor(request, release.value->archiveName)));
+    return HttpReply::bytes(200, kPageType,
+                            updatePage(*release.value, archivePathFor(release.value->archiveName)));
 }
 
 HttpReply UpdateServer::handleArchive(const std::string& name) {
     StoreAnswer<std::optional<Release>> release = m_store.latest();
     if (release.unavailable) {
         return releasesUnavailable();
+    }
+    if (release.value && !release.value->signature.empty() &&
+        name == release.value->archiveName + std::string(kSignatureSuffix)) {
+        return HttpReply::bytes(200, "text/plain; charset=utf-8", release.value->signature);
     }
     if (!release.value || name != release.value->archiveName) {
         return HttpReply::text(404, noReleaseText());

@@ -13,15 +13,18 @@
 //   GET /RJ/wolnt/Update.htm             the update page of the latest release (GBK INI text);
 //                                        404 while no release is published
 //   GET /RJ/wolnt/Update/<archive name>  the latest release's update archive; 404 for any other
-// The page names the archive by a full URL made from the request's Host line (https when a TLS
-// proxy in front says so with X-Forwarded-Proto), or by its path when the request has no usable
-// Host line. While the store cannot be reached, both answer 503 with a short text and a
-// Retry-After. Handlers run on the HTTP layer's threads at the same time.
+//   GET /RJ/wolnt/Update/<archive name>.minisig  its signature; 404 for a release published
+//                                        without one
+// The page names the archive by its path, which the programs resolve against the page's own
+// address: behind a reverse proxy that is the proxy's, whatever Host line reaches this server.
+// While the store cannot be reached, all answer 503 with a short text and a Retry-After.
+// Handlers run on the HTTP layer's threads at the same time.
 namespace tastoria::server {
 
 class UpdateServer {
 public:
     static constexpr std::string_view kArchiveFolder = "/RJ/wolnt/Update/";
+    static constexpr std::string_view kSignatureSuffix = ".minisig";
 
     explicit UpdateServer(ReleaseStore& store);
 
@@ -31,11 +34,11 @@ public:
     // The update page of a release whose archive is at archiveUrl: section "Update" with "dna",
     // "dna1" and "rd2", and section "gg" with the banner's "name" and "id" when it has entries.
     static std::string updatePage(const Release& release, std::string_view archiveUrl);
-    // The URL the page gives for an archive, from the request that asked for the page.
-    static std::string archiveUrlFor(const HttpRequest& request, std::string_view archiveName);
+    // The address the page gives for an archive: its path on this server.
+    static std::string archivePathFor(std::string_view archiveName);
 
 private:
-    HttpReply handlePage(const HttpRequest& request);
+    HttpReply handlePage();
     HttpReply handleArchive(const std::string& name);
 
     ReleaseStore& m_store;

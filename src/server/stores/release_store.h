@@ -27,6 +27,9 @@ struct Release {
     std::int64_t archiveSize = 0;
     BannerLinks links; // captions (GBK) and targets, matched by position
     std::int64_t publishedMs = 0;
+    // The archive's minisign signature file as the operator made it (a few hundred bytes),
+    // served beside the archive; empty for a release published before signatures were kept.
+    std::string signature;
 };
 
 class ReleaseStore {

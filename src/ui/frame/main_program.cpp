@@ -145,6 +145,8 @@ void MainProgram::firstActivation() {
         openAndPlayScore(m_state->commandLine.front());
     }
     m_notifier->show(gbk("Tastoria初始化完毕！"), 1);
+    // What the updater did, when it has just started this program.
+    m_updates.showUpdaterNote(*m_notifier);
     m_window.show();
     m_library.refresh();
     m_keyboardView.refreshAll();

@@ -1,13 +1,15 @@
 #include "ui/update/update_controls.h"
 
 #include "app/app_state.h"
+#include "base/notifier.h"
 #include "base/paths.h"
 #include "net/service_addresses.h"
-#include "net/update_download.h"
+#include "net/update_note.h"
 #include "ui/frame/data_folder.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/message_box.h"
+#include "ui/update/signature_texts.h"
 
 #include <QAction>
 #include <QFile>
@@ -52,7 +54,8 @@ UpdateControls::UpdateControls(MainWindow& window, AppState& state, std::functio
       m_tabs(window.builtControl<QTabWidget>(QStringLiteral("选择夹1"))),
       m_command(checkCommand(window)), m_animation(new QTimer(this)), m_exitDelay(new QTimer(this)),
       m_shutdown(std::move(shutdown)), m_bannerLinks(std::move(bannerLinks)),
-      m_dataFolder(dataFolderOf(state)) {
+      m_dataFolder(dataFolderOf(state)),
+      m_keysFolder(releaseKeysFolder(state.programFolder + "/resources")) {
     m_animation->setObjectName(QStringLiteral("时钟1"));
     m_animation->setInterval(kAnimationMs);
     connect(m_animation, &QTimer::timeout, this, &UpdateControls::animate);
@@ -77,6 +80,7 @@ UpdateControls::UpdateControls(MainWindow& window, AppState& state, std::functio
     });
     if (const std::string server = updateServer(state); !server.empty()) {
         m_check = std::make_unique<UpdateCheck>(state.http, server, m_dataFolder + "/Update.ini");
+        m_download = std::make_unique<UpdateDownload>(state.http, m_dataFolder, m_keysFolder);
     }
 }
 
@@ -102,6 +106,9 @@ void UpdateControls::stop() {
     m_exitDelay->stop();
     if (m_check) {
         m_check->stop();
+    }
+    if (m_download) {
+        m_download->stop();
     }
 }
 
@@ -150,13 +157,22 @@ void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
     const QString offered =
         QStringLiteral("发现本程序已作了更新，最新版本号:") + fromGbk(result.version);
     m_status.setText(offered);
+    // A program folder that trusts no key would refuse every archive: it asks nothing. (An
+    // installed program is told below that its package manager updates it.)
+    const bool portable = isWritablePortableLayout(m_state.programFolder);
+    if (portable && TrustedReleaseKeys::load(m_keysFolder).empty()) {
+        tellUser(&m_window, QMessageBox::Information, tr("提示"),
+                 offered + QStringLiteral("\n") +
+                     signatureRefusalText(SignatureCheck(SignatureVerdict::NoTrustedKeys)));
+        return;
+    }
     const auto answer = askUser(&m_window, QMessageBox::Information, QStringLiteral("询问"),
                                 offered + QStringLiteral("\n请问是否立即更新？    "),
                                 QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         return;
     }
-    if (!isWritablePortableLayout(m_state.programFolder)) {
+    if (!portable) {
         tellUser(&m_window, QMessageBox::Information, QStringLiteral("提示"),
                  QStringLiteral("本程序是由系统的软件包安装的，不能在这里直接更新；"
                                 "请用系统的软件包管理器（如 apt）更新到最新版本。"));
@@ -165,9 +181,14 @@ void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
     if (m_downloading) {
         return; // an earlier Yes is downloading the archive already
     }
+    if (result.archiveUrl.empty()) {
+        refuse(tr("更新页给出的下载地址既不在更新服务器上，也不是 https:// 地址，没有下载。"));
+        return;
+    }
     m_status.setText(QStringLiteral("正在更新数据，请稍候... ..."));
-    m_downloading = startUpdateDownload(
-        m_state.http, result.archiveUrl, m_dataFolder,
+    m_downloading = true;
+    m_download->start(
+        result.archiveUrl,
         [this](std::int64_t total, std::int64_t received, int percent, int speed) {
             QMetaObject::invokeMethod(
                 this,
@@ -176,11 +197,10 @@ void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
                 },
                 Qt::QueuedConnection);
         },
-        [this](bool complete) {
-            if (!complete) {
-                QMetaObject::invokeMethod(
-                    this, [this] { m_downloading = false; }, Qt::QueuedConnection);
-            }
+        [this](UpdateDownloadResult downloaded) {
+            QMetaObject::invokeMethod(
+                this, [this, downloaded = std::move(downloaded)] { downloadEnded(downloaded); },
+                Qt::QueuedConnection);
         });
 }
 
@@ -193,15 +213,36 @@ void UpdateControls::showProgress(std::int64_t total, std::int64_t received, int
     m_progressText.show();
     m_progressText.setText(shownText(updateProgressCaption(total, received, percent, speed)));
     m_progress.setValue(percent);
-    if (percent == 100) {
+}
+
+// The archive is handed over only once it is whole and signed by a trusted key.
+void UpdateControls::downloadEnded(const UpdateDownloadResult& result) {
+    if (m_state.quitting) {
+        return;
+    }
+    switch (result.outcome) {
+    case UpdateDownloadResult::Outcome::Ready:
         tellUser(&m_window, QMessageBox::Warning, QStringLiteral("Tastoria软件"),
                  QStringLiteral("文件更新完毕，程序需要退出进行数据替换！"));
         handOver();
+        return;
+    case UpdateDownloadResult::Outcome::Failed:
+        refuse(tr("更新文件没有完整下载，程序没有任何改动。"));
+        return;
+    case UpdateDownloadResult::Outcome::Refused:
+        refuse(tr("更新被拒绝，程序没有任何改动：%1").arg(signatureRefusalText(result.signature)));
+        return;
     }
 }
 
-// The updater is started without waiting for it; one that cannot be started is not reported
-// and the program ends all the same.
+void UpdateControls::refuse(const QString& text) {
+    m_downloading = false;
+    m_status.setText(text);
+    tellUser(&m_window, QMessageBox::Warning, tr("提示"), text);
+}
+
+// The updater is started without waiting for it; the program then shuts down so that the
+// updater may replace it. When it cannot be started the program stays and says so.
 void UpdateControls::handOver() {
     QStringList arguments;
     for (const std::string& word : updaterArguments(m_state.baseCaption)) {
@@ -209,8 +250,24 @@ void UpdateControls::handOver() {
     }
     const QString program = QFile::decodeName((m_state.programFolder + "/tastoria-update").c_str());
     const bool started = QProcess::startDetached(program, arguments);
-    m_exitDelay->start();
+    if (started) {
+        m_exitDelay->start();
+    } else {
+        refuse(tr("无法启动升级程序 %1，程序没有任何改动。").arg(program));
+    }
     emit updaterStarted(started);
+}
+
+void UpdateControls::showUpdaterNote(Notifier& notifier) {
+    const std::optional<UpdateNote> note = UpdateNote::take(m_dataFolder);
+    if (!note) {
+        return;
+    }
+    if (note->updated) {
+        notifier.show(note->message, 1);
+    } else {
+        tellUser(&m_window, QMessageBox::Warning, tr("提示"), shownText(note->message));
+    }
 }
 
 } // namespace tastoria

@@ -10,10 +10,10 @@ using Type = PostgresConnection::Type;
 using Params = PostgresConnection::Params;
 
 const std::string kReleaseColumns =
-    "id, version, number, archive_name, archive_size, captions, targets, published_ms";
+    "id, version, number, archive_name, archive_size, captions, targets, published_ms, signature";
 const std::string kNewestFirst = " ORDER BY published_ms DESC, id DESC";
 const std::string kInsert = "INSERT INTO tastoria.releases (version, number, archive_name, "
-                            "archive_size, captions, targets, published_ms, archive) ";
+                            "archive_size, captions, targets, signature, published_ms, archive) ";
 
 const std::vector<PostgresStatement>& preparedStatements() {
     static const std::vector<PostgresStatement> statements = {
@@ -32,15 +32,15 @@ const std::vector<PostgresStatement>& preparedStatements() {
          {Type::Integer, Type::Bytes, Type::Bytes, Type::Bytes}},
         // After every stored release, even when the database's clock went back.
         {"release_publish",
-         kInsert + "SELECT $1, $2, $3, $4, $5, $6, greatest(" + kDatabaseNowMs +
-             ", coalesce(max(published_ms) + 1, 0)), $7 FROM tastoria.releases "
+         kInsert + "SELECT $1, $2, $3, $4, $5, $6, $7, greatest(" + kDatabaseNowMs +
+             ", coalesce(max(published_ms) + 1, 0)), $8 FROM tastoria.releases "
              "RETURNING id, published_ms",
          {Type::Bytes, Type::Bytes, Type::Bytes, Type::Integer, Type::Bytes, Type::Bytes,
-          Type::Bytes}},
+          Type::Bytes, Type::Bytes}},
         {"release_restore",
-         kInsert + "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id, published_ms",
+         kInsert + "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id, published_ms",
          {Type::Bytes, Type::Bytes, Type::Bytes, Type::Integer, Type::Bytes, Type::Bytes,
-          Type::Integer, Type::Bytes}},
+          Type::Bytes, Type::Integer, Type::Bytes}},
         {"release_keep_latest_archive",
          "UPDATE tastoria.releases SET archive = NULL WHERE archive IS NOT NULL AND id <> "
          "(SELECT id FROM tastoria.releases" +
@@ -60,6 +60,7 @@ Release releaseAt(const PostgresConnection::Result& result, int row) {
     release.archiveSize = result.integer(row, 4);
     release.links = {splitText(result.bytes(row, 5), "|"), splitText(result.bytes(row, 6), "|")};
     release.publishedMs = result.integer(row, 7);
+    release.signature = result.bytes(row, 8);
     return release;
 }
 
@@ -107,7 +108,8 @@ PostgresReleaseStore::store(const Release& release, const std::optional<std::str
         .bytes(release.archiveName)
         .integer(release.archiveSize)
         .bytes(captions)
-        .bytes(targets);
+        .bytes(targets)
+        .bytes(release.signature);
     if (restoring) {
         params.integer(release.publishedMs);
     }

@@ -4,8 +4,8 @@ namespace tastoria::server {
 
 namespace {
 
-// 1: the scores; 2: also the releases and the online counter's visitors; 3: also the
-// moderators' accounts, sessions and sign-in attempts, and the review log.
+// 1: the scores; 2: also the releases and the online counter's visitors; 3: also the releases'
+// signatures, the moderators' accounts, sessions and sign-in attempts, and the review log.
 constexpr int kSchemaVersion = 3;
 
 // Several servers may run init at once: the advisory lock makes them take turns, and every
@@ -66,6 +66,8 @@ CREATE TABLE IF NOT EXISTS tastoria.releases (
     archive      bytea
 );
 ALTER TABLE tastoria.releases ALTER COLUMN archive SET STORAGE EXTERNAL;
+-- The archive's minisign signature, served beside it.
+ALTER TABLE tastoria.releases ADD COLUMN IF NOT EXISTS signature bytea NOT NULL DEFAULT '';
 CREATE INDEX IF NOT EXISTS releases_by_time ON tastoria.releases (published_ms, id);
 -- The online counter's visitors and when each was last seen.
 CREATE TABLE IF NOT EXISTS tastoria.visitors (

@@ -21,12 +21,13 @@ CREATE TABLE IF NOT EXISTS releases (
     captions     BLOB NOT NULL,
     targets      BLOB NOT NULL,
     published_ms INTEGER NOT NULL,
-    archive      BLOB
+    archive      BLOB,
+    signature    BLOB NOT NULL DEFAULT x''
 );
 )sql";
 
 constexpr const char* kReleaseColumns =
-    "id, version, number, archive_name, archive_size, captions, targets, published_ms";
+    "id, version, number, archive_name, archive_size, captions, targets, published_ms, signature";
 constexpr const char* kNewestFirst = " ORDER BY published_ms DESC, id DESC";
 
 Release releaseOf(const SqliteStatement& row) {
@@ -38,7 +39,22 @@ Release releaseOf(const SqliteStatement& row) {
     release.archiveSize = row.integer(4);
     release.links = {splitText(row.bytes(5), "|"), splitText(row.bytes(6), "|")};
     release.publishedMs = row.integer(7);
+    release.signature = row.bytes(8);
     return release;
+}
+
+bool hasSignatureColumn(sqlite3* db) {
+    SqliteStatement column(db,
+                           "SELECT 1 FROM pragma_table_info('releases') WHERE name = 'signature'");
+    return column.step() == SQLITE_ROW;
+}
+
+// A release table made before signatures were kept gets their column (once, also when another
+// process adds it at the same time).
+bool addSignatureColumn(sqlite3* db) {
+    return hasSignatureColumn(db) ||
+           executeSql(db, "ALTER TABLE releases ADD COLUMN signature BLOB NOT NULL DEFAULT x''") ||
+           hasSignatureColumn(db);
 }
 
 } // namespace
@@ -49,6 +65,10 @@ SqliteReleaseStore::Opening SqliteReleaseStore::open(const std::string& dataFold
     if (!db) {
         return {nullptr, error};
     }
+    if (!addSignatureColumn(db.get())) {
+        return {nullptr, "cannot add the signatures to the releases of " + dataFolder + ": " +
+                             sqlite3_errmsg(db.get())};
+    }
     return {std::unique_ptr<SqliteReleaseStore>(new SqliteReleaseStore(std::move(db))), {}};
 }
 
@@ -56,8 +76,8 @@ std::int64_t SqliteReleaseStore::insert(const Release& release,
                                         const std::optional<std::string>& archive) {
     SqliteStatement insert(m_db.get(),
                            "INSERT INTO releases (version, number, archive_name, archive_size, "
-                           "captions, targets, published_ms, archive) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                           "captions, targets, published_ms, archive, signature) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const std::string captions = joinText(release.links.captions, "|");
     const std::string targets = joinText(release.links.targets, "|");
     insert.bind(1, release.version);
@@ -70,6 +90,7 @@ std::int64_t SqliteReleaseStore::insert(const Release& release,
     if (archive) {
         insert.bind(8, *archive);
     }
+    insert.bind(9, release.signature);
     if (insert.step() != SQLITE_DONE) {
         return 0;
     }
