@@ -97,7 +97,7 @@ ScoreServerAccess LibraryControls::scoreServerAccess(AppState& state) {
         return serviceAddress(NetworkService::Scores, state.userIni,
                               resourcesDirectory() + "/services.ini");
     };
-    return {&state.http, address};
+    return {&state.http, address, HttpClient::kStallLimit};
 }
 
 void LibraryControls::showTab(int index) {
