@@ -74,6 +74,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     // The window's creation, in the design's order. The single-instance check has run before
     // (main): a later start ends there, before anything of it is built.
     m_state->baseCaption = toGbk(m_window.baseCaption());
+    m_library.setFavourites(m_favourites);
     m_window.pianoStrip()->setKeys(stripKeys());
     setUpDesktop();
     m_tray.show();

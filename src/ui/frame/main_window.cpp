@@ -215,6 +215,13 @@ QWidget* MainWindow::buildLibraryPage() {
     busyPicture->setFixedSize(16, 16);
     stripLayout->addWidget(busyPicture);
     stripLayout->addWidget(makeLabel(strip, QStringLiteral("标签118"), QString()), 1);
+    // Ends the listing (or the reload) that the strip shows; Esc keeps its own meaning.
+    auto* cancel = new QToolButton(strip);
+    cancel->setObjectName(QStringLiteral("取消列表"));
+    cancel->setText(QStringLiteral("取消"));
+    cancel->setAutoRaise(true);
+    cancel->setFocusPolicy(Qt::NoFocus);
+    stripLayout->addWidget(cancel);
     strip->hide();
 
     QTreeWidget* list = makeReportList(page, QStringLiteral("曲谱列表框"),
