@@ -59,13 +59,31 @@ QString refusal(const MidiFileReadResult& read) {
     case MidiFileProblem::SmpteTime:
         return QStringLiteral("该文件以SMPTE时间计时，无法转换为曲谱。");
     case MidiFileProblem::Unsupported:
-        return QStringLiteral("不支持该MIDI文件的格式（%1）。")
-            .arg(QString::fromStdString(read.error));
+        return read.format == 2
+                   ? QStringLiteral(
+                         "不支持该MIDI文件的格式（格式2：多个独立的序列，无法作为一首曲子演奏）。")
+                   : QStringLiteral("不支持该MIDI文件的格式（未知的格式%1）。").arg(read.format);
     case MidiFileProblem::Damaged:
     case MidiFileProblem::None:
         break;
     }
-    return QStringLiteral("该文件已损坏（%1）。").arg(QString::fromStdString(read.error));
+    // The reader's own words are English, for the command line; the window says where.
+    const auto track = static_cast<qulonglong>(read.track);
+    switch (read.damage) {
+    case MidiDamage::HeaderCut:
+        return QStringLiteral("该文件已损坏（文件在文件头中结束）。");
+    case MidiDamage::TrackMissing:
+        return QStringLiteral("该文件已损坏（文件在第%1音轨之前结束）。").arg(track);
+    case MidiDamage::TrackCut:
+        return QStringLiteral("该文件已损坏（文件在第%1音轨中结束）。").arg(track);
+    case MidiDamage::ChunkCut:
+        return QStringLiteral("该文件已损坏（文件在一个数据块中结束）。");
+    case MidiDamage::TrackBroken:
+        return QStringLiteral("该文件已损坏（第%1音轨中有无法读取的事件）。").arg(track);
+    case MidiDamage::None:
+        break;
+    }
+    return QStringLiteral("该文件已损坏。");
 }
 
 // Why a readable file gives no score, in the user's words.
