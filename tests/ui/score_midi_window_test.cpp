@@ -54,8 +54,9 @@ TEST_F(ScoreMidiWindowTest, ImportFromTheMenuOrByDroppingAFileAndRefuseWhatIsNoM
     EXPECT_EQ(answers.trackChoices[0], (std::vector<int>{0})) << "the drums are off at first";
     EXPECT_EQ(box->toPlainText(), u("OPQ"));
     EXPECT_EQ(speed->currentText(), u("250"));
-    EXPECT_EQ(lastNotice(),
-              u("MIDI文件已转换为曲谱：放入3个音符，其中0个移动了八度，0个未能放入。"));
+    // The box held a score: the notice says how to get it back.
+    EXPECT_EQ(lastNotice(), u("MIDI文件已转换为曲谱：放入3个音符，其中0个移动了八度，0个未能放入。"
+                              "原来的曲谱可用“撤销”恢复。"));
     box->undo();
     EXPECT_EQ(box->toPlainText(), u("qwe")) << "one edit, undone at once";
 
@@ -131,6 +132,13 @@ TEST_F(ScoreMidiWindowTest, RecordingWritesWhatWasPlayedAtTheCaret) {
     EXPECT_EQ(box->toPlainText(), u("-AQ-"));
     EXPECT_FALSE(box->isReadOnly()) << "the box is unlocked for the recording";
     EXPECT_EQ(lastNotice(), u("录制结束，已写入2个音符。"));
+
+    // At the end of the text, the recording starts a line of its own.
+    box->moveCursor(QTextCursor::End);
+    command("录制曲谱");
+    tap(xkey::kA);
+    command("录制曲谱");
+    EXPECT_EQ(box->toPlainText(), u("-AQ-\nA"));
 }
 
 } // namespace

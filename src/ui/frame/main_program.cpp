@@ -79,6 +79,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     // (main): a later start ends there, before anything of it is built.
     m_state->baseCaption = toGbk(m_window.baseCaption());
     m_library.setFavourites(m_favourites);
+    m_noticeOverlay->keepClearOf(m_window.control<QWidget>(QStringLiteral("soundDeck")));
     // The score box's text and selection of the last run (or the last crash) come back first; a
     // score file named on the command line replaces them at the first activation.
     m_scoreBoxKeeper->restore();

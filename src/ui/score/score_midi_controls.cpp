@@ -185,15 +185,23 @@ void ScoreMidiControls::importFile(const QString& path) {
     if (m_player.isPlaying()) {
         m_player.togglePlay();
     }
+    // One edit of the document, so that "撤销" brings back what the box held; the notice says so
+    // when there was something.
+    const bool replacing = !m_box.document()->isEmpty();
     QTextCursor cursor(m_box.document());
     cursor.select(QTextCursor::Document);
     cursor.insertText(fromGbk(result.scoreText));
     m_box.setTextCursor(cursor);
     m_speedBox.setEditText(QString::number(result.grid.stepMs));
-    notify(QStringLiteral("MIDI文件已转换为曲谱：放入%1个音符，其中%2个移动了八度，%3个未能放入。")
-               .arg(result.counts.placed)
-               .arg(result.counts.moved)
-               .arg(result.counts.leftOut));
+    QString told =
+        QStringLiteral("MIDI文件已转换为曲谱：放入%1个音符，其中%2个移动了八度，%3个未能放入。")
+            .arg(result.counts.placed)
+            .arg(result.counts.moved)
+            .arg(result.counts.leftOut);
+    if (replacing) {
+        told += QStringLiteral("原来的曲谱可用“撤销”恢复。");
+    }
+    notify(told);
 }
 
 void ScoreMidiControls::chooseAndExport() {
@@ -235,7 +243,11 @@ void ScoreMidiControls::toggleRecording() {
         return;
     }
     m_boxControls.unlock();
-    m_box.textCursor().insertText(fromGbk(written.scoreText));
+    // Written at the end of a line of text, the recording starts a line of its own.
+    QTextCursor caret = m_box.textCursor();
+    const QString text = fromGbk(written.scoreText);
+    const bool appending = caret.atBlockEnd() && caret.positionInBlock() > 0;
+    caret.insertText(appending ? QStringLiteral("\n") + text : text);
     notify(QStringLiteral("录制结束，已写入%1个音符。").arg(written.counts.placed));
 }
 
@@ -243,8 +255,9 @@ int ScoreMidiControls::speedBoxStep() const {
     return std::max(1, m_speedBox.currentText().toInt());
 }
 
+// What these commands tell is done work: the information icon, not the caution one.
 void ScoreMidiControls::notify(const QString& text) {
-    m_notifier.show(toGbk(text), 0);
+    m_notifier.show(toGbk(text), 1);
 }
 
 } // namespace tastoria
