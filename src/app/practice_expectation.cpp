@@ -1,5 +1,7 @@
 #include "app/practice_expectation.h"
 
+#include <algorithm>
+
 namespace tastoria {
 
 std::optional<PracticeScore> practiceScore(std::string_view scoreText,
@@ -12,8 +14,16 @@ std::optional<PracticeScore> practiceScore(std::string_view scoreText,
     if (!trace) {
         return std::nullopt;
     }
-    return PracticeScore::fromPlayback(trace->messages, trace->steps, trace->playedText,
-                                       settings.stepMs);
+    PracticeScore score = PracticeScore::fromPlayback(trace->messages, trace->steps,
+                                                      trace->playedText, settings.stepMs);
+    if (passage.length > 0) {
+        // The last step of a passage ends where the passage does, not at the end of the text.
+        const std::size_t end = passage.start + passage.length;
+        for (ExpectedChord& chord : score.chords) {
+            chord.textEnd = std::max(chord.textStart, std::min(chord.textEnd, end));
+        }
+    }
+    return score;
 }
 
 } // namespace tastoria
