@@ -52,11 +52,17 @@ public:
 // the release at the start of every main step, before the step's windows are read.
 class StepMarkingPerformance : public LivePerformance {
 public:
-    StepMarkingPerformance(LivePerformance& inner, const HeadlessEditor& editor,
-                           const TimedRecording& recording, std::vector<PlaybackStepMark>& steps)
-        : m_inner(inner), m_editor(editor), m_recording(recording), m_steps(steps) {}
+    StepMarkingPerformance(LivePerformance& inner, const LiveKeyboard& keyboard,
+                           const HeadlessEditor& editor, const TimedRecording& recording,
+                           ScoreTrace& trace)
+        : m_inner(inner), m_keyboard(keyboard), m_editor(editor), m_recording(recording),
+          m_steps(trace.steps), m_strikes(trace.strikes) {}
 
-    void soundKey(int virtualKey) override { m_inner.soundKey(virtualKey); }
+    void soundKey(int virtualKey) override {
+        m_strikes.push_back({m_recording.messageCount(), virtualKey,
+                             m_keyboard.performanceState().transposition});
+        m_inner.soundKey(virtualKey);
+    }
     void releaseHeldNotes() override { m_inner.releaseHeldNotes(); }
     void setNotesSinceRelease() override { m_inner.setNotesSinceRelease(); }
     void armReleaseIfPending() override {
@@ -82,9 +88,11 @@ public:
 
 private:
     LivePerformance& m_inner;
+    const LiveKeyboard& m_keyboard;
     const HeadlessEditor& m_editor;
     const TimedRecording& m_recording;
     std::vector<PlaybackStepMark>& m_steps;
+    std::vector<KeyStrike>& m_strikes;
 };
 
 bool applyKeyMapFile(KeyMap& keyMap, const std::string& path, std::string& error) {
@@ -156,7 +164,7 @@ std::optional<ScoreTrace> traceScore(std::string_view scoreText, const TraceSett
     editor.setEditorSelection({settings.selectionStart, settings.selectionLength});
     SilentNotifier notifier;
     ScoreTrace trace;
-    StepMarkingPerformance marking(performance, editor, *recording, trace.steps);
+    StepMarkingPerformance marking(performance, keyboard, editor, *recording, trace);
     ScorePlayer player(editor, marking, notifier, clock);
     player.playScore({});
 

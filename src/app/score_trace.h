@@ -40,6 +40,8 @@ struct ScoreTrace {
     // Where each main step of the scan began (rests included), in the order played; text
     // positions are in playedText.
     std::vector<PlaybackStepMark> steps;
+    std::vector<KeyStrike> strikes; // every key struck, with the transposition in force
+
     std::string playedText; // the text as auto-play left it in the box (【】 written as {})
 };
 

@@ -18,7 +18,10 @@ int pitchOf(std::uint32_t packed) {
 
 PracticeScore PracticeScore::fromPlayback(const std::vector<TimedMessage>& messages,
                                           const std::vector<PlaybackStepMark>& steps,
+                                          const std::vector<KeyStrike>& strikes,
                                           std::string_view text, double stepTimeMs) {
+    std::size_t nextStrike = 0;
+    const KeyStrike* strike = nullptr;
     PracticeScore score;
     score.stepTimeMs = stepTimeMs;
     score.stepMs.reserve(steps.size());
@@ -32,6 +35,9 @@ PracticeScore PracticeScore::fromPlayback(const std::vector<TimedMessage>& messa
         ExpectedChord chord;
         chord.ms = mark.ms;
         for (std::size_t m = std::min(mark.firstMessage, end); m < end; ++m) {
+            while (nextStrike < strikes.size() && strikes[nextStrike].message <= m) {
+                strike = &strikes[nextStrike++];
+            }
             if (!isPlayedNoteOn(messages[m].packed)) {
                 continue;
             }
@@ -39,7 +45,9 @@ PracticeScore PracticeScore::fromPlayback(const std::vector<TimedMessage>& messa
             bool struck = std::any_of(chord.notes.begin(), chord.notes.end(),
                                       [pitch](const ExpectedNote& note) { return note.pitch == pitch; });
             if (!struck) {
-                chord.notes.push_back({pitch, messages[m].ms - mark.ms});
+                chord.notes.push_back({pitch, messages[m].ms - mark.ms,
+                                       strike ? strike->virtualKey : 0,
+                                       strike ? strike->transposition : 0});
             }
         }
         if (chord.notes.empty()) {

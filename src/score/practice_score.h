@@ -11,8 +11,10 @@ namespace tastoria {
 // One note that auto-play strikes: its pitch and, for the notes of a run, how long after the
 // start of its step it sounds.
 struct ExpectedNote {
-    int pitch = 0;          // 0 … 127
+    int pitch = 0;         // 0 … 127
     double offsetMs = 0.0; // 0 for every note but the later notes of a run
+    int virtualKey = 0;    // the key auto-play struck for it (0 when not known): the key to light
+    int transposition = 0; // semitones added to the key's note then (octave shift included)
 };
 
 // The notes one main step of the scan strikes (a single key, a chord in brackets or a run in
@@ -34,6 +36,13 @@ struct PlaybackStepMark {
     std::size_t textPosition = 0; // 0-based byte of the text where the step's scan began
 };
 
+// A key that a playback struck: the messages it sent start at message.
+struct KeyStrike {
+    std::size_t message = 0;
+    int virtualKey = 0;
+    int transposition = 0;
+};
+
 // What a learner is asked to play: every chord of a score at a step time, on the score's own time,
 // and the start of every main step (rests included), which the metronome counts.
 //
@@ -51,10 +60,12 @@ struct PracticeScore {
 
     // Groups what a playback sent into chords: every note-on with a velocity above 0 (any
     // channel) belongs to the main step during which it was sent; steps that struck nothing are
-    // rests. A pitch struck twice in one step counts once, at its first time. text is the played
-    // text, for the line numbers.
+    // rests. A pitch struck twice in one step counts once, at its first time. Each note takes the
+    // key of the last strike at or before its message (strikes in message order). text is the
+    // played text, for the line numbers.
     static PracticeScore fromPlayback(const std::vector<TimedMessage>& messages,
                                       const std::vector<PlaybackStepMark>& steps,
+                                      const std::vector<KeyStrike>& strikes,
                                       std::string_view text, double stepTimeMs);
 };
 

@@ -44,7 +44,7 @@ void PracticeSession::start(double nowMs) {
     m_results.clear();
     if (m_score.empty()) {
         m_ended = true;
-        m_listener.showChords({}, {});
+        m_listener.showChords(std::nullopt, {}, {});
         m_listener.practiceEnded();
         return;
     }
@@ -217,10 +217,10 @@ void PracticeSession::showWaitChords() {
 
 void PracticeSession::show(std::optional<std::size_t> chord) {
     if (!chord || *chord >= m_score.chords.size()) {
-        m_listener.showChords({}, {});
+        m_listener.showChords(std::nullopt, {}, {});
         return;
     }
-    m_listener.showChords(pitchesOf(m_score, *chord), pitchesOf(m_score, *chord + 1));
+    m_listener.showChords(chord, pitchesOf(m_score, *chord), pitchesOf(m_score, *chord + 1));
     const ExpectedChord& shown = m_score.chords[*chord];
     m_listener.showStep(shown.textStart, shown.textEnd);
 }
@@ -268,7 +268,7 @@ void PracticeSession::finishRun(double nowMs, bool mayLoop) {
         result.meanAbsOffsetMs = result.rhythm->meanAbsOffsetMs;
         result.weakestLines = weakestLines(result.rhythm->lines, 3, m_settings.windows);
     }
-    m_listener.showChords({}, {});
+    m_listener.showChords(std::nullopt, {}, {});
     m_results.push_back(result);
     m_listener.runFinished(result);
     if (mayLoop && m_settings.loop) {
@@ -292,7 +292,7 @@ void PracticeSession::stop(double nowMs) {
     }
     m_running = false;
     m_ended = true;
-    m_listener.showChords({}, {});
+    m_listener.showChords(std::nullopt, {}, {});
     m_listener.practiceEnded();
 }
 

@@ -62,9 +62,12 @@ class PracticeListener {
 public:
     virtual ~PracticeListener() = default;
 
-    // The keys to light: the pitches of the next chord and of the chord after it (either may be
-    // empty). Sent whenever they change; both empty when nothing is to be played.
-    virtual void showChords(const std::vector<int>& next, const std::vector<int>& afterNext) = 0;
+    // The keys to light: the next chord (an index into the PracticeScore's chords, whose notes
+    // also name the keys auto-play strikes for them) with its pitches, and the pitches of the
+    // chord after it (empty after the last). Sent whenever they change; no chord and both empty
+    // when nothing is to be played.
+    virtual void showChords(std::optional<std::size_t> chord, const std::vector<int>& next,
+                            const std::vector<int>& afterNext) = 0;
 
     // The step of the score text being practised (GBK byte offsets of the played text), for the
     // score box to mark.

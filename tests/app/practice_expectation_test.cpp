@@ -25,6 +25,8 @@ void expectChords(const PracticeScore& score, const std::vector<Chord>& expected
         ASSERT_EQ(chord.notes.size(), expected[k].notes.size());
         for (std::size_t n = 0; n < chord.notes.size(); ++n) {
             EXPECT_EQ(chord.notes[n].pitch, expected[k].notes[n].pitch);
+            EXPECT_EQ(chord.notes[n].virtualKey, expected[k].notes[n].virtualKey);
+            EXPECT_EQ(chord.notes[n].transposition, expected[k].notes[n].transposition);
             EXPECT_DOUBLE_EQ(chord.notes[n].offsetMs, expected[k].notes[n].offsetMs);
         }
         EXPECT_EQ(chord.textStart, expected[k].textStart);
@@ -35,7 +37,8 @@ void expectChords(const PracticeScore& score, const std::vector<Chord>& expected
 
 // A key, a chord, a run, and on the next line a key an octave up: the built-in map gives Q 64,
 // W 74, E 43, R 65, T 69; the run's notes are 25 ms apart, the run ends with three of them
-// before the line, and the line break and the octave word are steps that strike nothing.
+// before the line, and the line break and the octave word are steps that strike nothing. Each
+// note names its key (Q is 0x51) and the transposition then in force.
 TEST(PracticeExpectation, ChordsAreTheStepsOfAutoPlay) {
     const std::string text = "q(wew){rt}\r\n" + gbk("八加") + "q";
     TraceSettings settings;
@@ -45,17 +48,18 @@ TEST(PracticeExpectation, ChordsAreTheStepsOfAutoPlay) {
     ASSERT_TRUE(score) << error;
     EXPECT_DOUBLE_EQ(score->stepTimeMs, 200);
     expectChords(*score, {
-                             {0, {{64, 0}}, 0, 1, 0},
-                             {200, {{74, 0}, {43, 0}}, 1, 6, 0}, // W struck twice counts once
-                             {400, {{65, 0}, {69, 25}}, 6, 10, 0},
-                             {1275, {{76, 0}}, 16, 17, 1},
+                             {0, {{64, 0, 'Q', 0}}, 0, 1, 0},
+                             // W struck twice counts once
+                             {200, {{74, 0, 'W', 0}, {43, 0, 'E', 0}}, 1, 6, 0},
+                             {400, {{65, 0, 'R', 0}, {69, 25, 'T', 0}}, 6, 10, 0},
+                             {1275, {{76, 0, 'Q', 12}}, 16, 17, 1},
                          });
     EXPECT_GE(score->stepMs.size(), 6U); // rests and line ends are steps too
 
     // A passage is practised as auto-play plays a selection, at its place in the text.
     score = practiceScore(text, settings, {6, 4}, error);
     ASSERT_TRUE(score) << error;
-    expectChords(*score, {{0, {{65, 0}, {69, 25}}, 6, 10, 0}});
+    expectChords(*score, {{0, {{65, 0, 'R', 0}, {69, 25, 'T', 0}}, 6, 10, 0}});
 
     settings.keyMapFile = "/nonexistent/map.vmi";
     EXPECT_FALSE(practiceScore(text, settings, {}, error));

@@ -27,9 +27,11 @@ PracticeScore threeChords() {
 
 class RecordingListener : public PracticeListener {
 public:
-    void showChords(const std::vector<int>& next, const std::vector<int>& afterNext) override {
+    void showChords(std::optional<std::size_t> chord, const std::vector<int>& next,
+                    const std::vector<int>& afterNext) override {
         std::lock_guard lock(mutex);
         lights.push_back({next, afterNext});
+        litChords.push_back(chord);
     }
     void showStep(std::size_t textStart, std::size_t textEnd) override {
         std::lock_guard lock(mutex);
@@ -62,6 +64,7 @@ public:
     std::condition_variable changed;
     double now = 0; // the scripted time of the test, for the record
     std::vector<std::pair<std::vector<int>, std::vector<int>>> lights;
+    std::vector<std::optional<std::size_t>> litChords;
     std::vector<std::pair<std::size_t, std::size_t>> steps;
     std::vector<std::pair<int, bool>> heard;
     std::vector<std::pair<double, bool>> clicks;
@@ -96,6 +99,7 @@ TEST(PracticeSession, WaitModeLightsFollowTheChords) {
                                   {60, true}, {61, false}, {67, true}, {64, true}, {62, true},
                                   {65, true}}));
     EXPECT_EQ(listener.lights.back(), (Lights{{}, {}}));
+    EXPECT_EQ(listener.litChords, (std::vector<std::optional<std::size_t>>{0, 1, 2, std::nullopt}));
     ASSERT_EQ(listener.results.size(), 1U);
     const PracticeRunResult& result = listener.results[0];
     ASSERT_TRUE(result.wait);
