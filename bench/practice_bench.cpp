@@ -9,12 +9,11 @@
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,9 @@ std::string madeScore(std::uint32_t seed, int steps) {
                                                    gbk("调C*"), gbk("调F*")};
     Lcg random(seed);
     std::string text;
-    auto key = [&] { return std::string(1, keys[static_cast<std::size_t>(random.below(40))]); };
+    auto key = [&] {
+        return std::string(1, keys[static_cast<std::size_t>(random.below(40))]);
+    };
     for (int i = 0; i < steps; ++i) {
         int kind = random.below(20);
         if (kind < 11) {
@@ -190,7 +191,8 @@ bool rhythmRecovers(const RhythmResult& clean, const RhythmResult& faulty, std::
 // p + 1) is not clean by the rules; every chord after it must be as in the clean run.
 bool waitRecovers(const WaitResult& clean, const WaitResult& faulty, std::size_t p) {
     for (std::size_t k = p + 1; k < clean.chordCompleted.size(); ++k) {
-        if (!faulty.chordCompleted[k] || (k > p + 1 && faulty.chordClean[k] != clean.chordClean[k])) {
+        if (!faulty.chordCompleted[k] ||
+            (k > p + 1 && faulty.chordClean[k] != clean.chordClean[k])) {
             return false;
         }
     }

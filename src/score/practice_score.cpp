@@ -42,8 +42,9 @@ PracticeScore PracticeScore::fromPlayback(const std::vector<TimedMessage>& messa
                 continue;
             }
             int pitch = pitchOf(messages[m].packed);
-            bool struck = std::any_of(chord.notes.begin(), chord.notes.end(),
-                                      [pitch](const ExpectedNote& note) { return note.pitch == pitch; });
+            bool struck =
+                std::any_of(chord.notes.begin(), chord.notes.end(),
+                            [pitch](const ExpectedNote& note) { return note.pitch == pitch; });
             if (!struck) {
                 chord.notes.push_back({pitch, messages[m].ms - mark.ms,
                                        strike ? strike->virtualKey : 0,

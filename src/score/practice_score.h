@@ -65,8 +65,8 @@ struct PracticeScore {
     // played text, for the line numbers.
     static PracticeScore fromPlayback(const std::vector<TimedMessage>& messages,
                                       const std::vector<PlaybackStepMark>& steps,
-                                      const std::vector<KeyStrike>& strikes,
-                                      std::string_view text, double stepTimeMs);
+                                      const std::vector<KeyStrike>& strikes, std::string_view text,
+                                      double stepTimeMs);
 };
 
 } // namespace tastoria

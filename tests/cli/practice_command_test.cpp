@@ -40,8 +40,8 @@ struct PracticeFiles {
 
 TEST(PracticeCommand, GradesAPerformanceInBothModes) {
     PracticeFiles files;
-    const std::string common = "practice " + files.score + " --played " + files.played +
-                               " --step 200 --json";
+    const std::string common =
+        "practice " + files.score + " --played " + files.played + " --step 200 --json";
     test::CliResult rhythm = runCli(common);
     ASSERT_EQ(rhythm.exitCode, 0) << rhythm.err;
     EXPECT_EQ(rhythm.out,
@@ -67,10 +67,11 @@ TEST(PracticeCommand, GradesAPerformanceInBothModes) {
     // 64 anchors the next chord at 1000 + 200 × 2.
     EXPECT_THAT(options.out, HasSubstr("\"due_ms\":1400,"));
 
-    test::CliResult text = runCli("practice " + files.score + " --played " + files.played +
-                                  " --step 200");
+    test::CliResult text =
+        runCli("practice " + files.score + " --played " + files.played + " --step 200");
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("chord 2 \"(we)\" due 1200.0 ms: 74 perfect +10.0 43 ok +90.0"));
+    EXPECT_THAT(text.out,
+                HasSubstr("chord 2 \"(we)\" due 1200.0 ms: 74 perfect +10.0 43 ok +90.0"));
     EXPECT_THAT(text.out, HasSubstr("4 notes: 2 perfect, 1 good, 1 ok, 0 missed, 1 wrong"));
     EXPECT_THAT(text.out, HasSubstr("mean offset +37.5 ms (late)"));
 }

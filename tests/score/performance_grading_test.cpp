@@ -1,7 +1,6 @@
 #include "score/performance_grading.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -35,7 +34,8 @@ std::vector<PlayedNote> played(double start, double intervalMs, std::vector<int>
             continue;
         }
         for (const ExpectedNote& note : score.chords[k].notes) {
-            notes.push_back({start + score.chords[k].ms * scale + note.offsetMs * scale, note.pitch});
+            notes.push_back(
+                {start + score.chords[k].ms * scale + note.offsetMs * scale, note.pitch});
         }
     }
     std::stable_sort(notes.begin(), notes.end(),
@@ -62,9 +62,9 @@ TEST(RhythmGrading, EachWindowEdgeIsInclusive) {
         int wrong;
     };
     const Case cases[] = {
-        {0, "perfect", 0},     {35, "perfect", 0}, {-35, "perfect", 0}, {35.5, "good", 0},
-        {-35.25, "good", 0},   {80, "good", 0},    {-80, "good", 0},    {80.5, "ok", 0},
-        {-80.5, "ok", 0},      {150, "ok", 0},     {-150, "ok", 0},     {150.5, "missed", 1},
+        {0, "perfect", 0},      {35, "perfect", 0}, {-35, "perfect", 0}, {35.5, "good", 0},
+        {-35.25, "good", 0},    {80, "good", 0},    {-80, "good", 0},    {80.5, "ok", 0},
+        {-80.5, "ok", 0},       {150, "ok", 0},     {-150, "ok", 0},     {150.5, "missed", 1},
         {-150.25, "missed", 1},
     };
     for (const Case& c : cases) {
@@ -113,28 +113,52 @@ TEST(RhythmGrading, ScriptedPerformances) {
     const PerformanceCase cases[] = {
         {"exact", played(1000, 500), 100, std::nullopt, allPerfect, allZero, 0},
         // The first chord 40 ms late against a given start: only it is off, the rest follow it.
-        {"constant delay", played(1040, 500), 100, 1000.0,
+        {"constant delay",
+         played(1040, 500),
+         100,
+         1000.0,
          {"good", "perfect", "perfect", "perfect", "perfect", "perfect", "perfect"},
-         {40, 0, 0, 0, 0, 0, 0}, 0},
+         {40, 0, 0, 0, 0, 0, 0},
+         0},
         // Each interval 60 ms too long: each chord is graded on its own interval, not on the sum.
-        {"slower", played(1000, 560), 100, std::nullopt,
+        {"slower",
+         played(1000, 560),
+         100,
+         std::nullopt,
          {"perfect", "good", "good", "good", "good", "good", "good"},
-         {0, 60, 60, 60, 60 + 3, 60 + 6, 60}, 0},
-        {"faster", played(1000, 460), 100, std::nullopt,
+         {0, 60, 60, 60, 60 + 3, 60 + 6, 60},
+         0},
+        {"faster",
+         played(1000, 460),
+         100,
+         std::nullopt,
          {"perfect", "good", "good", "good", "good", "good", "good"},
-         {0, -40, -40, -40, -40 - 2, -40 - 4, -40}, 0},
+         {0, -40, -40, -40, -40 - 2, -40 - 4, -40},
+         0},
         // At 80 % speed every interval and the run's spacing are 1.25 times the score's.
         {"speed 80", played(1000, 625), 80, std::nullopt, allPerfect, allZero, 0},
         {"wrong key", withWrong, 100, std::nullopt, allPerfect, allZero, 1},
-        {"skipped chord", played(1000, 500, {1}), 100, std::nullopt,
+        {"skipped chord",
+         played(1000, 500, {1}),
+         100,
+         std::nullopt,
          {"perfect", "missed", "missed", "perfect", "perfect", "perfect", "perfect"},
-         {0, 0, 0, 0, 0}, 0},
-        {"missing note", missingNote, 100, std::nullopt,
+         {0, 0, 0, 0, 0},
+         0},
+        {"missing note",
+         missingNote,
+         100,
+         std::nullopt,
          {"perfect", "perfect", "missed", "perfect", "perfect", "perfect", "perfect"},
-         {0, 0, 0, 0, 0, 0}, 0},
-        {"beyond ok window", lateChord, 100, std::nullopt,
+         {0, 0, 0, 0, 0, 0},
+         0},
+        {"beyond ok window",
+         lateChord,
+         100,
+         std::nullopt,
          {"perfect", "missed", "missed", "perfect", "perfect", "perfect", "perfect"},
-         {0, 0, 0, 0, 0}, 2},
+         {0, 0, 0, 0, 0},
+         2},
         {"nothing played", {}, 100, std::nullopt, std::vector<std::string>(7, "missed"), {}, 0},
     };
     for (const PerformanceCase& c : cases) {
@@ -164,8 +188,8 @@ TEST(RhythmGrading, ScriptedPerformances) {
 
 TEST(RhythmGrading, SummaryLinesAndJson) {
     std::vector<PlayedNote> notes = played(1000, 500);
-    notes[0].ms -= 20;                      // the first chord early: 20 ms
-    notes.erase(notes.begin() + 4);         // the run's 74 missed
+    notes[0].ms -= 20;              // the first chord early: 20 ms
+    notes.erase(notes.begin() + 4); // the run's 74 missed
     RhythmOptions options;
     options.startMs = 1000;
     RhythmResult result = gradeRhythm(fourChords(), notes, options);
@@ -189,11 +213,12 @@ TEST(RhythmGrading, SummaryLinesAndJson) {
     PracticeScore one;
     one.chords = {{0, {{60, 0}, {64, 0}}, 0, 1, 0}};
     RhythmResult small = gradeRhythm(one, {{1012.5, 60}, {1300, 61}}, options);
-    EXPECT_EQ(rhythmResultJson(small),
-              "{\"mode\":\"rhythm\",\"notes\":2,\"perfect\":1,\"good\":0,\"ok\":0,\"missed\":1,"
-              "\"wrong\":1,\"accuracy\":50,\"mean_offset_ms\":12.5,\"mean_abs_offset_ms\":12.5,"
-              "\"chords\":[{\"due_ms\":1000,\"notes\":[{\"pitch\":60,\"offset_ms\":12.5,"
-              "\"verdict\":\"perfect\"},{\"pitch\":64,\"offset_ms\":null,\"verdict\":\"missed\"}]}]}");
+    EXPECT_EQ(
+        rhythmResultJson(small),
+        "{\"mode\":\"rhythm\",\"notes\":2,\"perfect\":1,\"good\":0,\"ok\":0,\"missed\":1,"
+        "\"wrong\":1,\"accuracy\":50,\"mean_offset_ms\":12.5,\"mean_abs_offset_ms\":12.5,"
+        "\"chords\":[{\"due_ms\":1000,\"notes\":[{\"pitch\":60,\"offset_ms\":12.5,"
+        "\"verdict\":\"perfect\"},{\"pitch\":64,\"offset_ms\":null,\"verdict\":\"missed\"}]}]}");
 }
 
 struct WaitCase {
