@@ -330,7 +330,8 @@ const CommandRegistration registration{{
     "  --step MS       the score's step time in milliseconds (a .vkb's own speed, else 150)\n"
     "  --start MS      when the first chord is due (default: the first played note of it)\n"
     "  --windows P,G,O the perfect, good and ok windows in milliseconds (default 35,80,150)\n"
-    "  --key-map FILE  a key-map definition file (.vmi) applied over the score's map\n"
+    "  --key-map FILE  a key-map definition file (.vmi) applied over the built-in map (a\n"
+    "                  .vkb's own map still goes over it, as when the window opens it)\n"
     "  --json          one JSON object instead of a line per chord and a summary\n"
     "  --history       print the practice sessions kept for SCORE in the data directory\n",
     runPractice,

@@ -36,7 +36,7 @@ struct LineTally {
     int offsets = 0;
 
     void cover(const ExpectedChord& chord) {
-        textStart = std::min(textStart, chord.textStart);
+        textStart = std::min(textStart, chord.lineStart);
         textEnd = std::max(textEnd, chord.textEnd);
     }
 };

@@ -46,8 +46,10 @@ struct GradedChord {
 // One line of the score and how it went: the lines with the lowest accuracy are the ones to
 // practise again.
 struct LineResult {
-    int line = 0;              // 0-based
-    std::size_t textStart = 0; // the bytes of the line's chords in the played text
+    int line = 0; // 0-based
+    // The line in the played text, from its start to its last chord's end: what to select for a
+    // loop of the line (its octave and transposition words included).
+    std::size_t textStart = 0;
     std::size_t textEnd = 0;
     int expected = 0;           // notes (rhythm) or chords (wait) of the line
     int good = 0;               // matched notes (rhythm) or clean chords (wait)

@@ -64,6 +64,14 @@ PracticeScore PracticeScore::fromPlayback(const std::vector<TimedMessage>& messa
             lineCounted = chord.textStart;
         }
         chord.line = line;
+        // The line's words (octave, transposition) come before its first key: a loop of the line
+        // starts where the line does, or where the played part does when that is later.
+        const std::size_t passageStart = std::min(steps.front().textPosition, chord.textStart);
+        const std::size_t lineEnd =
+            text.rfind('\n', chord.textStart == 0 ? 0 : chord.textStart - 1);
+        chord.lineStart = lineEnd == std::string_view::npos || lineEnd + 1 > chord.textStart
+                              ? passageStart
+                              : std::max(lineEnd + 1, passageStart);
         score.chords.push_back(std::move(chord));
     }
     return score;
