@@ -221,6 +221,32 @@ TEST(RhythmGrading, SummaryLinesAndJson) {
         "\"verdict\":\"perfect\"},{\"pitch\":64,\"offset_ms\":null,\"verdict\":\"missed\"}]}]}");
 }
 
+// Whatever is played, every expected note gets one verdict and every played note is either
+// matched once or wrong; the follower never counts a chord twice.
+TEST(Grading, CountsAddUpForAnyPerformance) {
+    std::uint32_t state = 12345;
+    auto below = [&state](int n) {
+        state = state * 1664525U + 1013904223U;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    const int pitches[] = {60, 64, 67, 72, 74, 76, 65, 61, 62};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<PlayedNote> notes;
+        const int count = below(20);
+        for (int i = 0; i < count; ++i) {
+            notes.push_back({static_cast<double>(800 + below(1800)), pitches[below(9)]});
+        }
+        RhythmResult rhythm = gradeRhythm(fourChords(), notes, {});
+        const int matched = rhythm.perfect + rhythm.good + rhythm.ok;
+        EXPECT_EQ(matched + rhythm.missed, 7);
+        EXPECT_EQ(matched + rhythm.wrong, count);
+        WaitResult wait = gradeWait(fourChords(), notes);
+        EXPECT_LE(wait.clean, wait.completed);
+        EXPECT_EQ(wait.completed + wait.missedChords, 4);
+        EXPECT_LE(wait.wrong, count);
+    }
+}
+
 struct WaitCase {
     const char* name;
     std::vector<PlayedNote> notes;
