@@ -76,6 +76,24 @@ TEST(PracticeCommand, GradesAPerformanceInBothModes) {
     EXPECT_THAT(text.out, HasSubstr("mean offset +37.5 ms (late)"));
 }
 
+// A score file is read as the window opens it: its own step (200 here) and transposition (position
+// 5: one semitone up) apply, and --step still overrides the step.
+TEST(PracticeCommand, AScoreFileBringsItsStepAndTransposition) {
+    PracticeFiles files;
+    const std::string vkb = files.dir.file("song.vkb");
+    test::CliResult built =
+        runCli("build --text " + files.score + " --speed 200 --transpose 5 -o " + vkb);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    test::CliResult graded =
+        runCli("practice " + vkb + " --played " + files.played + " --start 1000 --json");
+    ASSERT_EQ(graded.exitCode, 0) << graded.err;
+    EXPECT_THAT(graded.out, HasSubstr("\"due_ms\":1200,\"notes\":[{\"pitch\":75,"));
+    EXPECT_THAT(graded.out, HasSubstr("\"missed\":4,\"wrong\":5,")); // all a semitone off
+    graded =
+        runCli("practice " + vkb + " --played " + files.played + " --start 1000 --step 100 --json");
+    EXPECT_THAT(graded.out, HasSubstr("\"due_ms\":1100,"));
+}
+
 TEST(PracticeCommand, BadInputIsRefusedClearly) {
     PracticeFiles files;
     test::writeFile(files.dir.file("broken.vkb"), "not a score file at all");
