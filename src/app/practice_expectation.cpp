@@ -10,6 +10,7 @@ std::optional<PracticeScore> practiceScore(std::string_view scoreText,
     TraceSettings traced = settings;
     traced.selectionStart = passage.start;
     traced.selectionLength = passage.length;
+    traced.markSteps = true;
     std::optional<ScoreTrace> trace = traceScore(scoreText, traced, error);
     if (!trace) {
         return std::nullopt;
