@@ -47,10 +47,8 @@ SoundControls::SoundControls(MainWindow& window, AppState& state)
             [this] { m_state.keyboard.toggleAutoSustain(); });
 }
 
-const QString& SoundControls::openFailureMessage() {
-    static const QString text =
-        QStringLiteral("MIDI设备初始化操作失败，软件将无法发声，请重新启动本软件在试！    ");
-    return text;
+QString SoundControls::openFailureMessage() {
+    return tr("MIDI设备初始化操作失败，软件将无法发声，请重新启动本软件在试！    ");
 }
 
 void SoundControls::setUp() {
@@ -105,8 +103,8 @@ void SoundControls::pickInstrument(int position) {
 }
 
 void SoundControls::showOpenFailure() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("错误"), openFailureMessage(),
-                    QMessageBox::Ok, &m_window);
+    QMessageBox box(QMessageBox::Warning, tr("错误"), openFailureMessage(), QMessageBox::Ok,
+                    &m_window);
     const std::string problem = m_state.lastOpenProblem();
     if (!problem.empty()) {
         box.setDetailedText(QString::fromStdString(problem));
@@ -203,7 +201,7 @@ void SoundControls::applyAudioSettings(const LiveAudioSettings& settings) {
     const int position = m_devices.currentIndex();
     if (position == 0 || position == 1) {
         if (!m_state.midi.open(position)) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("错误"),
+            QMessageBox box(QMessageBox::Warning, tr("错误"),
                             tr("内置合成器无法在所选的音频输出上打开。"), QMessageBox::Ok,
                             &m_window);
             box.setDetailedText(QString::fromStdString(m_state.lastOpenProblem()));

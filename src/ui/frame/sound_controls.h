@@ -34,7 +34,7 @@ public:
     // selected and no program change sent, and applies the velocity slider.
     void setUp();
 
-    static const QString& openFailureMessage();
+    static QString openFailureMessage();
 
     // The buffers the audio menu offers: periods × frames.
     struct AudioBuffer {

@@ -132,7 +132,7 @@ void LibraryControls::askForSearch() {
     list.setEnabled(false);
     m_parts.keyboardInput.detach();
     QInputDialog box(&m_window);
-    box.setWindowTitle(QStringLiteral("曲谱查找"));
+    box.setWindowTitle(tr("曲谱查找"));
     box.setLabelText(QStringLiteral(
         "  请输入您要查找的曲谱名称或者曲谱制作者的昵称，然后点击确认输入进行查找。"));
     box.setTextValue(fromGbk(m_library.searchText()));
@@ -196,8 +196,7 @@ void LibraryControls::addSelectedToFavourites() {
         return;
     }
     QDir().mkpath(m_downloadsFolder); // the dialog opens in the favourites' folder
-    QFileDialog dialog(&m_window, QStringLiteral("选择收藏目录"), m_downloadsFolder,
-                       QStringLiteral("曲谱文件 (*.vkb)"));
+    QFileDialog dialog(&m_window, tr("选择收藏目录"), m_downloadsFolder, tr("曲谱文件 (*.vkb)"));
     dialog.setObjectName(QStringLiteral("通用对话框1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("vkb"));
@@ -215,8 +214,8 @@ void LibraryControls::addSelectedToFavourites() {
 
 void LibraryControls::copyIntoFavourites(const std::string& file, const std::string& target) {
     if (copyScoreFile(file, target)) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                        QStringLiteral("添加收藏成功！"), QMessageBox::Ok, &m_window);
+        QMessageBox box(QMessageBox::Information, tr("提示"), tr("添加收藏成功！"), QMessageBox::Ok,
+                        &m_window);
         box.exec();
     }
 }

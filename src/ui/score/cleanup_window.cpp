@@ -97,11 +97,11 @@ CleanupWindow::CleanupWindow(QWidget* parent) : QDialog(parent) {
 }
 
 QString CleanupWindow::title() {
-    return QStringLiteral("Tastoria软件曲谱去乱码专用工具");
+    return tr("Tastoria软件曲谱去乱码专用工具");
 }
 
 QString CleanupWindow::noHtmlAlert() {
-    return QStringLiteral("剪贴版不存在超文本数据！");
+    return tr("剪贴版不存在超文本数据！");
 }
 
 QWidget* CleanupWindow::buildButtons() {
@@ -109,16 +109,16 @@ QWidget* CleanupWindow::buildButtons() {
     auto* layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* clipboardRow = new QHBoxLayout;
-    addButton(clipboardRow, QStringLiteral("转换(追加)"), [this] { convertClipboard(true); });
-    addButton(clipboardRow, QStringLiteral("转换(覆盖)"), [this] { convertClipboard(false); });
-    addButton(clipboardRow, QStringLiteral("复制到剪贴板"), [this] { copyToClipboard(); });
-    addButton(clipboardRow, QStringLiteral("预览曲谱 "), [this] { showPreview(); });
-    addButton(clipboardRow, QStringLiteral("清空内容"), [this] { setWorkingText({}); });
+    addButton(clipboardRow, tr("转换(追加)"), [this] { convertClipboard(true); });
+    addButton(clipboardRow, tr("转换(覆盖)"), [this] { convertClipboard(false); });
+    addButton(clipboardRow, tr("复制到剪贴板"), [this] { copyToClipboard(); });
+    addButton(clipboardRow, tr("预览曲谱 "), [this] { showPreview(); });
+    addButton(clipboardRow, tr("清空内容"), [this] { setWorkingText({}); });
     auto* lineRow = new QHBoxLayout;
-    addButton(lineRow, QStringLiteral("分析超链接"), [this] { applyLineTool(markLinkLines); });
-    addButton(lineRow, QStringLiteral("清除空行"), [this] { applyLineTool(removeEmptyLines); });
-    addButton(lineRow, QStringLiteral("清除多余"), [this] { applyLineTool(keepOneEmptyLine); });
-    addButton(lineRow, QStringLiteral("增加空行"), [this] { applyLineTool(addEmptyLines); });
+    addButton(lineRow, tr("分析超链接"), [this] { applyLineTool(markLinkLines); });
+    addButton(lineRow, tr("清除空行"), [this] { applyLineTool(removeEmptyLines); });
+    addButton(lineRow, tr("清除多余"), [this] { applyLineTool(keepOneEmptyLine); });
+    addButton(lineRow, tr("增加空行"), [this] { applyLineTool(addEmptyLines); });
     layout->addLayout(clipboardRow);
     layout->addLayout(lineRow);
     return rows;
@@ -149,13 +149,13 @@ QWidget* CleanupWindow::buildFindAndReplace() {
     m_find->setObjectName(QStringLiteral("查找"));
     m_replacement = new QLineEdit(row);
     m_replacement->setObjectName(QStringLiteral("替换"));
-    layout->addWidget(new QLabel(QStringLiteral("查找"), row));
+    layout->addWidget(new QLabel(tr("查找"), row));
     layout->addWidget(m_find, 1);
-    layout->addWidget(new QLabel(QStringLiteral("替换"), row));
+    layout->addWidget(new QLabel(tr("替换"), row));
     layout->addWidget(m_replacement, 1);
     layout->addWidget(m_boxes.at(QStringLiteral("使用正则语法")));
-    addButton(layout, QStringLiteral("开始替换"), [this] { replaceMatches(); });
-    addButton(layout, QStringLiteral("恢复默认"), [this] { restoreDefaults(); });
+    addButton(layout, tr("开始替换"), [this] { replaceMatches(); });
+    addButton(layout, tr("恢复默认"), [this] { restoreDefaults(); });
     return row;
 }
 
@@ -216,8 +216,7 @@ void CleanupWindow::convertClipboard(bool append) {
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     const QString html = copied != nullptr && copied->hasHtml() ? copied->html() : QString();
     if (html.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"), noHtmlAlert(),
-                        QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, tr("提示"), noHtmlAlert(), QMessageBox::Ok, this);
         box.exec();
         return;
     }
@@ -235,7 +234,7 @@ void CleanupWindow::showPreview() {
     auto* preview = new QDialog(this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setObjectName(QStringLiteral("预览曲谱"));
-    preview->setWindowTitle(QStringLiteral("预览曲谱"));
+    preview->setWindowTitle(tr("预览曲谱"));
     auto* browser = new QTextBrowser(preview);
     browser->setOpenExternalLinks(true);
     browser->setHtml(m_lastHtml);
@@ -251,9 +250,8 @@ void CleanupWindow::replaceMatches() {
         replaced(m_text->toPlainText(), m_find->text(), m_replacement->text(),
                  m_boxes.at(QStringLiteral("使用正则语法"))->isChecked(), &error);
     if (!text) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"),
-                        QStringLiteral("查找内容不是有效的正则表达式：") + error, QMessageBox::Ok,
-                        this);
+        QMessageBox box(QMessageBox::Warning, tr("提示"),
+                        tr("查找内容不是有效的正则表达式：") + error, QMessageBox::Ok, this);
         box.exec();
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -71,8 +72,10 @@ std::optional<std::string> QtScoreFileHost::chooseFileToSave() {
 
 std::optional<std::string> QtScoreFileHost::chooseFile(bool save) {
     QFileDialog dialog(&m_window,
-                       save ? QStringLiteral("曲谱存档") : QStringLiteral("载入曲谱文件"), m_folder,
-                       QStringLiteral("曲谱文件 (*.vkb)"));
+                       save ? QCoreApplication::translate("QtScoreFileHost", "曲谱存档")
+                            : QCoreApplication::translate("QtScoreFileHost", "载入曲谱文件"),
+                       m_folder,
+                       QCoreApplication::translate("QtScoreFileHost", "曲谱文件 (*.vkb)"));
     dialog.setObjectName(QStringLiteral("通用对话框"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -15,7 +15,7 @@ SaveScoreWindow::SaveScoreWindow(QWidget* parent, std::string& nickname, std::st
                                  std::function<void()> confirm)
     : QDialog(parent), m_nickname(nickname), m_category(category), m_confirm(std::move(confirm)) {
     setObjectName(QStringLiteral("作者昵称及难度分类设置"));
-    setWindowTitle(QStringLiteral("作者昵称及难度分类设置"));
+    setWindowTitle(tr("作者昵称及难度分类设置"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(ClientWidth, ClientHeight);
 
@@ -32,7 +32,7 @@ SaveScoreWindow::SaveScoreWindow(QWidget* parent, std::string& nickname, std::st
     connect(m_nicknameBox, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_nickname = toGbk(text); });
 
-    auto* group = new QGroupBox(QStringLiteral("难度分类"), this);
+    auto* group = new QGroupBox(tr("难度分类"), this);
     group->setObjectName(QStringLiteral("分组框1"));
     group->setGeometry(8, 64, 186, 58);
     for (std::size_t i = 0; i < m_categoryButtons.size(); ++i) {
@@ -45,13 +45,13 @@ SaveScoreWindow::SaveScoreWindow(QWidget* parent, std::string& nickname, std::st
     }
     m_categoryButtons[0]->setChecked(true);
 
-    auto* confirmButton = new QPushButton(QStringLiteral("确认"), this);
+    auto* confirmButton = new QPushButton(tr("确认"), this);
     confirmButton->setObjectName(QStringLiteral("按钮1"));
     confirmButton->setGeometry(202, 70, 67, 24);
     confirmButton->setDefault(true);
     connect(confirmButton, &QPushButton::clicked, this, &SaveScoreWindow::confirmSave);
 
-    auto* cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    auto* cancelButton = new QPushButton(tr("取消"), this);
     cancelButton->setObjectName(QStringLiteral("按钮2"));
     cancelButton->setGeometry(202, 98, 67, 24);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);

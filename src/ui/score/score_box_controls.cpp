@@ -2,6 +2,7 @@
 
 #include "score/player_host.h"
 #include "score/score_player.h"
+#include "ui/frame/main_menus.h"
 #include "ui/frame/main_window.h"
 #include "ui/score/playback_controls.h"
 
@@ -14,8 +15,10 @@ namespace tastoria {
 namespace {
 
 const QString kBoxMenu = QStringLiteral("曲谱框");
-const QString kLockCaption = QStringLiteral("锁定");
+// The lock item's design text, its caption while the box is locked, and its caption while the
+// box is open; shown through menuCaption.
 const QString kUnlockCaption = QStringLiteral("编辑");
+const QString kLockCaption = QStringLiteral("锁定");
 
 QAction& item(const MainWindow& window, const QString& menu, const QString& designText) {
     QAction* action = window.menus().action(menu, designText);
@@ -58,11 +61,11 @@ void ScoreBoxControls::showLibrary() {
 // The item's caption says what the box is: anything but "锁定" means locked. A playback is
 // stopped before the box opens, so that no lock it posted on starting can land afterwards.
 void ScoreBoxControls::toggleLock() {
-    if (m_lockItem.text() != kLockCaption) {
+    if (m_lockItem.text() != menuCaption(kLockCaption)) {
         unlock();
     } else {
         m_host.setEditorReadOnly(true);
-        m_lockItem.setText(kUnlockCaption);
+        m_lockItem.setText(menuCaption(kUnlockCaption));
     }
 }
 
@@ -71,13 +74,13 @@ void ScoreBoxControls::unlock() {
         m_player.togglePlay();
     }
     m_host.setEditorReadOnly(false);
-    m_lockItem.setText(kLockCaption);
+    m_lockItem.setText(menuCaption(kLockCaption));
 }
 
 // A playback locks the box without touching the menu; the menu catches up when it opens.
 void ScoreBoxControls::refreshBoxMenu() {
     const bool locked = m_box.isReadOnly();
-    m_lockItem.setText(locked ? kUnlockCaption : kLockCaption);
+    m_lockItem.setText(menuCaption(locked ? kUnlockCaption : kLockCaption));
     m_clearItem.setEnabled(!locked);
 }
 
