@@ -2,949 +2,1689 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>EngineTexts</name>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>无操作</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>加8度</source>
+        <translation>Octave up</translation>
+    </message>
+    <message>
+        <source>减8度</source>
+        <translation>Octave down</translation>
+    </message>
+    <message>
+        <source>左踏板</source>
+        <translation>Left pedal</translation>
+    </message>
+    <message>
+        <source>右踏板</source>
+        <translation>Right pedal</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>软件定义</source>
+        <translation>Built-in map</translation>
+    </message>
+    <message>
+        <source>曲谱定义模式 - 按Esc使用软件定义</source>
+        <translation>Score&apos;s key map - Esc returns to yours</translation>
+    </message>
+    <message>
+        <source>加载定义文件完毕,并已成功记录定义文件路径,以便下次启动自动加载！  </source>
+        <translation>Key map loaded; it will be loaded again automatically at the next start!  </translation>
+    </message>
+    <message>
+        <source>检测到定义文件存在超范围定义,加载定义已被终止！   </source>
+        <translation>The key-map file binds notes out of range; loading was stopped!   </translation>
+    </message>
+    <message>
+        <source>保存定义文件完毕！  </source>
+        <translation>Key map saved!  </translation>
+    </message>
+    <message>
+        <source>定义文件保存失败,请检查该位置是否可写！  </source>
+        <translation>Could not save the key map; please check that the place is writable!  </translation>
+    </message>
+    <message>
+        <source> 这是软件初始默认的按键定义，您可按自己的需要进行相应的修改。</source>
+        <translation> This is the program&apos;s default key map; change it to suit your playing.</translation>
+    </message>
+    <message>
+        <source>修改已写入您自己的定义文件 dat/%1，以后启动自动加载；软件定义 dat/vkb.vmi 保持不变。</source>
+        <translation>Your change went into your own key-map file dat/%1, which loads at every start from now on; the built-in map dat/vkb.vmi stays as it is.</translation>
+    </message>
+    <message>
+        <source>演奏速度小于100，自动演奏实时显示已关闭！</source>
+        <translation>The step time is under 100 ms, so live display during auto-play is now off!</translation>
+    </message>
+    <message>
+        <source>自动演奏实时显示已被关闭，您可以<byte value="xd"/>
+在选项菜单中手动启用本功能！</source>
+        <translation>Live display during auto-play is off;<byte value="xd"/>
+you can turn it on again in the menu!</translation>
+    </message>
+    <message>
+        <source>普通单音</source>
+        <translation>Simple melody</translation>
+    </message>
+    <message>
+        <source>普通和弦</source>
+        <translation>Simple chords</translation>
+    </message>
+    <message>
+        <source>复杂和弦</source>
+        <translation>Complex chords</translation>
+    </message>
+    <message>
+        <source>高难欣赏</source>
+        <translation>Virtuoso</translation>
+    </message>
+    <message>
+        <source>本曲谱由 %1 编辑制作</source>
+        <translation>Score arranged by %1</translation>
+    </message>
+    <message>
+        <source>曲谱存档失败!   </source>
+        <translation>Could not save the score!   </translation>
+    </message>
+    <message>
+        <source>曲谱存档完毕!   </source>
+        <translation>Score saved!   </translation>
+    </message>
+    <message>
+        <source>无法写入文件：%1</source>
+        <translation>Cannot write the file: %1</translation>
+    </message>
+    <message>
+        <source>曲谱或作者昵称中含有曲谱文件的分隔符“||”或“m&amp;#&amp;m”，或含有无法存入曲谱文件的字符，请修改后再存档。</source>
+        <translation>The score or the nickname contains a separator of score files (“||” or “m&amp;#&amp;m”) or characters a score file cannot hold; please change them and save again.</translation>
+    </message>
+    <message>
+        <source>此文件不是Tastoria曲谱文件!  </source>
+        <translation>This file is not a Tastoria score file!  </translation>
+    </message>
+    <message>
+        <source>所选文件数据不完整!  </source>
+        <translation>The chosen file is incomplete!  </translation>
+    </message>
+    <message>
+        <source>所选文件数据不完整!   </source>
+        <translation>The chosen file is incomplete!   </translation>
+    </message>
+    <message>
+        <source>本地</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>正在刷新本地曲谱库....</source>
+        <translation>Refreshing the local library....</translation>
+    </message>
+    <message>
+        <source>正在查找本地曲谱库....</source>
+        <translation>Searching the local library....</translation>
+    </message>
+    <message>
+        <source>正在读取服务器曲谱库列表....</source>
+        <translation>Reading the server&apos;s score list....</translation>
+    </message>
+    <message>
+        <source>正在从服务器曲谱库中查找....</source>
+        <translation>Searching the server&apos;s library....</translation>
+    </message>
+    <message>
+        <source>曲谱库中共有 %1 个曲谱</source>
+        <translation>%1 scores in the library</translation>
+    </message>
+    <message>
+        <source>曲谱库中共有 %1 个符合查找条件的曲谱</source>
+        <translation>%1 scores in the library match the search</translation>
+    </message>
+    <message>
+        <source>曲谱文件下载中，请稍候进行操作！</source>
+        <translation>A score is downloading; please wait a moment!</translation>
+    </message>
+    <message>
+        <source>新建分类</source>
+        <translation>New Category</translation>
+    </message>
+    <message>
+        <source>曲谱编辑框内容不能为空！   </source>
+        <translation>The score box is empty!   </translation>
+    </message>
+    <message>
+        <source>曲谱名称和作者昵称不能为空！   </source>
+        <translation>Please enter the score&apos;s name and your nickname!   </translation>
+    </message>
+    <message>
+        <source>请检查曲谱名称和作者昵称是否存在不能为文件名的非法字符！   </source>
+        <translation>The score name or the nickname holds characters a file name cannot have; please check them!   </translation>
+    </message>
+    <message>
+        <source>正在生成欲上传曲谱数据...</source>
+        <translation>Preparing the score for upload...</translation>
+    </message>
+    <message>
+        <source>正在判断服务器中是否存在相同曲谱数据...</source>
+        <translation>Checking whether the server has this score already...</translation>
+    </message>
+    <message>
+        <source>服务器曲谱库中已经存在相同内容的曲谱！   </source>
+        <translation>The server&apos;s library already has a score with the same content!   </translation>
+    </message>
+    <message>
+        <source>正在判断是否为数据重复提交...</source>
+        <translation>Checking for an earlier upload of this score...</translation>
+    </message>
+    <message>
+        <source>已经有用户向服务器提交了相同内容的曲谱，请等待审核！   </source>
+        <translation>Someone has already uploaded a score with the same content; it is waiting for review!   </translation>
+    </message>
+    <message>
+        <source>正在准备提交数据...</source>
+        <translation>Getting ready to upload...</translation>
+    </message>
+    <message>
+        <source>曲谱上传成功，请等待管理员审核转正！    </source>
+        <translation>Score uploaded! It appears once a moderator approves it.    </translation>
+    </message>
+    <message>
+        <source>本次上传成功，请等待管理员审核转正！</source>
+        <translation>Uploaded; waiting for a moderator&apos;s approval!</translation>
+    </message>
+    <message>
+        <source>曲谱上传失败，请重新尝试本操作！    </source>
+        <translation>The upload failed; please try again!    </translation>
+    </message>
+    <message>
+        <source>文件大小： %1 KB<byte value="xd"/>
+已下载： %2 KB<byte value="xd"/>
+已完成百分比： %3 %<byte value="xd"/>
+下载速度： %4 KB/s</source>
+        <translation>File size: %1 KB<byte value="xd"/>
+Downloaded: %2 KB<byte value="xd"/>
+Done: %3 %<byte value="xd"/>
+Speed: %4 KB/s</translation>
+    </message>
+    <message>
+        <source>当前有 %1 位VKB用户与您同在</source>
+        <translation>%1 VKB players are online with you</translation>
+    </message>
+    <message>
+        <source>按键定义信息已完成初始化刷新操作！</source>
+        <translation>Your own key map is back in force!</translation>
+    </message>
+    <message>
+        <source>Tastoria初始化完毕！</source>
+        <translation>Tastoria is ready!</translation>
+    </message>
+</context>
+<context>
     <name>MainMenus</name>
     <message>
         <source>&amp;P.停止演奏</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop &amp;Playing</translation>
     </message>
     <message>
         <source>     自动演奏</source>
-        <translation type="unfinished"></translation>
+        <translation>     Auto-play</translation>
     </message>
     <message>
         <source>锁定</source>
-        <translation type="unfinished"></translation>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>托盘</source>
+        <translation>Tray</translation>
+    </message>
+    <message>
+        <source>关于...</source>
+        <translation>About...</translation>
+    </message>
+    <message>
+        <source>显示界面</source>
+        <translation>Show Window</translation>
+    </message>
+    <message>
+        <source>退出程序</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>收藏曲谱</source>
+        <translation>Favourite Scores</translation>
+    </message>
+    <message>
+        <source>增加收藏</source>
+        <translation>Add Favourite...</translation>
+    </message>
+    <message>
+        <source>载入曲谱</source>
+        <translation>Load Score</translation>
+    </message>
+    <message>
+        <source>演奏曲谱</source>
+        <translation>Play Score</translation>
+    </message>
+    <message>
+        <source>刷新显示</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>删除曲谱</source>
+        <translation>Delete Score</translation>
+    </message>
+    <message>
+        <source>收藏</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>新建分类</source>
+        <translation>New Category</translation>
+    </message>
+    <message>
+        <source>删除分类</source>
+        <translation>Delete Category</translation>
+    </message>
+    <message>
+        <source>曲谱库列表</source>
+        <translation>Score Library</translation>
+    </message>
+    <message>
+        <source>&amp;F.查找曲谱</source>
+        <translation>&amp;Find Scores...</translation>
+    </message>
+    <message>
+        <source>&amp;X.下载当前</source>
+        <translation>Do&amp;wnload Selected</translation>
+    </message>
+    <message>
+        <source>&amp;P.欣赏所选</source>
+        <translation>&amp;Play Selected</translation>
+    </message>
+    <message>
+        <source>&amp;B.收藏本曲</source>
+        <translation>Add to Favo&amp;urites</translation>
+    </message>
+    <message>
+        <source>&amp;O.载入曲谱</source>
+        <translation>&amp;Open Score</translation>
+    </message>
+    <message>
+        <source>&amp;Q.欣赏全部</source>
+        <translation>Play &amp;All</translation>
+    </message>
+    <message>
+        <source>&amp;D.删除</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>&amp;L.刷新列表</source>
+        <translation>Refresh &amp;List</translation>
+    </message>
+    <message>
+        <source>&amp;B.排列方式</source>
+        <translation>&amp;Order</translation>
+    </message>
+    <message>
+        <source> 不排序</source>
+        <translation> Unsorted</translation>
+    </message>
+    <message>
+        <source>正向打乱</source>
+        <translation>Ascending</translation>
+    </message>
+    <message>
+        <source>逆向打乱</source>
+        <translation>Descending</translation>
+    </message>
+    <message>
+        <source>&amp;S.收起列表</source>
+        <translation>&amp;Hide List</translation>
+    </message>
+    <message>
+        <source>曲谱框</source>
+        <translation>Score Box</translation>
+    </message>
+    <message>
+        <source>&amp;P.自动演奏</source>
+        <translation>Auto-&amp;play</translation>
+    </message>
+    <message>
+        <source>&amp;Q.更多...</source>
+        <translation>&amp;More</translation>
+    </message>
+    <message>
+        <source>T&amp;.字体设置</source>
+        <translation>&amp;Font...</translation>
+    </message>
+    <message>
+        <source>K&amp;.曲谱参照</source>
+        <translation>&amp;Reference Window</translation>
+    </message>
+    <message>
+        <source>载入</source>
+        <translation>Load...</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>导入MIDI文件...</source>
+        <translation>Import MIDI File...</translation>
+    </message>
+    <message>
+        <source>导出MIDI文件...</source>
+        <translation>Export MIDI File...</translation>
+    </message>
+    <message>
+        <source>录制曲谱</source>
+        <translation>Record Score</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>新建曲谱</source>
+        <translation>New Score</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>&amp;F.曲谱列表</source>
+        <translation>Score &amp;List</translation>
+    </message>
+    <message>
+        <source>S&amp;.程序</source>
+        <translation>&amp;Program</translation>
+    </message>
+    <message>
+        <source>双音效果</source>
+        <translation>Dual Tone</translation>
+    </message>
+    <message>
+        <source>自动延音</source>
+        <translation>Auto Sustain</translation>
+    </message>
+    <message>
+        <source>自动演奏实时显示</source>
+        <translation>Live Display While Auto-playing</translation>
+    </message>
+    <message>
+        <source>T&amp;.选项</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>&amp;D.曲谱去乱码</source>
+        <translation>Clean Up &amp;Garbled Score...</translation>
+    </message>
+    <message>
+        <source>&amp;Z.打开曲谱</source>
+        <translation>&amp;Open Score...</translation>
+    </message>
+    <message>
+        <source>&amp;C.保存曲谱</source>
+        <translation>&amp;Save Score...</translation>
+    </message>
+    <message>
+        <source>&amp;H.查看曲谱库</source>
+        <translation>Score &amp;Library</translation>
+    </message>
+    <message>
+        <source>V&amp;.功能</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>&amp;M.界面设置</source>
+        <translation>&amp;Interface Settings...</translation>
+    </message>
+    <message>
+        <source>&amp;J.皮肤获取</source>
+        <translation>Get &amp;Skins</translation>
+    </message>
+    <message>
+        <source>&amp;D.按键定义</source>
+        <translation>&amp;Key Map...</translation>
+    </message>
+    <message>
+        <source>&amp;H.音频转换</source>
+        <translation>Audio &amp;Conversion...</translation>
+    </message>
+    <message>
+        <source>&amp;L.声音录制</source>
+        <translation>Sound &amp;Recording...</translation>
+    </message>
+    <message>
+        <source>&amp;F.检测更新</source>
+        <translation>Check for &amp;Updates</translation>
+    </message>
+    <message>
+        <source>H&amp;.帮助</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;H.使用说明</source>
+        <translation>&amp;User Guide</translation>
+    </message>
+    <message>
+        <source>&amp;L.在线留言</source>
+        <translation>Leave a &amp;Message Online</translation>
+    </message>
+    <message>
+        <source>&amp;G.官方站点</source>
+        <translation>Official &amp;Website</translation>
+    </message>
+    <message>
+        <source>&amp;A.关于程序</source>
+        <translation>&amp;About Tastoria</translation>
+    </message>
+    <message>
+        <source>        快速切换        </source>
+        <translation>      Quick Switch      </translation>
+    </message>
+    <message>
+        <source>     关闭程序</source>
+        <translation>     Close Program</translation>
+    </message>
+    <message>
+        <source>     显示曲谱      </source>
+        <translation>     Show Score      </translation>
+    </message>
+    <message>
+        <source>      曲谱库      </source>
+        <translation>      Score Library      </translation>
+    </message>
+    <message>
+        <source>      收藏夹      </source>
+        <translation>      Favourites      </translation>
+    </message>
+    <message>
+        <source>     曲谱上传</source>
+        <translation>     Upload Score</translation>
+    </message>
+    <message>
+        <source>     停止演奏</source>
+        <translation>     Stop Playing</translation>
     </message>
 </context>
 <context>
     <name>QtScoreFileHost</name>
     <message>
         <source>曲谱存档</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Score</translation>
     </message>
     <message>
         <source>载入曲谱文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Open Score File</translation>
     </message>
     <message>
         <source>曲谱文件 (*.vkb)</source>
-        <translation type="unfinished"></translation>
+        <translation>Score files (*.vkb)</translation>
     </message>
 </context>
 <context>
     <name>SignatureTexts</name>
     <message>
         <source>这个版本的程序没有附带发布密钥，不安装任何更新。</source>
-        <translation type="unfinished"></translation>
+        <translation>This build carries no release keys, so it installs no updates.</translation>
     </message>
     <message>
         <source>更新文件没有签名。</source>
-        <translation type="unfinished"></translation>
+        <translation>The update file has no signature.</translation>
     </message>
     <message>
         <source>更新文件的签名无法读取。</source>
-        <translation type="unfinished"></translation>
+        <translation>The update file&apos;s signature cannot be read.</translation>
     </message>
     <message>
         <source>更新文件由不受信任的密钥 %1 签名。</source>
-        <translation type="unfinished"></translation>
+        <translation>The update file is signed by the untrusted key %1.</translation>
     </message>
     <message>
         <source>更新文件与它的签名不符，可能被改动、损坏或调换过。</source>
-        <translation type="unfinished"></translation>
+        <translation>The update file does not match its signature: it may have been altered, damaged or swapped.</translation>
     </message>
     <message>
         <source>更新文件的签名被改动过。</source>
-        <translation type="unfinished"></translation>
+        <translation>The update file&apos;s signature has been altered.</translation>
     </message>
 </context>
 <context>
     <name>tastoria::BoxFontDialog</name>
     <message>
         <source>颜色...</source>
-        <translation type="unfinished"></translation>
+        <translation>Colour...</translation>
     </message>
     <message>
         <source>字体</source>
-        <translation type="unfinished"></translation>
+        <translation>Font</translation>
     </message>
     <message>
         <source>颜色</source>
-        <translation type="unfinished"></translation>
+        <translation>Colour</translation>
     </message>
 </context>
 <context>
     <name>tastoria::CleanupWindow</name>
     <message>
         <source>Tastoria软件曲谱去乱码专用工具</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastoria Score Cleanup Tool</translation>
     </message>
     <message>
         <source>剪贴版不存在超文本数据！</source>
-        <translation type="unfinished"></translation>
+        <translation>The clipboard holds no web page text!</translation>
     </message>
     <message>
         <source>转换(追加)</source>
-        <translation type="unfinished"></translation>
+        <translation>Convert (Append)</translation>
     </message>
     <message>
         <source>转换(覆盖)</source>
-        <translation type="unfinished"></translation>
+        <translation>Convert (Replace)</translation>
     </message>
     <message>
         <source>复制到剪贴板</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy to Clipboard</translation>
     </message>
     <message>
         <source>预览曲谱 </source>
-        <translation type="unfinished"></translation>
+        <translation>Preview Score </translation>
     </message>
     <message>
         <source>清空内容</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear</translation>
     </message>
     <message>
         <source>分析超链接</source>
-        <translation type="unfinished"></translation>
+        <translation>Mark Links</translation>
     </message>
     <message>
         <source>清除空行</source>
-        <translation type="unfinished"></translation>
+        <translation>Remove Empty Lines</translation>
     </message>
     <message>
         <source>清除多余</source>
-        <translation type="unfinished"></translation>
+        <translation>Remove Extra Lines</translation>
     </message>
     <message>
         <source>增加空行</source>
-        <translation type="unfinished"></translation>
+        <translation>Add Empty Lines</translation>
     </message>
     <message>
         <source>查找</source>
-        <translation type="unfinished"></translation>
+        <translation>Find</translation>
     </message>
     <message>
         <source>替换</source>
-        <translation type="unfinished"></translation>
+        <translation>Replace</translation>
     </message>
     <message>
         <source>开始替换</source>
-        <translation type="unfinished"></translation>
+        <translation>Replace All</translation>
     </message>
     <message>
         <source>恢复默认</source>
-        <translation type="unfinished"></translation>
+        <translation>Restore Defaults</translation>
     </message>
     <message>
         <source>提示</source>
-        <translation type="unfinished"></translation>
+        <translation>Notice</translation>
     </message>
     <message>
         <source>预览曲谱</source>
-        <translation type="unfinished"></translation>
+        <translation>Preview Score</translation>
     </message>
     <message>
         <source>查找内容不是有效的正则表达式：</source>
-        <translation type="unfinished"></translation>
+        <translation>The search text is not a valid regular expression: </translation>
+    </message>
+    <message>
+        <source>屏蔽图片</source>
+        <translation>Drop images</translation>
+    </message>
+    <message>
+        <source>屏蔽超链接</source>
+        <translation>Drop links</translation>
+    </message>
+    <message>
+        <source>屏蔽对象</source>
+        <translation>Drop objects</translation>
+    </message>
+    <message>
+        <source>屏蔽文字</source>
+        <translation>Drop text</translation>
+    </message>
+    <message>
+        <source>启用图片过滤</source>
+        <translation>Filter images</translation>
+    </message>
+    <message>
+        <source>屏蔽字体属性</source>
+        <translation>Drop font attributes</translation>
+    </message>
+    <message>
+        <source>屏蔽干扰码</source>
+        <translation>Drop hidden text</translation>
+    </message>
+    <message>
+        <source>屏蔽字颜色</source>
+        <translation>Drop colours</translation>
+    </message>
+    <message>
+        <source>屏蔽字体尺寸</source>
+        <translation>Drop font sizes</translation>
+    </message>
+    <message>
+        <source>屏蔽字体类型</source>
+        <translation>Drop font faces</translation>
+    </message>
+    <message>
+        <source>屏蔽粗体</source>
+        <translation>Drop bold</translation>
+    </message>
+    <message>
+        <source>屏蔽斜体</source>
+        <translation>Drop italics</translation>
+    </message>
+    <message>
+        <source>屏蔽下划线</source>
+        <translation>Drop underlines</translation>
+    </message>
+    <message>
+        <source>使用正则语法</source>
+        <translation>Regular expression</translation>
+    </message>
+    <message>
+        <source>去乱码工具使用说明：
+1. 在网页上选中曲谱，复制；
+2. 点击“转换（追加）”或“转换（覆盖）”；
+3. 点击“复制到剪贴板”；
+4. 将程序切换到曲谱界面，粘贴到曲谱框中。</source>
+        <translation>How to use the cleanup tool:
+1. Select the score on the web page and copy it;
+2. Click “Convert (Append)” or “Convert (Replace)”;
+3. Click “Copy to Clipboard”;
+4. Switch to the score box and paste it there.</translation>
     </message>
 </context>
 <context>
     <name>tastoria::DesktopSoundPlayback</name>
     <message>
         <source>%1（%2）</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2)</translation>
     </message>
     <message>
         <source>、</source>
-        <translation type="unfinished"></translation>
+        <translation>, </translation>
     </message>
 </context>
 <context>
     <name>tastoria::FavouritesControls</name>
     <message>
         <source>此名称已被使用或存在非法字符!  </source>
-        <translation type="unfinished"></translation>
+        <translation>This name is taken already or holds characters that are not allowed!  </translation>
     </message>
     <message>
         <source>警告</source>
-        <translation type="unfinished"></translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>选择曲谱</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose a Score</translation>
     </message>
     <message>
         <source>曲谱文件 (*.vkb)</source>
-        <translation type="unfinished"></translation>
+        <translation>Score files (*.vkb)</translation>
     </message>
     <message>
         <source>询问</source>
-        <translation type="unfinished"></translation>
+        <translation>Question</translation>
     </message>
     <message>
         <source>已经存在相同内容文件名的文件，请问是否覆盖？     </source>
-        <translation type="unfinished"></translation>
+        <translation>A file of that name exists already. Replace it?     </translation>
     </message>
     <message>
         <source>此文件格式不是曲谱文件!    </source>
-        <translation type="unfinished"></translation>
+        <translation>This file is not a score file!    </translation>
     </message>
     <message>
         <source>错误提示</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>提示</source>
-        <translation type="unfinished"></translation>
+        <translation>Notice</translation>
     </message>
     <message>
         <source>添加收藏成功！</source>
-        <translation type="unfinished"></translation>
+        <translation>Added to your favourites!</translation>
     </message>
     <message>
         <source>文件名被重复使用或存在非法字符!  </source>
-        <translation type="unfinished"></translation>
+        <translation>The file name is in use already or holds characters that are not allowed!  </translation>
     </message>
 </context>
 <context>
     <name>tastoria::HelpWindow</name>
     <message>
         <source>使用说明</source>
-        <translation type="unfinished"></translation>
+        <translation>User Guide</translation>
     </message>
 </context>
 <context>
     <name>tastoria::InterfaceLanguage</name>
     <message>
         <source>文件夹</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>中文</source>
-        <translation type="unfinished"></translation>
+        <translation>Folder</translation>
     </message>
 </context>
 <context>
     <name>tastoria::InterfaceSettingsWindow</name>
     <message>
         <source>界面参数调整</source>
-        <translation type="unfinished"></translation>
+        <translation>Interface Settings</translation>
     </message>
     <message>
         <source>色调,饱和度,亮度</source>
-        <translation type="unfinished"></translation>
+        <translation>Hue, Saturation, Brightness</translation>
     </message>
     <message>
         <source>色调:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hue:</translation>
     </message>
     <message>
         <source>饱和度:</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturation:</translation>
     </message>
     <message>
         <source>亮度:</source>
-        <translation type="unfinished"></translation>
+        <translation>Brightness:</translation>
     </message>
     <message>
         <source>Aero特效</source>
-        <translation type="unfinished"></translation>
+        <translation>Aero Glass</translation>
     </message>
     <message>
         <source>透明度:</source>
-        <translation type="unfinished"></translation>
+        <translation>Transparency:</translation>
     </message>
     <message>
         <source>阴影大小:</source>
-        <translation type="unfinished"></translation>
+        <translation>Shadow size:</translation>
     </message>
     <message>
         <source>阴影锐度:</source>
-        <translation type="unfinished"></translation>
+        <translation>Shadow sharpness:</translation>
     </message>
     <message>
         <source>阴影亮度:</source>
-        <translation type="unfinished"></translation>
+        <translation>Shadow brightness:</translation>
     </message>
     <message>
         <source>红色分量:</source>
-        <translation type="unfinished"></translation>
+        <translation>Red:</translation>
     </message>
     <message>
         <source>绿色分量:</source>
-        <translation type="unfinished"></translation>
+        <translation>Green:</translation>
     </message>
     <message>
         <source>蓝色分量:</source>
-        <translation type="unfinished"></translation>
+        <translation>Blue:</translation>
     </message>
     <message>
         <source>菜单</source>
-        <translation type="unfinished"></translation>
+        <translation>Menus</translation>
     </message>
     <message>
         <source>更换程序皮肤</source>
-        <translation type="unfinished"></translation>
+        <translation>Change Skin...</translation>
     </message>
     <message>
         <source>界面语言:</source>
-        <translation type="unfinished"></translation>
+        <translation>Language:</translation>
     </message>
     <message>
         <source>错误</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>无法保存设置文件 User.ini。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot save the settings file User.ini.</translation>
     </message>
     <message>
         <source>提示</source>
-        <translation type="unfinished"></translation>
+        <translation>Notice</translation>
     </message>
     <message>
         <source>界面语言保持不变。</source>
-        <translation type="unfinished"></translation>
+        <translation>The interface keeps its language.</translation>
     </message>
     <message>
         <source>界面语言将在下次启动 Tastoria 时更换为“%1”。</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastoria will show its interface in %1 from its next start.</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation type="unfinished"></translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>此文件不是有效的皮肤文件。   </source>
-        <translation type="unfinished"></translation>
+        <translation>This file is not a valid skin file.   </translation>
     </message>
     <message>
         <source>请选择皮肤文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose a Skin File</translation>
     </message>
     <message>
         <source>皮肤文件 (*.she)</source>
-        <translation type="unfinished"></translation>
+        <translation>Skin files (*.she)</translation>
     </message>
 </context>
 <context>
     <name>tastoria::KeyMapEditorWindow</name>
     <message>
         <source>VKB按键MIDI映射修改</source>
-        <translation type="unfinished"></translation>
+        <translation>Key to MIDI Note Mapping</translation>
     </message>
     <message>
         <source>加载定义文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Load Key Map</translation>
     </message>
     <message>
         <source>保存定义文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Key Map</translation>
     </message>
     <message>
         <source>确认修改</source>
-        <translation type="unfinished"></translation>
+        <translation>Apply</translation>
     </message>
     <message>
         <source>？帮助</source>
-        <translation type="unfinished"></translation>
+        <translation>? Help</translation>
     </message>
     <message>
         <source>取消操作</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>说明</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>键:</source>
-        <translation type="unfinished"></translation>
+        <translation>Key:</translation>
     </message>
     <message>
         <source>帮助</source>
-        <translation type="unfinished"></translation>
+        <translation>Help</translation>
     </message>
     <message>
         <source>双击软件上的,模拟键盘对应按键,即可进行对应的映射定义!   </source>
-        <translation type="unfinished"></translation>
+        <translation>Double-click a key of the keyboard picture to bind it to a note!   </translation>
     </message>
     <message>
         <source>请填写欲存为的定义文件名</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the Key Map As</translation>
     </message>
     <message>
         <source>请选择欲加载的定义文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose a Key Map to Load</translation>
     </message>
     <message>
         <source>VKB按键MIDI映射文件 (*.vmi)</source>
-        <translation type="unfinished"></translation>
+        <translation>Key maps (*.vmi)</translation>
     </message>
     <message>
         <source>提示</source>
-        <translation type="unfinished"></translation>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>tastoria::KeyboardPicture</name>
+    <message>
+        <source>空格</source>
+        <translation>Space</translation>
     </message>
 </context>
 <context>
     <name>tastoria::LibraryControls</name>
     <message>
         <source>曲谱查找</source>
-        <translation type="unfinished"></translation>
+        <translation>Find Scores</translation>
     </message>
     <message>
         <source>选择收藏目录</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose a Favourites Category</translation>
     </message>
     <message>
         <source>曲谱文件 (*.vkb)</source>
-        <translation type="unfinished"></translation>
+        <translation>Score files (*.vkb)</translation>
     </message>
     <message>
         <source>提示</source>
-        <translation type="unfinished"></translation>
+        <translation>Notice</translation>
     </message>
     <message>
         <source>添加收藏成功！</source>
-        <translation type="unfinished"></translation>
+        <translation>Added to your favourites!</translation>
+    </message>
+    <message>
+        <source>  请输入您要查找的曲谱名称或者曲谱制作者的昵称，然后点击确认输入进行查找。</source>
+        <translation>  Enter a score&apos;s name or its arranger&apos;s nickname, then confirm to search.</translation>
     </message>
 </context>
 <context>
     <name>tastoria::MainWindow</name>
     <message>
         <source>音频输出与缓冲</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio output and buffer</translation>
     </message>
     <message>
         <source>曲谱库</source>
-        <translation type="unfinished"></translation>
+        <translation>Library</translation>
     </message>
     <message>
         <source>我的收藏</source>
-        <translation type="unfinished"></translation>
+        <translation>Favourites</translation>
     </message>
     <message>
         <source>曲谱上传</source>
-        <translation type="unfinished"></translation>
+        <translation>Upload</translation>
     </message>
     <message>
         <source>软件升级</source>
-        <translation type="unfinished"></translation>
+        <translation>Updates</translation>
     </message>
     <message>
         <source>重载本地曲谱</source>
-        <translation type="unfinished"></translation>
+        <translation>Reload Local Scores</translation>
     </message>
     <message>
         <source>把本地曲谱库的曲谱逐一载入，旧格式的曲谱文件改写为当前格式</source>
-        <translation type="unfinished"></translation>
+        <translation>Load every score of the local library once more, rewriting files of the old format in the current one</translation>
     </message>
     <message>
         <source>曲谱名称</source>
-        <translation type="unfinished"></translation>
+        <translation>Score</translation>
     </message>
     <message>
         <source>编辑制作</source>
-        <translation type="unfinished"></translation>
+        <translation>Arranged by</translation>
     </message>
     <message>
         <source>状态</source>
-        <translation type="unfinished"></translation>
+        <translation>State</translation>
     </message>
     <message>
         <source>难度分类</source>
-        <translation type="unfinished"></translation>
+        <translation>Category</translation>
     </message>
     <message>
         <source>曲谱名称:</source>
-        <translation type="unfinished"></translation>
+        <translation>Score name:</translation>
     </message>
     <message>
         <source>作者昵称:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nickname:</translation>
     </message>
     <message>
         <source>普通单音</source>
-        <translation type="unfinished"></translation>
+        <translation>Simple melody</translation>
     </message>
     <message>
         <source>普通和弦</source>
-        <translation type="unfinished"></translation>
+        <translation>Simple chords</translation>
     </message>
     <message>
         <source>复杂和弦</source>
-        <translation type="unfinished"></translation>
+        <translation>Complex chords</translation>
     </message>
     <message>
         <source>高难欣赏</source>
-        <translation type="unfinished"></translation>
+        <translation>Virtuoso</translation>
     </message>
     <message>
         <source>开始上传</source>
-        <translation type="unfinished"></translation>
+        <translation>Upload</translation>
     </message>
     <message>
         <source>开启</source>
-        <translation type="unfinished"></translation>
+        <translation>On</translation>
     </message>
     <message>
         <source>关闭</source>
-        <translation type="unfinished"></translation>
+        <translation>Off</translation>
     </message>
     <message>
         <source>加8度</source>
-        <translation type="unfinished"></translation>
+        <translation>Octave up</translation>
     </message>
     <message>
         <source>减8度</source>
-        <translation type="unfinished"></translation>
+        <translation>Octave down</translation>
     </message>
     <message>
         <source>无操作</source>
-        <translation type="unfinished"></translation>
+        <translation>None</translation>
     </message>
     <message>
         <source>左踏板</source>
-        <translation type="unfinished"></translation>
+        <translation>Left pedal</translation>
     </message>
     <message>
         <source>右踏板</source>
-        <translation type="unfinished"></translation>
+        <translation>Right pedal</translation>
     </message>
     <message>
         <source>MIDI 输出设备</source>
-        <translation type="unfinished"></translation>
+        <translation>MIDI output device</translation>
     </message>
     <message>
         <source>乐器</source>
-        <translation type="unfinished"></translation>
+        <translation>Instrument</translation>
     </message>
     <message>
         <source>自动演奏每一步的时间（毫秒）</source>
-        <translation type="unfinished"></translation>
+        <translation>The time of each auto-play step (ms)</translation>
     </message>
     <message>
         <source>点击加入键盘钢琴学院，与万级学员一起交流探讨</source>
-        <translation type="unfinished"></translation>
+        <translation>Join the keyboard piano academy and talk with thousands of players</translation>
+    </message>
+    <message>
+        <source>※专用服务器保存曲谱数据<byte value="xd"/>
+<byte value="xd"/>
+※采用更加合理的曲谱重复性效验算法<byte value="xd"/>
+<byte value="xd"/>
+※曲谱框中欲上传的数据不能为空<byte value="xd"/>
+<byte value="xd"/>
+※曲谱名称及作者昵称中不能包含不能为文件名的字符<byte value="xd"/>
+<byte value="xd"/>
+※曲谱名称及作者昵称字符有长度限制<byte value="xd"/>
+<byte value="xd"/>
+</source>
+        <translation>※ Scores are kept on a server of their own<byte value="xd"/>
+<byte value="xd"/>
+※ A fairer check for scores uploaded twice<byte value="xd"/>
+<byte value="xd"/>
+※ The score box must not be empty<byte value="xd"/>
+<byte value="xd"/>
+※ The score name and the nickname must not hold characters a file name cannot have<byte value="xd"/>
+<byte value="xd"/>
+※ The score name and the nickname have a length limit<byte value="xd"/>
+<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>延音(F9): </source>
+        <translation>Sustain (F9): </translation>
+    </message>
+    <message>
+        <source>八度(F11 F12): </source>
+        <translation>Octave (F11 F12): </translation>
+    </message>
+    <message>
+        <source>踏板(左右Ctrl): </source>
+        <translation>Pedals (left/right Ctrl): </translation>
+    </message>
+    <message>
+        <source>按键定义: </source>
+        <translation>Key map: </translation>
+    </message>
+    <message>
+        <source>软件定义</source>
+        <translation>Built-in map</translation>
+    </message>
+    <message>
+        <source>力度:</source>
+        <translation>Velocity:</translation>
+    </message>
+    <message>
+        <source>移调:</source>
+        <translation>Key:</translation>
+    </message>
+    <message>
+        <source>速度:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>当前有 * 位VKB用户与您同在</source>
+        <translation>* VKB players are online with you</translation>
     </message>
 </context>
 <context>
     <name>tastoria::MidiTrackDialog</name>
     <message>
         <source>音轨%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Track %1</translation>
     </message>
     <message>
         <source>选择音轨</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose Tracks</translation>
     </message>
     <message>
         <source>音轨</source>
-        <translation type="unfinished"></translation>
+        <translation>Track</translation>
     </message>
     <message>
         <source>乐器</source>
-        <translation type="unfinished"></translation>
+        <translation>Instrument</translation>
     </message>
     <message>
         <source>音符数</source>
-        <translation type="unfinished"></translation>
+        <translation>Notes</translation>
     </message>
     <message>
         <source>最低音</source>
-        <translation type="unfinished"></translation>
+        <translation>Lowest</translation>
     </message>
     <message>
         <source>最高音</source>
-        <translation type="unfinished"></translation>
+        <translation>Highest</translation>
     </message>
     <message>
         <source>打击乐</source>
-        <translation type="unfinished"></translation>
+        <translation>Percussion</translation>
     </message>
     <message>
         <source>确定</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>tastoria::RecordingControls</name>
+    <message>
+        <source>录音录下的是本程序内置合成器奏出的声音，而设备列表现在选的是“%1”，它的声音不经过本程序。请在设备列表中选择“%2”或“%3”后再录音。</source>
+        <translation>Recording captures what this program&apos;s built-in synth plays, but the device list has “%1” now, whose sound does not pass through this program. Choose “%2” or “%3” in the device list, then record.</translation>
+    </message>
+    <message>
+        <source>内置合成器找不到音色库（SoundFont），不能发声，也就没有声音可录。请安装 timgm6mb-soundfont（sudo apt-get install timgm6mb-soundfont）后重新启动本程序。</source>
+        <translation>The built-in synth finds no SoundFont, so it cannot sound and there is nothing to record. Install timgm6mb-soundfont (sudo apt-get install timgm6mb-soundfont), then start the program again.</translation>
+    </message>
+    <message>
+        <source>内置合成器没有打开：这台电脑没有可用的音频设备（声卡或声音服务），合成器不能发声，也就没有声音可录。</source>
+        <translation>The built-in synth is not open: this computer has no audio device it can use (a sound card or a sound server), so the synth cannot sound and there is nothing to record.</translation>
     </message>
 </context>
 <context>
     <name>tastoria::RecordingWindow</name>
     <message>
         <source>暂停</source>
-        <translation type="unfinished"></translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>继续</source>
-        <translation type="unfinished"></translation>
+        <translation>Resume</translation>
     </message>
     <message>
         <source>音频处理</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio</translation>
     </message>
     <message>
         <source>声音录制</source>
-        <translation type="unfinished"></translation>
+        <translation>Recording</translation>
     </message>
     <message>
         <source>音频转换</source>
-        <translation type="unfinished"></translation>
+        <translation>Conversion</translation>
     </message>
     <message>
         <source>预留模块，以便后期版本功能扩展。</source>
-        <translation type="unfinished"></translation>
+        <translation>Reserved for a later version.</translation>
     </message>
     <message>
         <source>录音</source>
-        <translation type="unfinished"></translation>
+        <translation>Record</translation>
     </message>
     <message>
         <source>停止</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>回放</source>
-        <translation type="unfinished"></translation>
+        <translation>Play</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>录音组件初始化失败，此功能无法使用!   </source>
-        <translation type="unfinished"></translation>
+        <translation>The recorder could not start; recording is not available!   </translation>
     </message>
     <message>
         <source>没有找到播放录音的程序，无法回放。   </source>
-        <translation type="unfinished"></translation>
+        <translation>No program to play the recording was found, so it cannot be played.   </translation>
     </message>
     <message>
         <source>保存录音</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Recording</translation>
     </message>
     <message>
         <source>Tastoria录音 (*.wav)</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastoria recordings (*.wav)</translation>
     </message>
     <message>
         <source>录音文件保存完毕!   </source>
-        <translation type="unfinished"></translation>
+        <translation>Recording saved!   </translation>
     </message>
     <message>
         <source>录音文件保存失败!   </source>
-        <translation type="unfinished"></translation>
+        <translation>Could not save the recording!   </translation>
+    </message>
+    <message>
+        <source>请安装其中一个软件包：%1，例如 sudo apt-get install alsa-utils。录音仍可用“保存”存为 WAV 文件。</source>
+        <translation>Install one of these packages: %1, for example sudo apt-get install alsa-utils. “Save” still keeps the recording as a WAV file.</translation>
     </message>
 </context>
 <context>
     <name>tastoria::ReferenceWindow</name>
     <message>
         <source>曲谱参照 -- 在此窗口也可以直接进行演奏</source>
-        <translation type="unfinished"></translation>
+        <translation>Score Reference -- you can play in this window too</translation>
     </message>
     <message>
         <source>字体</source>
-        <translation type="unfinished"></translation>
+        <translation>Font</translation>
     </message>
     <message>
         <source>字体设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Font...</translation>
     </message>
     <message>
         <source>刷新显示</source>
-        <translation type="unfinished"></translation>
+        <translation>Refresh</translation>
     </message>
 </context>
 <context>
     <name>tastoria::SaveScoreWindow</name>
     <message>
         <source>作者昵称及难度分类设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Nickname and Category</translation>
     </message>
     <message>
         <source>难度分类</source>
-        <translation type="unfinished"></translation>
+        <translation>Category</translation>
     </message>
     <message>
         <source>确认</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>  请输入您的呢称,此信息将在载入曲谱时被程序显示。当然,您也可以不设置此项,直接留空。</source>
+        <translation>  Enter your nickname; it is shown when the score is loaded. You may also leave it empty.</translation>
     </message>
 </context>
 <context>
     <name>tastoria::ScoreBoxEditing</name>
     <message>
         <source>询问</source>
-        <translation type="unfinished"></translation>
+        <translation>Question</translation>
     </message>
     <message>
         <source>是否需要软件自动进行按键定义初始化操作？     </source>
-        <translation type="unfinished"></translation>
+        <translation>Return to your own key map?     </translation>
     </message>
     <message>
         <source>提示</source>
-        <translation type="unfinished"></translation>
+        <translation>Notice</translation>
     </message>
     <message>
         <source>本次操作将清除曲谱框中的内容，请确认是否继续！   </source>
-        <translation type="unfinished"></translation>
+        <translation>This clears the score box. Go on?   </translation>
     </message>
 </context>
 <context>
     <name>tastoria::ScoreMidiControls</name>
     <message>
         <source>MIDI文件 (*.mid *.midi)</source>
-        <translation type="unfinished"></translation>
+        <translation>MIDI files (*.mid *.midi)</translation>
     </message>
     <message>
         <source>该文件不是标准MIDI文件。</source>
-        <translation type="unfinished"></translation>
+        <translation>This file is not a standard MIDI file.</translation>
     </message>
     <message>
         <source>该文件以SMPTE时间计时，无法转换为曲谱。</source>
-        <translation type="unfinished"></translation>
+        <translation>This file counts its time in SMPTE frames and cannot become a score.</translation>
     </message>
     <message>
         <source>不支持该MIDI文件的格式（%1）。</source>
-        <translation type="unfinished"></translation>
+        <translation>This MIDI file&apos;s format is not supported (%1).</translation>
     </message>
     <message>
         <source>该文件已损坏（%1）。</source>
-        <translation type="unfinished"></translation>
+        <translation>This file is damaged (%1).</translation>
     </message>
     <message>
         <source>该文件太长，无法转换为曲谱。</source>
-        <translation type="unfinished"></translation>
+        <translation>This file is too long to become a score.</translation>
     </message>
     <message>
         <source>所选音轨中没有可放入曲谱的音符。</source>
-        <translation type="unfinished"></translation>
+        <translation>The chosen tracks have no notes a score can hold.</translation>
     </message>
     <message>
         <source>导入MIDI文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Import MIDI File</translation>
     </message>
     <message>
         <source>错误</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>无法读取文件：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot read the file: %1</translation>
     </message>
     <message>
         <source>MIDI文件已转换为曲谱：放入%1个音符，其中%2个移动了八度，%3个未能放入。</source>
-        <translation type="unfinished"></translation>
+        <translation>The MIDI file is now a score: %1 notes placed, %2 of them moved by an octave, %3 left out.</translation>
     </message>
     <message>
         <source>导出MIDI文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Export MIDI File</translation>
     </message>
     <message>
         <source>无法写入MIDI文件：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write the MIDI file: %1</translation>
     </message>
     <message>
         <source>曲谱已导出为MIDI文件。</source>
-        <translation type="unfinished"></translation>
+        <translation>The score was exported as a MIDI file.</translation>
     </message>
     <message>
         <source>开始录制曲谱，再次选择“录制曲谱”结束录制。</source>
-        <translation type="unfinished"></translation>
+        <translation>Recording a score; choose “Record Score” again to stop.</translation>
     </message>
     <message>
         <source>录制结束，没有录到音符。</source>
-        <translation type="unfinished"></translation>
+        <translation>Recording ended; no notes were played.</translation>
     </message>
     <message>
         <source>录制结束，已写入%1个音符。</source>
-        <translation type="unfinished"></translation>
+        <translation>Recording ended; %1 notes written.</translation>
+    </message>
+</context>
+<context>
+    <name>tastoria::ShellCommands</name>
+    <message>
+        <source><byte value="xd"/>
+  Tastoria是模拟MIDI设备的程序，能完美再现127种乐器演奏的效果。在曲谱<byte value="xd"/>
+方面支持目前网上能找到的所有Flash钢琴曲谱，而且软件本身也集成了曲谱上传<byte value="xd"/>
+和获取功能，解决了找谱难的问题。软件可以挂载外部音源，使音质音效不受局限<byte value="xd"/>
+。最重 要的一点软件是永久免费的。在此谢谢大家选择使用本程序，如有任何使<byte value="xd"/>
+用或者技术上的问题，请及时跟我们联系。<byte value="xd"/><byte value="xd"/>
+<byte value="xd"/><byte value="xd"/>
+                  特别感谢为软件测试及开发做出贡献的所有成员<byte value="xd"/><byte value="xd"/>
+                  联系我们：请选择“帮助”菜单中的“在线留言”<byte value="xd"/>
+                  Tastoria 开发组 版权所有，保留一切权利</source>
+        <translation><byte value="xd"/>
+  Tastoria is a program that acts as a MIDI device and plays the sound of 127<byte value="xd"/>
+instruments faithfully. It plays every Flash piano score to be found on the web,<byte value="xd"/>
+and it uploads and fetches scores itself, so finding a score is easy. It can play<byte value="xd"/>
+through outside sound sources, so your sound knows no limits. Above all, it is<byte value="xd"/>
+free for ever. Thank you for choosing it; for any question about using it or<byte value="xd"/>
+about how it works, please get in touch.<byte value="xd"/><byte value="xd"/>
+<byte value="xd"/><byte value="xd"/>
+                  Our thanks to everyone who helped test and develop it<byte value="xd"/><byte value="xd"/>
+                  Contact us: choose “Leave a Message Online” in the Help menu<byte value="xd"/>
+                  © The Tastoria developers, all rights reserved</translation>
     </message>
 </context>
 <context>
     <name>tastoria::SoundControls</name>
     <message>
         <source>自动（JACK、PulseAudio、ALSA）</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatic (JACK, PulseAudio, ALSA)</translation>
     </message>
     <message>
         <source>内置合成器未在播放</source>
-        <translation type="unfinished"></translation>
+        <translation>The built-in synth is not playing</translation>
     </message>
     <message>
         <source>正在使用：%1，缓冲 %2 毫秒</source>
-        <translation type="unfinished"></translation>
+        <translation>Playing on: %1, buffer %2 ms</translation>
     </message>
     <message>
         <source>音频输出</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio output</translation>
     </message>
     <message>
         <source>缓冲（JACK 用它自己的）</source>
-        <translation type="unfinished"></translation>
+        <translation>Buffer (JACK uses its own)</translation>
     </message>
     <message>
         <source>%1 × %2 帧（%3 毫秒）</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 × %2 frames (%3 ms)</translation>
     </message>
     <message>
         <source>内置合成器无法在所选的音频输出上打开。</source>
-        <translation type="unfinished"></translation>
+        <translation>The built-in synth cannot open on the chosen audio output.</translation>
     </message>
     <message>
         <source>MIDI设备初始化操作失败，软件将无法发声，请重新启动本软件在试！    </source>
-        <translation type="unfinished"></translation>
+        <translation>The MIDI device could not be opened, so the program cannot sound. Please start it again and retry!    </translation>
     </message>
     <message>
         <source>错误</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
 </context>
 <context>
     <name>tastoria::UpdateControls</name>
     <message>
         <source>提示</source>
-        <translation type="unfinished"></translation>
+        <translation>Notice</translation>
     </message>
     <message>
         <source>更新页给出的下载地址既不在更新服务器上，也不是 https:// 地址，没有下载。</source>
-        <translation type="unfinished"></translation>
+        <translation>The download address on the update page is neither on the update server nor an https:// address; nothing was downloaded.</translation>
     </message>
     <message>
         <source>更新文件没有完整下载，程序没有任何改动。</source>
-        <translation type="unfinished"></translation>
+        <translation>The update was not downloaded completely; nothing was changed.</translation>
     </message>
     <message>
         <source>更新被拒绝，程序没有任何改动：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The update was refused; nothing was changed: %1</translation>
     </message>
     <message>
         <source>无法启动升级程序 %1，程序没有任何改动。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot start the updater %1; nothing was changed.</translation>
     </message>
     <message>
         <source>卐 程序正在检测更新，请稍候......</source>
-        <translation type="unfinished"></translation>
+        <translation>◐ Checking for updates, please wait......</translation>
     </message>
     <message>
         <source>卍 程序正在检测更新，请稍候...</source>
-        <translation type="unfinished"></translation>
+        <translation>◑ Checking for updates, please wait...</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation type="unfinished"></translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>联接服务器失败，请检查网络或与软件作者联系！    </source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot reach the server. Please check your network or contact the author!    </translation>
     </message>
     <message>
         <source>感谢您使用检测更新功能，您目前使用的已经是最新版本程序！</source>
-        <translation type="unfinished"></translation>
+        <translation>Thank you for checking: you have the latest version already!</translation>
     </message>
     <message>
         <source>感谢您使用检测更新功能，您目前使用的已经是最新版本程序！    </source>
-        <translation type="unfinished"></translation>
+        <translation>Thank you for checking: you have the latest version already!    </translation>
     </message>
     <message>
         <source>发现本程序已作了更新，最新版本号:</source>
-        <translation type="unfinished"></translation>
+        <translation>A newer version is out: </translation>
     </message>
     <message>
         <source>询问</source>
-        <translation type="unfinished"></translation>
+        <translation>Question</translation>
     </message>
     <message>
         <source>
 请问是否立即更新？    </source>
-        <translation type="unfinished"></translation>
+        <translation>
+Update now?    </translation>
     </message>
     <message>
         <source>正在更新数据，请稍候... ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Updating, please wait... ...</translation>
     </message>
     <message>
         <source>Tastoria软件</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastoria</translation>
     </message>
     <message>
         <source>文件更新完毕，程序需要退出进行数据替换！</source>
-        <translation type="unfinished"></translation>
+        <translation>The update is downloaded; the program now closes to put the new files in place!</translation>
+    </message>
+    <message>
+        <source>本程序是由系统的软件包安装的，不能在这里直接更新；请用系统的软件包管理器（如 apt）更新到最新版本。</source>
+        <translation>This program was installed by the system&apos;s package manager and cannot update itself here; please update it with the package manager (such as apt).</translation>
     </message>
 </context>
 <context>
     <name>tastoria::UpdaterProgram</name>
     <message>
         <source>警告</source>
-        <translation type="unfinished"></translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>无法启动 %1，请手动启动 Tastoria。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot start %1; please start Tastoria yourself.</translation>
     </message>
     <message>
         <source>更新完成，新版本的文件都已就位。</source>
-        <translation type="unfinished"></translation>
+        <translation>Update complete: the new version&apos;s files are in place.</translation>
     </message>
     <message>
         <source>没有找到更新文件，程序没有任何改动。</source>
-        <translation type="unfinished"></translation>
+        <translation>No update file was found; nothing was changed.</translation>
     </message>
     <message>
         <source>更新被拒绝，程序没有任何改动：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The update was refused; nothing was changed: %1</translation>
     </message>
     <message>
         <source>更新文件已损坏。</source>
-        <translation type="unfinished"></translation>
+        <translation>The update file is damaged.</translation>
     </message>
     <message>
         <source>更新文件中的 %1 已损坏。</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 in the update file is damaged.</translation>
     </message>
     <message>
         <source>无法在程序文件夹中写入更新文件（%1）。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write the update&apos;s files in the program folder (%1).</translation>
     </message>
     <message>
         <source>程序文件夹中有符号链接挡在 %1 的路径上，更新不经过链接写入。</source>
-        <translation type="unfinished"></translation>
+        <translation>A symbolic link in the program folder lies on the path of %1; the update does not write through links.</translation>
     </message>
     <message>
         <source>程序文件夹中已有的文件或文件夹挡住了 %1。</source>
-        <translation type="unfinished"></translation>
+        <translation>A file or folder in the program folder is in the way of %1.</translation>
     </message>
     <message>
         <source>无法把 %1 放到位（%2）。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot put %1 in place (%2).</translation>
     </message>
     <message>
         <source>更新没有完成，原来的文件都已恢复：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The update did not finish; the original files are all back: %1</translation>
     </message>
     <message>
         <source>更新没有完成，有些原来的文件无法恢复，它们保存在 %1：%2</source>
-        <translation type="unfinished"></translation>
+        <translation>The update did not finish and some original files could not be put back; they are kept in %1: %2</translation>
     </message>
     <message>
         <source>本程序不支持单独运行！</source>
-        <translation type="unfinished"></translation>
+        <translation>This program does not run on its own!</translation>
     </message>
 </context>
 <context>
     <name>tastoria::UpdaterWindow</name>
     <message>
         <source>卐 正在进行数据更新，请稍候......</source>
-        <translation type="unfinished"></translation>
+        <translation>◐ Updating, please wait......</translation>
     </message>
     <message>
         <source>卍 正在进行数据更新，请稍候......</source>
-        <translation type="unfinished"></translation>
+        <translation>◑ Updating, please wait......</translation>
     </message>
 </context>
 </TS>

@@ -4,10 +4,15 @@
 # A text counts as translated when its translation is finished (not "unfinished", "vanished" or
 # "obsolete") and not empty.
 file(READ ${TS_FILE} ts)
+# CMake lists split at ";" and treat brackets specially: neither matters for counting.
+string(REPLACE ";" "," ts "${ts}")
+string(REPLACE "[" "(" ts "${ts}")
+string(REPLACE "]" ")" ts "${ts}")
 set(total 0)
 set(done 0)
 # Each message holds exactly one <translation ...>...</translation> (or a self-closing one).
-string(REGEX MATCHALL "<translation[^>]*>[^<]*</translation>|<translation[^>]*/>" translations "${ts}")
+string(REGEX MATCHALL "<translation[^>]*>([^<]|<byte[^>]*>)*</translation>|<translation[^>]*/>" translations
+    "${ts}")
 foreach(translation ${translations})
     if(translation MATCHES "type=\"(vanished|obsolete)\"")
         continue()

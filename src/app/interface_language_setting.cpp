@@ -19,7 +19,9 @@ const std::string& keyName() {
     return name;
 }
 
-bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
+bool isSet(const char* value) {
+    return value != nullptr && *value != '\0';
+}
 
 bool isOffered(const std::string& code, const std::vector<std::string>& available) {
     return code == kSourceLanguage ||
@@ -34,12 +36,15 @@ std::string desktopInterfaceLanguage(const char* lcAll, const char* lcMessages, 
     if (!isSet(first)) {
         return kSourceLanguage;
     }
-    // "en_GB.UTF-8@euro": the language is what comes before the territory, codeset or modifier.
+    // "pt_BR.UTF-8@euro": a translation for the language and territory ("pt_BR") first, then
+    // one for the language ("pt").
     const std::string locale(first);
-    const std::string language = locale.substr(0, locale.find_first_of("_.@"));
-    if (!language.empty() &&
-        std::find(available.begin(), available.end(), language) != available.end()) {
-        return language;
+    for (const std::string& code : {locale.substr(0, locale.find_first_of(".@")),
+                                    locale.substr(0, locale.find_first_of("_.@"))}) {
+        if (!code.empty() &&
+            std::find(available.begin(), available.end(), code) != available.end()) {
+            return code;
+        }
     }
     return kSourceLanguage;
 }

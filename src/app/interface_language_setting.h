@@ -13,8 +13,9 @@ namespace tastoria {
 inline constexpr const char* kSourceLanguage = "zh_CN";
 
 // The language the desktop asks for, as the first of LC_ALL, LC_MESSAGES and LANG that is set
-// and not empty names it: a translation in available whose code is that value's language part
-// ("en" for "en_GB.UTF-8"), else the source language (also for no locale, "C" and "POSIX").
+// and not empty names it: a translation in available for that value's language and territory
+// ("pt_BR" for "pt_BR.UTF-8") or else its language ("en" for "en_GB.UTF-8"); otherwise the
+// source language (also for no locale, "C" and "POSIX").
 // Null pointers stand for unset variables.
 std::string desktopInterfaceLanguage(const char* lcAll, const char* lcMessages, const char* lang,
                                      const std::vector<std::string>& available);

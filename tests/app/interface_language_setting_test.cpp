@@ -1,5 +1,4 @@
 #include "app/interface_language_setting.h"
-
 #include "support/test_support.h"
 #include "text/gbk.h"
 #include "text/profile.h"
@@ -41,6 +40,9 @@ TEST(InterfaceLanguageSetting, FollowsTheFirstSetLocaleVariable) {
     }
     EXPECT_EQ(desktopInterfaceLanguage(nullptr, nullptr, "en_US.UTF-8", {}), "zh_CN")
         << "no English translation shipped";
+    const std::vector<std::string> more = {"en", "pt", "pt_BR"};
+    EXPECT_EQ(desktopInterfaceLanguage(nullptr, nullptr, "pt_BR.UTF-8", more), "pt_BR");
+    EXPECT_EQ(desktopInterfaceLanguage(nullptr, nullptr, "pt_PT.UTF-8", more), "pt");
 }
 
 TEST(InterfaceLanguageSetting, TheFirstStartChoiceIsKeptWhateverTheDesktopSaysLater) {

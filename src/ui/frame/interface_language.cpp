@@ -86,7 +86,7 @@ QStringList InterfaceLanguage::offered() {
 
 QString InterfaceLanguage::nativeName(const QString& code) {
     if (code == QLatin1String(kSourceLanguage)) {
-        return tr("中文");
+        return QStringLiteral("中文");
     }
     const QString name = QLocale(code).nativeLanguageName();
     // Qt names English "American English"; the language is what the user looks for.

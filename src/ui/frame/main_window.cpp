@@ -297,12 +297,12 @@ QWidget* MainWindow::buildUploadPage() {
     QFrame* notesPanel = makePanel(page, QStringLiteral("uploadNotes"));
     auto* notesLayout = new QVBoxLayout(notesPanel);
     notesLayout->setContentsMargins(10, 6, 10, 6);
-    QLabel* notes = makeLabel(
-        notesPanel, QStringLiteral("标签18"),
-        QStringLiteral("※专用服务器保存曲谱数据\r\n\r\n※采用更加合理的曲谱重复性效验算法\r\n\r\n"
-                       "※曲谱框中欲上传的数据不能为空\r\n\r\n"
-                       "※曲谱名称及作者昵称中不能包含不能为文件名的字符\r\n\r\n"
-                       "※曲谱名称及作者昵称字符有长度限制\r\n\r\n"));
+    QLabel* notes =
+        makeLabel(notesPanel, QStringLiteral("标签18"),
+                  tr("※专用服务器保存曲谱数据\r\n\r\n※采用更加合理的曲谱重复性效验算法\r\n\r\n"
+                     "※曲谱框中欲上传的数据不能为空\r\n\r\n"
+                     "※曲谱名称及作者昵称中不能包含不能为文件名的字符\r\n\r\n"
+                     "※曲谱名称及作者昵称字符有长度限制\r\n\r\n"));
     notes->setWordWrap(true);
     notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notesLayout->addWidget(notes);
@@ -353,10 +353,10 @@ void MainWindow::buildValueRow(QWidget* client) {
         QString start;
         QStringList texts;
     } pairs[] = {
-        {"标签7", QStringLiteral("延音(F9): "), "延音", QStringLiteral("关闭"), offOn},
-        {"标签9", QStringLiteral("八度(F11 F12): "), "八度", QStringLiteral("无操作"), octave},
-        {"标签13", QStringLiteral("踏板(左右Ctrl): "), "踏板", QStringLiteral("无操作"), pedal},
-        {"标签3", QStringLiteral("按键定义: "), "定义", QStringLiteral("软件定义"), {}},
+        {"标签7", tr("延音(F9): "), "延音", tr("关闭"), offOn},
+        {"标签9", tr("八度(F11 F12): "), "八度", tr("无操作"), octave},
+        {"标签13", tr("踏板(左右Ctrl): "), "踏板", tr("无操作"), pedal},
+        {"标签3", tr("按键定义: "), "定义", tr("软件定义"), {}},
     };
     // A size smaller than the rest of the window keeps the longest state of the row, the score
     // definition's "曲谱定义模式 - 按Esc使用软件定义", inside the row.
@@ -423,7 +423,7 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     grid->addLayout(deviceRow, 0, 0, 1, 3);
     grid->addWidget(instruments, 1, 0, 1, 3);
 
-    grid->addWidget(makeLabel(deck, QStringLiteral("标签11"), QStringLiteral("力度:")), 2, 0);
+    grid->addWidget(makeLabel(deck, QStringLiteral("标签11"), tr("力度:")), 2, 0);
     QSlider* velocitySlider = makeSlider(deck, QStringLiteral("音量"), 1, 10, 8);
     grid->addWidget(velocitySlider, 2, 1);
     QLabel* velocity = makeValueLabel(deck, QStringLiteral("标签8"), QStringLiteral("80"),
@@ -431,7 +431,7 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     velocity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(velocity, 2, 2);
 
-    grid->addWidget(makeLabel(deck, QStringLiteral("标签4"), QStringLiteral("移调:")), 3, 0);
+    grid->addWidget(makeLabel(deck, QStringLiteral("标签4"), tr("移调:")), 3, 0);
     QSlider* transpositionSlider = makeSlider(deck, QStringLiteral("移调"), 1, 12, 4);
     grid->addWidget(transpositionSlider, 3, 1);
     QLabel* key = makeValueLabel(deck, QStringLiteral("标签6"), QStringLiteral("C"),
@@ -447,7 +447,7 @@ void MainWindow::buildSoundDeck(QWidget* client) {
         {QStringLiteral("150"), QStringLiteral("70"), QStringLiteral("80"), QStringLiteral("90")});
     speed->setCurrentIndex(0);
     speed->setToolTip(tr("自动演奏每一步的时间（毫秒）"));
-    grid->addWidget(makeLabel(deck, QStringLiteral("speedCaption"), QStringLiteral("速度:")), 4, 0);
+    grid->addWidget(makeLabel(deck, QStringLiteral("speedCaption"), tr("速度:")), 4, 0);
     grid->addWidget(speed, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
@@ -475,7 +475,7 @@ void MainWindow::buildReadoutLine(QWidget* client) {
     };
     readout(QStringLiteral("时间"), QStringLiteral("time:-:-:-"), clockPlace, Qt::AlignLeft);
     readout(QStringLiteral("CPU"), QStringLiteral("CPU:---%"), cpuPlace, Qt::AlignRight);
-    readout(QStringLiteral("键盘处理"), QStringLiteral("当前有 * 位VKB用户与您同在"), counterPlace,
+    readout(QStringLiteral("键盘处理"), tr("当前有 * 位VKB用户与您同在"), counterPlace,
             Qt::AlignHCenter);
 
     // The link banner covers the users-online label while it is visible. Its first target is

@@ -1,6 +1,7 @@
 #include "ui/keyboard/key_map_editor_window.h"
 
 #include "keyboard/key_map_editing.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/message_box.h"
 #include "ui/frame/plain_text_box.h"
@@ -96,7 +97,7 @@ KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, 
 
     m_description->setPlainText(fromGbk(m_editing.description()));
     // An edit confirmed in an earlier opening may have moved the edits to the user's own file.
-    showStatus(fromGbk(m_editing.takeOwnFileNote()));
+    showStatus(engineText(m_editing.takeOwnFileNote()));
 }
 
 // The design's client area, or more where the skin's captions need it: no caption is cut.
@@ -171,7 +172,7 @@ void KeyMapEditorWindow::loadFile() {
 void KeyMapEditorWindow::saveFile() {
     m_editing.storeCurrentKey(keyTag().toStdString(), noteText());
     if (const std::string note = m_editing.takeOwnFileNote(); !note.empty()) {
-        showStatus(fromGbk(note));
+        showStatus(engineText(note));
     }
     const QString path = chooseFile(true);
     if (path.isEmpty()) {
@@ -196,7 +197,7 @@ QString KeyMapEditorWindow::chooseFile(bool save) {
 }
 
 void KeyMapEditorWindow::tell(const std::string& gbkText) {
-    tellUser(this, QMessageBox::Warning, tr("提示"), fromGbk(gbkText));
+    tellUser(this, QMessageBox::Warning, tr("提示"), engineText(gbkText));
 }
 
 } // namespace tastoria

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "score/score_player.h"
 #include "ui/frame/data_folder.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/score/score_box_controls.h"
@@ -114,7 +115,7 @@ void FavouritesControls::favouritesAdded(std::vector<FavouriteRow> rows) {
             QList<QTreeWidgetItem*> items;
             for (const FavouriteRow& row : rows) {
                 auto* item = new QTreeWidgetItem(
-                    QStringList{fromGbk(row.name), fromGbk(row.author), fromGbk(row.category)});
+                    QStringList{fromGbk(row.name), fromGbk(row.author), engineText(row.category)});
                 item->setData(0, kPathRole, QByteArray::fromStdString(row.file));
                 item->setFlags(item->flags() | Qt::ItemIsEditable);
                 items.append(item);

@@ -133,8 +133,8 @@ void LibraryControls::askForSearch() {
     m_parts.keyboardInput.detach();
     QInputDialog box(&m_window);
     box.setWindowTitle(tr("曲谱查找"));
-    box.setLabelText(QStringLiteral(
-        "  请输入您要查找的曲谱名称或者曲谱制作者的昵称，然后点击确认输入进行查找。"));
+    box.setLabelText(
+        tr("  请输入您要查找的曲谱名称或者曲谱制作者的昵称，然后点击确认输入进行查找。"));
     box.setTextValue(fromGbk(m_library.searchText()));
     const bool confirmed = box.exec() == QDialog::Accepted;
     list.setEnabled(true);

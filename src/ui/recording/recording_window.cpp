@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace tastoria {
 namespace {
@@ -55,13 +57,33 @@ RecordingWindow::RecordingWindow(QWidget* parent, AudioRecorder& recorder, Sound
     m_save = addButton(recordingPage, QStringLiteral("保存录音"), tr("保存"), 270,
                        &RecordingWindow::saveRecording);
     m_saveFolder = QDir::homePath();
+    placeButtons();
+}
+
+// Side by side from the left, each as wide as the design's 58 pixels or as its longest caption
+// needs (the pause button's two): a longer translation widens a button instead of cutting it.
+void RecordingWindow::placeButtons() {
+    constexpr int kLeft = 10;
+    constexpr int kGap = 7;
+    constexpr int kWidth = 58;
+    int left = kLeft;
+    for (QPushButton* button : {m_record, m_pause, m_stop, m_playBack, m_save}) {
+        const QFontMetrics metrics(button->font());
+        const int padding = button->sizeHint().width() - metrics.horizontalAdvance(button->text());
+        int width = std::max(kWidth, button->sizeHint().width());
+        if (button == m_pause) {
+            width = std::max(width, padding + metrics.horizontalAdvance(tr(kContinueCaption)));
+        }
+        button->setGeometry(left, 24, width, 26);
+        left += width + kGap;
+    }
 }
 
 QPushButton* RecordingWindow::addButton(QWidget* page, const QString& name, const QString& caption,
                                         int left, void (RecordingWindow::*command)()) {
     auto* button = new QPushButton(caption, page);
     button->setObjectName(name);
-    button->setGeometry(left, 24, 58, 26);
+    button->move(left, 24);
     connect(button, &QPushButton::clicked, this, [this, command] {
         (this->*command)();
         setFocus(); // the window, not the button, keeps the keyboard
@@ -121,8 +143,8 @@ void RecordingWindow::playBack() {
     const QString path = playbackFile();
     if (m_recorder.saveWav(QFile::encodeName(path).toStdString()) && !m_playback.play(path)) {
         tell(QMessageBox::Information, tr("回放"), tr("没有找到播放录音的程序，无法回放。   "),
-             QStringLiteral("请安装其中一个软件包：%1，例如 sudo apt-get install alsa-utils。"
-                            "录音仍可用“保存”存为 WAV 文件。")
+             tr("请安装其中一个软件包：%1，例如 sudo apt-get install alsa-utils。"
+                "录音仍可用“保存”存为 WAV 文件。")
                  .arg(DesktopSoundPlayback::playerPackages()));
     }
 }

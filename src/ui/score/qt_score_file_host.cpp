@@ -1,6 +1,7 @@
 #include "ui/score/qt_score_file_host.h"
 
 #include "score/score_player.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/score/qt_player_host.h"
@@ -99,10 +100,10 @@ void QtScoreFileHost::showMessage(std::string_view text, std::string_view title,
     // Over the save window while it is open.
     QWidget* over = QApplication::activeModalWidget();
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    fromGbk(title), fromGbk(text), QMessageBox::Ok,
+                    engineText(title), engineText(text), QMessageBox::Ok,
                     over != nullptr ? over : &m_window);
     if (!detail.empty()) {
-        box.setDetailedText(fromGbk(detail));
+        box.setDetailedText(engineText(detail));
     }
     box.exec();
 }

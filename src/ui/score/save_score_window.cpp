@@ -1,6 +1,7 @@
 #include "ui/score/save_score_window.h"
 
 #include "library/score_file.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 
 #include <QGroupBox>
@@ -19,8 +20,8 @@ SaveScoreWindow::SaveScoreWindow(QWidget* parent, std::string& nickname, std::st
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(ClientWidth, ClientHeight);
 
-    auto* prompt = new QLabel(QStringLiteral("  请输入您的呢称,此信息将在载入曲谱时被程序显示。"
-                                             "当然,您也可以不设置此项,直接留空。"),
+    auto* prompt = new QLabel(tr("  请输入您的呢称,此信息将在载入曲谱时被程序显示。"
+                                 "当然,您也可以不设置此项,直接留空。"),
                               this);
     prompt->setObjectName(QStringLiteral("标签1"));
     prompt->setWordWrap(true);
@@ -36,7 +37,7 @@ SaveScoreWindow::SaveScoreWindow(QWidget* parent, std::string& nickname, std::st
     group->setObjectName(QStringLiteral("分组框1"));
     group->setGeometry(8, 64, 186, 58);
     for (std::size_t i = 0; i < m_categoryButtons.size(); ++i) {
-        auto* button = new QRadioButton(fromGbk(ScoreFile::categories()[i]), group);
+        auto* button = new QRadioButton(engineText(ScoreFile::categories()[i]), group);
         button->setObjectName(QStringLiteral("单选框") + QString::number(i + 1));
         button->setGeometry(8 + static_cast<int>(i % 2) * 88, 18 + static_cast<int>(i / 2) * 19, 84,
                             18);

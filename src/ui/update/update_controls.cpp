@@ -6,6 +6,7 @@
 #include "net/service_addresses.h"
 #include "net/update_note.h"
 #include "ui/frame/data_folder.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/message_box.h"
@@ -27,7 +28,7 @@ const QString kCheckItem = QStringLiteral("&F.检测更新");
 
 // The design's texts break lines with CR LF; the widgets want LF alone.
 QString shownText(const std::string& gbkText) {
-    QString text = fromGbk(gbkText);
+    QString text = engineText(gbkText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -171,8 +172,8 @@ void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
     }
     if (!portable) {
         tellUser(&m_window, QMessageBox::Information, tr("提示"),
-                 QStringLiteral("本程序是由系统的软件包安装的，不能在这里直接更新；"
-                                "请用系统的软件包管理器（如 apt）更新到最新版本。"));
+                 tr("本程序是由系统的软件包安装的，不能在这里直接更新；"
+                    "请用系统的软件包管理器（如 apt）更新到最新版本。"));
         return;
     }
     if (m_downloading) {
