@@ -257,6 +257,709 @@ Speed: %4 KB/s</translation>
     </message>
 </context>
 <context>
+    <name>Instruments</name>
+    <message>
+        <source>平台钢琴</source>
+        <translation>Grand Piano</translation>
+    </message>
+    <message>
+        <source>亮音钢琴</source>
+        <translation>Bright Piano</translation>
+    </message>
+    <message>
+        <source>平台电钢琴</source>
+        <translation>Electric Grand</translation>
+    </message>
+    <message>
+        <source>叮当琴</source>
+        <translation>Honky-tonk</translation>
+    </message>
+    <message>
+        <source>电钢琴1</source>
+        <translation>E. Piano 1</translation>
+    </message>
+    <message>
+        <source>电钢琴2</source>
+        <translation>E. Piano 2</translation>
+    </message>
+    <message>
+        <source>大键琴</source>
+        <translation>Harpsichord</translation>
+    </message>
+    <message>
+        <source>古键琴</source>
+        <translation>Clavinet</translation>
+    </message>
+    <message>
+        <source>钢片琴</source>
+        <translation>Celesta</translation>
+    </message>
+    <message>
+        <source>铁琴</source>
+        <translation>Glockenspiel</translation>
+    </message>
+    <message>
+        <source>音乐盒</source>
+        <translation>Music Box</translation>
+    </message>
+    <message>
+        <source>抖音琴</source>
+        <translation>Vibraphone</translation>
+    </message>
+    <message>
+        <source>立奏木琴</source>
+        <translation>Marimba</translation>
+    </message>
+    <message>
+        <source>柔音木琴</source>
+        <translation>Xylophone</translation>
+    </message>
+    <message>
+        <source>管钟</source>
+        <translation>Tubular Bells</translation>
+    </message>
+    <message>
+        <source>扬琴</source>
+        <translation>Dulcimer</translation>
+    </message>
+    <message>
+        <source>爵士风琴</source>
+        <translation>Drawbar Organ</translation>
+    </message>
+    <message>
+        <source>敲击风琴</source>
+        <translation>Perc. Organ</translation>
+    </message>
+    <message>
+        <source>摇滚风琴</source>
+        <translation>Rock Organ</translation>
+    </message>
+    <message>
+        <source>教堂风琴</source>
+        <translation>Church Organ</translation>
+    </message>
+    <message>
+        <source>簧风琴</source>
+        <translation>Reed Organ</translation>
+    </message>
+    <message>
+        <source>手风琴</source>
+        <translation>Accordion</translation>
+    </message>
+    <message>
+        <source>口琴</source>
+        <translation>Harmonica</translation>
+    </message>
+    <message>
+        <source>探戈手风琴</source>
+        <translation>Bandoneon</translation>
+    </message>
+    <message>
+        <source>古典吉他</source>
+        <translation>Nylon Guitar</translation>
+    </message>
+    <message>
+        <source>民谣吉他</source>
+        <translation>Steel Guitar</translation>
+    </message>
+    <message>
+        <source>爵士电吉他</source>
+        <translation>Jazz Guitar</translation>
+    </message>
+    <message>
+        <source>电吉他</source>
+        <translation>Clean Guitar</translation>
+    </message>
+    <message>
+        <source>闷音电吉他</source>
+        <translation>Muted Guitar</translation>
+    </message>
+    <message>
+        <source>浊音电吉他</source>
+        <translation>Overdrive Gtr.</translation>
+    </message>
+    <message>
+        <source>变音电吉他</source>
+        <translation>Distortion Gtr</translation>
+    </message>
+    <message>
+        <source>合音吉他</source>
+        <translation>Harmonics</translation>
+    </message>
+    <message>
+        <source>原音贝士</source>
+        <translation>Acoustic Bass</translation>
+    </message>
+    <message>
+        <source>手弹电贝士</source>
+        <translation>Finger Bass</translation>
+    </message>
+    <message>
+        <source>匹克电贝士</source>
+        <translation>Pick Bass</translation>
+    </message>
+    <message>
+        <source>颤音贝士</source>
+        <translation>Fretless Bass</translation>
+    </message>
+    <message>
+        <source>重贝士1</source>
+        <translation>Slap Bass 1</translation>
+    </message>
+    <message>
+        <source>重贝士2</source>
+        <translation>Slap Bass 2</translation>
+    </message>
+    <message>
+        <source>合成贝士1</source>
+        <translation>Synth Bass 1</translation>
+    </message>
+    <message>
+        <source>合成贝士2</source>
+        <translation>Synth Bass 2</translation>
+    </message>
+    <message>
+        <source>小提琴</source>
+        <translation>Violin</translation>
+    </message>
+    <message>
+        <source>中提琴</source>
+        <translation>Viola</translation>
+    </message>
+    <message>
+        <source>大提琴</source>
+        <translation>Cello</translation>
+    </message>
+    <message>
+        <source>低音提琴</source>
+        <translation>Contrabass</translation>
+    </message>
+    <message>
+        <source>颤弓弦乐</source>
+        <translation>Tremolo Str.</translation>
+    </message>
+    <message>
+        <source>弹拨弦乐</source>
+        <translation>Pizzicato</translation>
+    </message>
+    <message>
+        <source>竖琴</source>
+        <translation>Harp</translation>
+    </message>
+    <message>
+        <source>定音鼓</source>
+        <translation>Timpani</translation>
+    </message>
+    <message>
+        <source>弦乐合奏1</source>
+        <translation>Strings 1</translation>
+    </message>
+    <message>
+        <source>弦乐合奏2</source>
+        <translation>Strings 2</translation>
+    </message>
+    <message>
+        <source>合成弦乐1</source>
+        <translation>Synth Str. 1</translation>
+    </message>
+    <message>
+        <source>合成弦乐2</source>
+        <translation>Synth Str. 2</translation>
+    </message>
+    <message>
+        <source>(啊)诗歌</source>
+        <translation>Choir Aahs</translation>
+    </message>
+    <message>
+        <source>(喔)语音</source>
+        <translation>Voice Oohs</translation>
+    </message>
+    <message>
+        <source>合成人声</source>
+        <translation>Synth Voice</translation>
+    </message>
+    <message>
+        <source>打击交响乐</source>
+        <translation>Orchestra Hit</translation>
+    </message>
+    <message>
+        <source>小号</source>
+        <translation>Trumpet</translation>
+    </message>
+    <message>
+        <source>伸缩号</source>
+        <translation>Trombone</translation>
+    </message>
+    <message>
+        <source>低音号</source>
+        <translation>Tuba</translation>
+    </message>
+    <message>
+        <source>闷音小号</source>
+        <translation>Muted Trumpet</translation>
+    </message>
+    <message>
+        <source>法国号</source>
+        <translation>French Horn</translation>
+    </message>
+    <message>
+        <source>铜管乐</source>
+        <translation>Brass Section</translation>
+    </message>
+    <message>
+        <source>合成钢管1</source>
+        <translation>Synth Brass 1</translation>
+    </message>
+    <message>
+        <source>合成钢管2</source>
+        <translation>Synth Brass 2</translation>
+    </message>
+    <message>
+        <source>低音萨克管</source>
+        <translation>Soprano Sax</translation>
+    </message>
+    <message>
+        <source>中音萨克管</source>
+        <translation>Alto Sax</translation>
+    </message>
+    <message>
+        <source>次中音萨克管</source>
+        <translation>Tenor Sax</translation>
+    </message>
+    <message>
+        <source>上低音萨克管</source>
+        <translation>Baritone Sax</translation>
+    </message>
+    <message>
+        <source>双簧管</source>
+        <translation>Oboe</translation>
+    </message>
+    <message>
+        <source>英国管</source>
+        <translation>English Horn</translation>
+    </message>
+    <message>
+        <source>低音管</source>
+        <translation>Bassoon</translation>
+    </message>
+    <message>
+        <source>单簧管</source>
+        <translation>Clarinet</translation>
+    </message>
+    <message>
+        <source>短笛</source>
+        <translation>Piccolo</translation>
+    </message>
+    <message>
+        <source>长笛</source>
+        <translation>Flute</translation>
+    </message>
+    <message>
+        <source>直笛</source>
+        <translation>Recorder</translation>
+    </message>
+    <message>
+        <source>排笛</source>
+        <translation>Pan Flute</translation>
+    </message>
+    <message>
+        <source>吹瓶声</source>
+        <translation>Blown Bottle</translation>
+    </message>
+    <message>
+        <source>尺八箫</source>
+        <translation>Shakuhachi</translation>
+    </message>
+    <message>
+        <source>笛哨声</source>
+        <translation>Whistle</translation>
+    </message>
+    <message>
+        <source>陶笛</source>
+        <translation>Ocarina</translation>
+    </message>
+    <message>
+        <source>方波</source>
+        <translation>Square Lead</translation>
+    </message>
+    <message>
+        <source>锯齿波</source>
+        <translation>Saw Lead</translation>
+    </message>
+    <message>
+        <source>诗歌</source>
+        <translation>Calliope Lead</translation>
+    </message>
+    <message>
+        <source>合成吹管</source>
+        <translation>Chiff Lead</translation>
+    </message>
+    <message>
+        <source>合成电吉他</source>
+        <translation>Charang Lead</translation>
+    </message>
+    <message>
+        <source>人声键盘</source>
+        <translation>Voice Lead</translation>
+    </message>
+    <message>
+        <source>五度合音</source>
+        <translation>Fifths Lead</translation>
+    </message>
+    <message>
+        <source>贝士前奏</source>
+        <translation>Bass + Lead</translation>
+    </message>
+    <message>
+        <source>新时代</source>
+        <translation>New Age Pad</translation>
+    </message>
+    <message>
+        <source>温暖音</source>
+        <translation>Warm Pad</translation>
+    </message>
+    <message>
+        <source>合音</source>
+        <translation>Polysynth Pad</translation>
+    </message>
+    <message>
+        <source>合唱</source>
+        <translation>Choir Pad</translation>
+    </message>
+    <message>
+        <source>弹弓</source>
+        <translation>Bowed Pad</translation>
+    </message>
+    <message>
+        <source>金属</source>
+        <translation>Metallic Pad</translation>
+    </message>
+    <message>
+        <source>光耀</source>
+        <translation>Halo Pad</translation>
+    </message>
+    <message>
+        <source>横扫</source>
+        <translation>Sweep Pad</translation>
+    </message>
+    <message>
+        <source>雨声</source>
+        <translation>Rain</translation>
+    </message>
+    <message>
+        <source>单轨</source>
+        <translation>Soundtrack</translation>
+    </message>
+    <message>
+        <source>水晶</source>
+        <translation>Crystal</translation>
+    </message>
+    <message>
+        <source>大气</source>
+        <translation>Atmosphere</translation>
+    </message>
+    <message>
+        <source>明亮</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>倩女幽影</source>
+        <translation>Goblins</translation>
+    </message>
+    <message>
+        <source>回音</source>
+        <translation>Echoes</translation>
+    </message>
+    <message>
+        <source>科幻</source>
+        <translation>Sci-fi</translation>
+    </message>
+    <message>
+        <source>西塔琴</source>
+        <translation>Sitar</translation>
+    </message>
+    <message>
+        <source>五弦琴</source>
+        <translation>Banjo</translation>
+    </message>
+    <message>
+        <source>三味线</source>
+        <translation>Shamisen</translation>
+    </message>
+    <message>
+        <source>十三弦琴</source>
+        <translation>Koto</translation>
+    </message>
+    <message>
+        <source>卡得玛钏琴</source>
+        <translation>Kalimba</translation>
+    </message>
+    <message>
+        <source>苏格兰风笛</source>
+        <translation>Bagpipe</translation>
+    </message>
+    <message>
+        <source>古提琴</source>
+        <translation>Fiddle</translation>
+    </message>
+    <message>
+        <source>锁呐</source>
+        <translation>Shanai</translation>
+    </message>
+    <message>
+        <source>叮当铃</source>
+        <translation>Tinkle Bell</translation>
+    </message>
+    <message>
+        <source>阿哥哥鼓</source>
+        <translation>Agogo</translation>
+    </message>
+    <message>
+        <source>钢鼓</source>
+        <translation>Steel Drums</translation>
+    </message>
+    <message>
+        <source>木块</source>
+        <translation>Woodblock</translation>
+    </message>
+    <message>
+        <source>日本太鼓</source>
+        <translation>Taiko Drum</translation>
+    </message>
+    <message>
+        <source>古高音鼓</source>
+        <translation>Melodic Tom</translation>
+    </message>
+    <message>
+        <source>合成鼓</source>
+        <translation>Synth Drum</translation>
+    </message>
+    <message>
+        <source>钹</source>
+        <translation>Rev. Cymbal</translation>
+    </message>
+    <message>
+        <source>磨弦</source>
+        <translation>Fret Noise</translation>
+    </message>
+    <message>
+        <source>呼吸</source>
+        <translation>Breath Noise</translation>
+    </message>
+    <message>
+        <source>海浪</source>
+        <translation>Seashore</translation>
+    </message>
+    <message>
+        <source>鸟鸣</source>
+        <translation>Bird Tweet</translation>
+    </message>
+    <message>
+        <source>电话</source>
+        <translation>Telephone</translation>
+    </message>
+    <message>
+        <source>直升机</source>
+        <translation>Helicopter</translation>
+    </message>
+    <message>
+        <source>拍手</source>
+        <translation>Applause</translation>
+    </message>
+    <message>
+        <source>低音合成鼓</source>
+        <translation>Ac. Bass Drum</translation>
+    </message>
+    <message>
+        <source>低音鼓1</source>
+        <translation>Bass Drum 1</translation>
+    </message>
+    <message>
+        <source>小木棒</source>
+        <translation>Side Stick</translation>
+    </message>
+    <message>
+        <source>合成蛇鼓</source>
+        <translation>Acoustic Snare</translation>
+    </message>
+    <message>
+        <source>拍手声</source>
+        <translation>Hand Clap</translation>
+    </message>
+    <message>
+        <source>电子弦乐</source>
+        <translation>Electric Snare</translation>
+    </message>
+    <message>
+        <source>低高音鼓</source>
+        <translation>Low Floor Tom</translation>
+    </message>
+    <message>
+        <source>终止钹</source>
+        <translation>Closed Hi-hat</translation>
+    </message>
+    <message>
+        <source>高级鼓</source>
+        <translation>High Floor Tom</translation>
+    </message>
+    <message>
+        <source>踏钹</source>
+        <translation>Pedal Hi-hat</translation>
+    </message>
+    <message>
+        <source>低音鼓</source>
+        <translation>Low Tom</translation>
+    </message>
+    <message>
+        <source>空心钹</source>
+        <translation>Open Hi-hat</translation>
+    </message>
+    <message>
+        <source>低乐鼓</source>
+        <translation>Low-Mid Tom</translation>
+    </message>
+    <message>
+        <source>高乐鼓</source>
+        <translation>Hi-Mid Tom</translation>
+    </message>
+    <message>
+        <source>单面钹1</source>
+        <translation>Crash Cymbal 1</translation>
+    </message>
+    <message>
+        <source>高音鼓</source>
+        <translation>High Tom</translation>
+    </message>
+    <message>
+        <source>敲钹1</source>
+        <translation>Ride Cymbal 1</translation>
+    </message>
+    <message>
+        <source>中国钹</source>
+        <translation>Chinese Cymbal</translation>
+    </message>
+    <message>
+        <source>敲钟声</source>
+        <translation>Ride Bell</translation>
+    </message>
+    <message>
+        <source>铃鼓</source>
+        <translation>Tambourine</translation>
+    </message>
+    <message>
+        <source>响钹</source>
+        <translation>Splash Cymbal</translation>
+    </message>
+    <message>
+        <source>颈铃</source>
+        <translation>Cowbell</translation>
+    </message>
+    <message>
+        <source>单面钹2</source>
+        <translation>Crash Cymbal 2</translation>
+    </message>
+    <message>
+        <source>颤音</source>
+        <translation>Vibraslap</translation>
+    </message>
+    <message>
+        <source>敲钹2</source>
+        <translation>Ride Cymbal 2</translation>
+    </message>
+    <message>
+        <source>高音小鼓</source>
+        <translation>Hi Bongo</translation>
+    </message>
+    <message>
+        <source>低音小鼓</source>
+        <translation>Low Bongo</translation>
+    </message>
+    <message>
+        <source>弱音康加舞</source>
+        <translation>Mute Hi Conga</translation>
+    </message>
+    <message>
+        <source>空心康加舞</source>
+        <translation>Open Hi Conga</translation>
+    </message>
+    <message>
+        <source>低音康加舞</source>
+        <translation>Low Conga</translation>
+    </message>
+    <message>
+        <source>高级定音鼓</source>
+        <translation>High Timbale</translation>
+    </message>
+    <message>
+        <source>低阶定音鼓</source>
+        <translation>Low Timbale</translation>
+    </message>
+    <message>
+        <source>高音阿哥哥</source>
+        <translation>High Agogo</translation>
+    </message>
+    <message>
+        <source>低音阿哥哥</source>
+        <translation>Low Agogo</translation>
+    </message>
+    <message>
+        <source>琴音</source>
+        <translation>Cabasa</translation>
+    </message>
+    <message>
+        <source>响葫芦</source>
+        <translation>Maracas</translation>
+    </message>
+    <message>
+        <source>短哨</source>
+        <translation>Short Whistle</translation>
+    </message>
+    <message>
+        <source>长哨</source>
+        <translation>Long Whistle</translation>
+    </message>
+    <message>
+        <source>短敲击乐</source>
+        <translation>Short Guiro</translation>
+    </message>
+    <message>
+        <source>长敲击乐</source>
+        <translation>Long Guiro</translation>
+    </message>
+    <message>
+        <source>古钢琴</source>
+        <translation>Claves</translation>
+    </message>
+    <message>
+        <source>高音响板</source>
+        <translation>Hi Wood Block</translation>
+    </message>
+    <message>
+        <source>低音响板</source>
+        <translation>Low Wood Block</translation>
+    </message>
+    <message>
+        <source>弱音蟋蟀声</source>
+        <translation>Mute Cuica</translation>
+    </message>
+    <message>
+        <source>空心蟋蟀声</source>
+        <translation>Open Cuica</translation>
+    </message>
+    <message>
+        <source>弱音三角铁</source>
+        <translation>Mute Triangle</translation>
+    </message>
+    <message>
+        <source>枪声</source>
+        <translation>Gunshot</translation>
+    </message>
+    <message>
+        <source>空心三角铁</source>
+        <translation>Open Triangle</translation>
+    </message>
+</context>
+<context>
     <name>MainMenus</name>
     <message>
         <source>&amp;P.停止演奏</source>

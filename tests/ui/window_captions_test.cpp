@@ -10,7 +10,9 @@
 #include "ui/frame/main_menus.h"
 #include "window_tour.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QSignalBlocker>
 #include <gmock/gmock.h>
 #include <iostream>
 
@@ -99,6 +101,17 @@ TEST_P(EveryWindowCaption, ReadsWholeInTheSkin) {
     writeUserIni("皮肤", "风格", skin);
     program->skin().applySkin();
     tour.run();
+
+    // Every instrument's name reads whole in the closed list, not only the first one's.
+    if (auto* instruments = program->window().findChild<QComboBox*>(u("乐器列表"))) {
+        const QSignalBlocker quiet(instruments);
+        const int picked = instruments->currentIndex();
+        for (int i = 0; i < instruments->count(); ++i) {
+            instruments->setCurrentIndex(i);
+            check.check(&program->window());
+        }
+        instruments->setCurrentIndex(picked);
+    }
 
     std::cout << "[ captions ] " << languageCode << ", " << skinName << ": " << check.checkedCount()
               << " widgets checked in " << tour.windowsSeen().size() << " windows:";

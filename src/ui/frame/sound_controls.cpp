@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -82,8 +83,10 @@ void SoundControls::fillInstruments() {
     m_instruments.clear();
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const int item = static_cast<int>(k + 1);
-        m_instruments.addItem(
-            QString::number(item) + QLatin1Char('.') + fromGbk(entries[k].displayName), item);
+        m_instruments.addItem(QString::number(item) + QLatin1Char('.') +
+                                  QCoreApplication::translate(
+                                      "Instruments", gbkToUtf8(entries[k].displayName).c_str()),
+                              item);
     }
     m_instruments.setCurrentIndex(0);
 }
