@@ -255,6 +255,22 @@ Speed: %4 KB/s</translation>
         <source>Tastoria初始化完毕！</source>
         <translation>Tastoria is ready!</translation>
     </message>
+    <message>
+        <source>开启此功能在演奏速度比较快的时候，<byte value="xd"/>
+由于程序界面刷频率过高，会提高CPU<byte value="xd"/>
+占用及增加程序响应延迟。</source>
+        <translation>With this on, fast auto-play redraws the window<byte value="xd"/>
+so often that it costs processor time<byte value="xd"/>
+and the program answers more slowly.</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>还没有设置曲谱服务器，曲谱没有上传。请在 User.ini 的 [服务器] 一节写上 曲谱=服务器地址 再试。   </source>
+        <translation>No score server is set, so the score was not uploaded. Write 曲谱=the server&apos;s address in the [服务器] section of User.ini, then try again.   </translation>
+    </message>
 </context>
 <context>
     <name>Instruments</name>

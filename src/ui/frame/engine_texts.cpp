@@ -43,6 +43,9 @@ const char* const kEngineTexts[] = {
     QT_TRANSLATE_NOOP("EngineTexts", "演奏速度小于100，自动演奏实时显示已关闭！"),
     QT_TRANSLATE_NOOP("EngineTexts",
                       "自动演奏实时显示已被关闭，您可以\r\n在选项菜单中手动启用本功能！"),
+    QT_TRANSLATE_NOOP("EngineTexts",
+                      "开启此功能在演奏速度比较快的时候，\r\n由于程序界面刷频率过高，会提高CPU\r\n"
+                      "占用及增加程序响应延迟。"),
     // Score files.
     QT_TRANSLATE_NOOP("EngineTexts", "普通单音"),
     QT_TRANSLATE_NOOP("EngineTexts", "普通和弦"),
@@ -58,6 +61,7 @@ const char* const kEngineTexts[] = {
     QT_TRANSLATE_NOOP("EngineTexts", "所选文件数据不完整!  "),
     QT_TRANSLATE_NOOP("EngineTexts", "所选文件数据不完整!   "),
     // The score library.
+    QT_TRANSLATE_NOOP("EngineTexts", "无"),
     QT_TRANSLATE_NOOP("EngineTexts", "本地"),
     QT_TRANSLATE_NOOP("EngineTexts", "网络"),
     QT_TRANSLATE_NOOP("EngineTexts", "下载中"),
@@ -71,6 +75,9 @@ const char* const kEngineTexts[] = {
     QT_TRANSLATE_NOOP("EngineTexts", "曲谱文件下载中，请稍候进行操作！"),
     QT_TRANSLATE_NOOP("EngineTexts", "新建分类"),
     // The upload.
+    QT_TRANSLATE_NOOP("EngineTexts",
+                      "还没有设置曲谱服务器，曲谱没有上传。请在 User.ini 的 [服务器] "
+                      "一节写上 曲谱=服务器地址 再试。   "),
     QT_TRANSLATE_NOOP("EngineTexts", "曲谱编辑框内容不能为空！   "),
     QT_TRANSLATE_NOOP("EngineTexts", "曲谱名称和作者昵称不能为空！   "),
     QT_TRANSLATE_NOOP("EngineTexts", "请检查曲谱名称和作者昵称是否存在不能为文件名的非法字符！   "),
