@@ -362,6 +362,9 @@ TEST_F(MainWindowTest, SpeaksEnglishWhenEnglishIsChosen) {
     }
     EXPECT_EQ(InterfaceLanguage::code(), u("zh_CN"));
     EXPECT_EQ(menuCaption(u("T&.选项")), u("T&.选项")) << "Chinese again once the language goes";
+    // A language added later is offered under its own name.
+    EXPECT_EQ(InterfaceLanguage::nativeName(u("de")), u("Deutsch"));
+    EXPECT_EQ(InterfaceLanguage::nativeName(u("zh_CN")), u("中文"));
     EXPECT_EQ(engineText(toGbk(u("本曲谱由 小明 编辑制作"))), u("本曲谱由 小明 编辑制作"));
 }
 

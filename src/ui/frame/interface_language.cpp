@@ -88,12 +88,12 @@ QString InterfaceLanguage::nativeName(const QString& code) {
     if (code == QLatin1String(kSourceLanguage)) {
         return QStringLiteral("中文");
     }
-    const QString name = QLocale(code).nativeLanguageName();
     // Qt names English "American English"; the language is what the user looks for.
-    if (code == QLatin1String("en") || name.isEmpty()) {
-        return code == QLatin1String("en") ? QStringLiteral("English") : code;
+    if (code == QLatin1String("en")) {
+        return QStringLiteral("English");
     }
-    return name.left(1).toUpper() + name.mid(1);
+    const QString name = QLocale(code).nativeLanguageName();
+    return name.isEmpty() ? code : name.left(1).toUpper() + name.mid(1);
 }
 
 QString InterfaceLanguage::chosen() {
