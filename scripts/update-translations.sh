@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Gathers the interface's texts anew from the window sources into every translations/*.ts (new
-# texts arrive untranslated, texts gone from the sources leave), then prints how much of each
-# language is translated.
+# texts arrive untranslated; texts gone from the sources stay as "vanished" with their
+# translations, unbuilt and uncounted), then prints how much of each language is translated.
 #   scripts/update-translations.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1543,6 +1543,10 @@ and the program answers more slowly.</translation>
         <source>文件名被重复使用或存在非法字符!  </source>
         <translation>The file name is in use already or holds characters that are not allowed!  </translation>
     </message>
+    <message>
+        <source>练习本曲</source>
+        <translation type="vanished">Practise This Score</translation>
+    </message>
 </context>
 <context>
     <name>tastoria::HelpWindow</name>
@@ -1753,6 +1757,17 @@ and the program answers more slowly.</translation>
         <source>  请输入您要查找的曲谱名称或者曲谱制作者的昵称，然后点击确认输入进行查找。</source>
         <translation>  Enter a score&apos;s name or its arranger&apos;s nickname, then confirm to search.</translation>
     </message>
+    <message>
+        <source>练习本曲</source>
+        <translation type="vanished">Practise This Score</translation>
+    </message>
+</context>
+<context>
+    <name>tastoria::MainProgram</name>
+    <message>
+        <source>无法打开 MIDI 输入：%1</source>
+        <translation type="vanished">Cannot open the MIDI input: %1</translation>
+    </message>
 </context>
 <context>
     <name>tastoria::MainWindow</name>
@@ -1932,6 +1947,21 @@ and the program answers more slowly.</translation>
         <source>当前有 * 位VKB用户与您同在</source>
         <translation>* VKB players are online with you</translation>
     </message>
+    <message>
+        <source>踏板(左右Shift): </source>
+        <translation type="vanished">Pedals (left/right Shift): </translation>
+    </message>
+</context>
+<context>
+    <name>tastoria::MidiInputChoice</name>
+    <message>
+        <source>MIDI 输入</source>
+        <translation type="vanished">MIDI input</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation type="vanished">None</translation>
+    </message>
 </context>
 <context>
     <name>tastoria::MidiTrackDialog</name>
@@ -1974,6 +2004,202 @@ and the program answers more slowly.</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>tastoria::PracticeControls</name>
+    <message>
+        <source>练习模式</source>
+        <translation type="vanished">Practice Mode</translation>
+    </message>
+    <message>
+        <source>跟着亮起的琴键练习本曲（F10）</source>
+        <translation type="vanished">Practise this score by following the lit keys (F10)</translation>
+    </message>
+    <message>
+        <source>曲谱框里没有可练习的音符。</source>
+        <translation type="vanished">The score box has no notes to practise.</translation>
+    </message>
+    <message>
+        <source>练习记录未能保存：%1</source>
+        <translation type="vanished">The practice record could not be saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tastoria::PracticeHistoryWindow</name>
+    <message>
+        <source>练习记录 - %1</source>
+        <translation type="vanished">Practice Record - %1</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation type="vanished">Date</translation>
+    </message>
+    <message>
+        <source>方式</source>
+        <translation type="vanished">Mode</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation type="vanished">Speed</translation>
+    </message>
+    <message>
+        <source>段落</source>
+        <translation type="vanished">Passage</translation>
+    </message>
+    <message>
+        <source>准确率</source>
+        <translation type="vanished">Accuracy</translation>
+    </message>
+    <message>
+        <source>平均误差</source>
+        <translation type="vanished">Mean error</translation>
+    </message>
+    <message>
+        <source>全曲</source>
+        <translation type="vanished">Whole score</translation>
+    </message>
+    <message>
+        <source>第 %1–%2 字节</source>
+        <translation type="vanished">Bytes %1–%2</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation type="vanished">Wait</translation>
+    </message>
+    <message>
+        <source>节奏</source>
+        <translation type="vanished">Rhythm</translation>
+    </message>
+    <message>
+        <source>%1 毫秒</source>
+        <translation type="vanished">%1 ms</translation>
+    </message>
+    <message>
+        <source>准确率与平均误差</source>
+        <translation type="vanished">Accuracy and mean timing error</translation>
+    </message>
+    <message>
+        <source>准确率 (%)</source>
+        <translation type="vanished">Accuracy (%)</translation>
+    </message>
+    <message>
+        <source>平均误差 (毫秒)</source>
+        <translation type="vanished">Mean error (ms)</translation>
+    </message>
+    <message>
+        <source>练习次数</source>
+        <translation type="vanished">Sessions</translation>
+    </message>
+    <message>
+        <source>毫秒</source>
+        <translation type="vanished">ms</translation>
+    </message>
+</context>
+<context>
+    <name>tastoria::PracticePanel</name>
+    <message>
+        <source>练习</source>
+        <translation type="vanished">Practice</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation type="vanished">Wait</translation>
+    </message>
+    <message>
+        <source>节奏</source>
+        <translation type="vanished">Rhythm</translation>
+    </message>
+    <message>
+        <source>等待：弹对当前和弦才前进；节奏：按所选速度计时评分</source>
+        <translation type="vanished">Wait: moves on once you play the current chord right; Rhythm: scores your timing at the chosen speed</translation>
+    </message>
+    <message>
+        <source>方式：</source>
+        <translation type="vanished">Mode:</translation>
+    </message>
+    <message>
+        <source>速度：</source>
+        <translation type="vanished">Speed:</translation>
+    </message>
+    <message>
+        <source>节拍器</source>
+        <translation type="vanished">Metronome</translation>
+    </message>
+    <message>
+        <source>每 </source>
+        <translation type="vanished">Every </translation>
+    </message>
+    <message>
+        <source> 步</source>
+        <translation type="vanished"> steps</translation>
+    </message>
+    <message>
+        <source>循环练习（所选段落）</source>
+        <translation type="vanished">Loop the selected passage</translation>
+    </message>
+    <message>
+        <source>速度阶梯（50% 起，每遍达 95% 加 10%）</source>
+        <translation type="vanished">Speed ladder (from 50 %, +10 % after each pass at 95 %)</translation>
+    </message>
+    <message>
+        <source>当前速度：</source>
+        <translation type="vanished">Current speed: </translation>
+    </message>
+    <message>
+        <source>开始练习</source>
+        <translation type="vanished">Start Practice</translation>
+    </message>
+    <message>
+        <source>练习记录</source>
+        <translation type="vanished">Practice Record</translation>
+    </message>
+    <message>
+        <source>停止练习</source>
+        <translation type="vanished">Stop Practice</translation>
+    </message>
+</context>
+<context>
+    <name>tastoria::PracticeResultView</name>
+    <message>
+        <source>第 %1 遍，速度 %2%，准确率 %3%</source>
+        <translation type="vanished">Pass %1, speed %2%, accuracy %3%</translation>
+    </message>
+    <message>
+        <source>完美 %1&#x3000;良好 %2&#x3000;尚可 %3&#x3000;漏弹 %4&#x3000;错音 %5</source>
+        <translation type="vanished">Perfect %1   Good %2   Fair %3   Missed %4   Wrong %5</translation>
+    </message>
+    <message>
+        <source>节奏准确</source>
+        <translation type="vanished">Timing on the beat</translation>
+    </message>
+    <message>
+        <source>偏早</source>
+        <translation type="vanished">early</translation>
+    </message>
+    <message>
+        <source>偏晚</source>
+        <translation type="vanished">late</translation>
+    </message>
+    <message>
+        <source>平均误差 %1 毫秒（%2 %3 毫秒）</source>
+        <translation type="vanished">Mean error %1 ms (%2 %3 ms)</translation>
+    </message>
+    <message>
+        <source>和弦 %1：无错 %2&#x3000;完成 %3&#x3000;漏弹 %4&#x3000;错音 %5</source>
+        <translation type="vanished">Chords %1: clean %2   done %3   missed %4   wrong %5</translation>
+    </message>
+    <message>
+        <source>速度约为原曲的 %1%</source>
+        <translation type="vanished">About %1% of the score&apos;s speed</translation>
+    </message>
+    <message>
+        <source>练习第 %1 行（%2%）</source>
+        <translation type="vanished">Practise line %1 (%2%)</translation>
+    </message>
+    <message>
+        <source>循环练习这一行</source>
+        <translation type="vanished">Loop This Line</translation>
     </message>
 </context>
 <context>
@@ -2257,6 +2483,30 @@ about how it works, please get in touch.<byte value="xd"/><byte value="xd"/>
     <message>
         <source>错误</source>
         <translation>Error</translation>
+    </message>
+    <message>
+        <source>没有找到通用MIDI音色库（SoundFont），内置合成器无法发声。
+获取音色库的方法，任选其一：
+· 安装Debian软件包 %1（sudo apt-get install %1），或音色更丰富的 fluid-soundfont-gm；
+· 把 .sf2 或 .sf3 文件复制到文件夹 %2；
+· 设置环境变量 %3=音色库文件的路径。</source>
+        <translation type="vanished">No General MIDI SoundFont was found, so the built-in synth cannot sound.
+Any one of these brings one:
+· install the Debian package %1 (sudo apt-get install %1), or the richer fluid-soundfont-gm;
+· copy a .sf2 or .sf3 file into the folder %2;
+· set the environment variable %3 to the SoundFont file&apos;s path.</translation>
+    </message>
+    <message>
+        <source>内置合成器找不到可以发声的音频输出（JACK、PulseAudio、ALSA）。请检查电脑的声音设置，或在“音频输出与缓冲”中选择其他输出。</source>
+        <translation type="vanished">The built-in synth finds no audio output to play on (JACK, PulseAudio, ALSA). Please check the computer&apos;s sound settings, or choose another output under “Audio output and buffer”.</translation>
+    </message>
+    <message>
+        <source>没有编号为 %1 的MIDI输出设备。</source>
+        <translation type="vanished">There is no MIDI output device number %1.</translation>
+    </message>
+    <message>
+        <source>无法打开MIDI端口“%1”，它可能已被拔出或关闭。</source>
+        <translation type="vanished">Cannot open the MIDI port “%1”; it may have been unplugged or closed.</translation>
     </message>
 </context>
 <context>
