@@ -127,6 +127,8 @@ const std::vector<Template>& templates() {
             result.push_back(
                 {source,
                  QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption)});
+            // Compiled here, once: from then on every thread only reads the patterns.
+            result.back().pattern.optimize();
         }
         return result;
     }();
