@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>曲谱定义模式 - 按Esc使用软件定义</source>
-        <translation>Score&apos;s key map - Esc returns to yours</translation>
+        <translation>Score&apos;s map · Esc: yours</translation>
     </message>
     <message>
         <source>加载定义文件完毕,并已成功记录定义文件路径,以便下次启动自动加载！  </source>
@@ -1921,7 +1921,7 @@ and the program answers more slowly.</translation>
     </message>
     <message>
         <source>踏板(左右Ctrl): </source>
-        <translation>Pedals (left/right Ctrl): </translation>
+        <translation>Pedals (Ctrl): </translation>
     </message>
     <message>
         <source>按键定义: </source>
@@ -1949,7 +1949,7 @@ and the program answers more slowly.</translation>
     </message>
     <message>
         <source>踏板(左右Shift): </source>
-        <translation type="vanished">Pedals (left/right Shift): </translation>
+        <translation type="vanished">Pedals (Shift): </translation>
     </message>
 </context>
 <context>

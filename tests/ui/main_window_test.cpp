@@ -242,24 +242,31 @@ TEST_F(MainWindowTest, ControlsDoNotOverlapExceptWhereTheyShareAPlace) {
     }
 }
 
+// In every language of the interface, as the engine's texts are shown there.
 TEST_F(MainWindowTest, TheValueRowHoldsItsLongestTextsWhole) {
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const std::pair<const char*, const char*> longest[] = {
         {"定义", "曲谱定义模式 - 按Esc使用软件定义"},
         {"八度", "加8度"},
         {"踏板", "右踏板"},
         {"延音", "开启"},
     };
-    for (const auto& [name, text] : longest) {
-        named<QLabel>(name)->setText(u(text));
-    }
-    QCoreApplication::processEvents();
-    for (const auto& [name, text] : longest) {
-        const QLabel* label = named<QLabel>(name);
-        const QWidget* row = label->parentWidget();
-        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name;
-        EXPECT_TRUE(row->contentsRect().contains(label->geometry())) << name;
+    for (const QString& code : InterfaceLanguage::offered()) {
+        const InterfaceLanguage language(*qApp, code);
+        MainWindow shown;
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        for (const auto& [name, text] : longest) {
+            shown.control<QLabel>(u(name))->setText(engineText(toGbk(u(text))));
+        }
+        QCoreApplication::processEvents();
+        for (const auto& [name, text] : longest) {
+            const QLabel* label = shown.control<QLabel>(u(name));
+            const QWidget* row = label->parentWidget();
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << code.toStdString() << ' ' << name << ": " << label->text().toStdString();
+            EXPECT_TRUE(row->contentsRect().contains(label->geometry()))
+                << code.toStdString() << ' ' << name;
+        }
     }
 }
 
