@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -47,10 +48,8 @@ SoundControls::SoundControls(MainWindow& window, AppState& state)
             [this] { m_state.keyboard.toggleAutoSustain(); });
 }
 
-const QString& SoundControls::openFailureMessage() {
-    static const QString text =
-        QStringLiteral("MIDI设备初始化操作失败，软件将无法发声，请重新启动本软件在试！    ");
-    return text;
+QString SoundControls::openFailureMessage() {
+    return tr("MIDI设备初始化操作失败，软件将无法发声，请重新启动本软件在试！    ");
 }
 
 void SoundControls::setUp() {
@@ -84,8 +83,10 @@ void SoundControls::fillInstruments() {
     m_instruments.clear();
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const int item = static_cast<int>(k + 1);
-        m_instruments.addItem(
-            QString::number(item) + QLatin1Char('.') + fromGbk(entries[k].displayName), item);
+        m_instruments.addItem(QString::number(item) + QLatin1Char('.') +
+                                  QCoreApplication::translate(
+                                      "Instruments", gbkToUtf8(entries[k].displayName).c_str()),
+                              item);
     }
     m_instruments.setCurrentIndex(0);
 }
@@ -135,8 +136,8 @@ QString SoundControls::openFailureDetail() const {
 }
 
 void SoundControls::showOpenFailure() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("错误"), openFailureMessage(),
-                    QMessageBox::Ok, &m_window);
+    QMessageBox box(QMessageBox::Warning, tr("错误"), openFailureMessage(), QMessageBox::Ok,
+                    &m_window);
     const QString detail = openFailureDetail();
     if (!detail.isEmpty()) {
         box.setDetailedText(detail);
@@ -233,7 +234,7 @@ void SoundControls::applyAudioSettings(const LiveAudioSettings& settings) {
     const int position = m_devices.currentIndex();
     if (position == 0 || position == 1) {
         if (!m_state.midi.open(position)) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("错误"),
+            QMessageBox box(QMessageBox::Warning, tr("错误"),
                             tr("内置合成器无法在所选的音频输出上打开。"), QMessageBox::Ok,
                             &m_window);
             box.setDetailedText(openFailureDetail());

@@ -143,9 +143,9 @@ void LibraryControls::askForSearch() {
     list.setEnabled(false);
     m_parts.keyboardInput.detach();
     QInputDialog box(&m_window);
-    box.setWindowTitle(QStringLiteral("曲谱查找"));
-    box.setLabelText(QStringLiteral(
-        "  请输入您要查找的曲谱名称或者曲谱制作者的昵称，然后点击确认输入进行查找。"));
+    box.setWindowTitle(tr("曲谱查找"));
+    box.setLabelText(
+        tr("  请输入您要查找的曲谱名称或者曲谱制作者的昵称，然后点击确认输入进行查找。"));
     box.setTextValue(fromGbk(m_library.searchText()));
     const bool confirmed = box.exec() == QDialog::Accepted;
     list.setEnabled(true);
@@ -215,8 +215,7 @@ void LibraryControls::addSelectedToFavourites() {
             folder = QString::fromStdString(*category);
         }
     }
-    QFileDialog dialog(&m_window, QStringLiteral("选择收藏目录"), folder,
-                       QStringLiteral("曲谱文件 (*.vkb)"));
+    QFileDialog dialog(&m_window, tr("选择收藏目录"), folder, tr("曲谱文件 (*.vkb)"));
     dialog.setObjectName(QStringLiteral("通用对话框1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("vkb"));
@@ -247,8 +246,8 @@ void LibraryControls::copyIntoFavourites(const std::string& file, const std::str
         if (m_favourites != nullptr) {
             m_favourites->favouriteAdded(target);
         }
-        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                        QStringLiteral("添加收藏成功！"), QMessageBox::Ok, &m_window);
+        QMessageBox box(QMessageBox::Information, tr("提示"), tr("添加收藏成功！"), QMessageBox::Ok,
+                        &m_window);
         box.exec();
     }
 }

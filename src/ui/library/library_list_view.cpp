@@ -1,5 +1,6 @@
 #include "ui/library/library_list_view.h"
 
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 
@@ -24,8 +25,8 @@ const QIcon& scoreIcon() {
 }
 
 QStringList columnsOf(const LibraryRow& row) {
-    return {fromGbk(row.checksum), fromGbk(row.name), fromGbk(row.author), fromGbk(row.state),
-            fromGbk(row.category)};
+    return {fromGbk(row.checksum), fromGbk(row.name), fromGbk(row.author), engineText(row.state),
+            engineText(row.category)};
 }
 
 QTreeWidgetItem* makeItem(const LibraryRow& row) {
@@ -123,7 +124,7 @@ void LibraryListView::setRefreshEnabled(bool enabled) {
 }
 
 void LibraryListView::showStatus(std::string caption) {
-    enqueue([this, caption = fromGbk(caption)] {
+    enqueue([this, caption = engineText(caption)] {
         m_caption.setText(caption);
         placeStrip();
         m_strip.show();

@@ -15,6 +15,7 @@ namespace tastoria {
 namespace {
 
 const QString kBoxMenu = QStringLiteral("曲谱框");
+// The lock item's design text; a check mark shows while the box is open.
 const QString kUnlockCaption = QStringLiteral("编辑");
 
 QAction& item(const MainWindow& window, const QString& menu, const QString& designText) {
