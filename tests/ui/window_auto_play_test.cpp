@@ -217,12 +217,15 @@ TEST_F(WindowAutoPlayTest, SpeedBoxShowsTheStepTimeThePlayerReads) {
 TEST_F(WindowAutoPlayTest, SlowSpeedSwitchesLiveDisplayOffWithANotice) {
     QAction* liveDisplay = menuItem("S&.程序", "自动演奏实时显示");
     liveDisplay->trigger();
-    settle();
+    // The notices are posted to the window's event loop: wait for them, not for a count of
+    // event rounds, which a loaded machine may not finish them in.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program->noticeOverlay().text().startsWith(u("开启此功能")); }, 5000));
     EXPECT_TRUE(liveDisplay->isChecked());
-    EXPECT_TRUE(program->noticeOverlay().text().startsWith(u("开启此功能")));
 
     QSignalSpy notices(&program->notifier(), &QtNotifier::shown);
     speed->setEditText(u("50"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.count() >= 1; }, 5000));
     settle();
     EXPECT_FALSE(liveDisplay->isChecked());
     ASSERT_EQ(notices.count(), 1);
