@@ -82,7 +82,7 @@ HttpReply OnlineCounterServer::handleStartPage(const HttpRequest& request) {
                                         id + "\";</script></head><body></body></html>");
         }
     }
-    return HttpReply::text(503, EndpointRoutes::badRequestText());
+    return HttpReply::text(500, EndpointRoutes::internalErrorText());
 }
 
 HttpReply OnlineCounterServer::handleCount(const HttpRequest& request) {

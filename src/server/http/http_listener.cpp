@@ -142,7 +142,7 @@ HttpReply answer(const EndpointRoutes& routes, HttpRequest& request) {
         }
         return routes.dispatch(request);
     } catch (const std::exception&) {
-        return HttpReply::text(500, EndpointRoutes::badRequestText());
+        return HttpReply::text(500, EndpointRoutes::internalErrorText());
     }
 }
 

@@ -49,8 +49,11 @@ public:
     // Opens the stores that create() has made.
     OpenedStore open() const;
     // Opens the stores for a server that answers up to `requests` requests at once; a data
-    // folder is also locked against a second server.
+    // folder is locked against a second server (and a migrate) before any table is opened.
     OpenedStore openToServe(std::size_t requests) const;
+    // Opens the stores as open() does; a data folder is locked as for serving, before any table
+    // is opened, so that no server changes it meanwhile.
+    OpenedStore openLocked() const;
 
 private:
     std::string m_text;
