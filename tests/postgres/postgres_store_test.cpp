@@ -217,7 +217,8 @@ TEST_F(PostgresStoreTest, AStoppedDatabaseIsUnavailableNotEmptyAndTheStoreReconn
     EXPECT_TRUE(stores.releases->restore(Release{}, std::nullopt).unavailable);
     EXPECT_FALSE(stores.releases->publish(Release{}, "PK"));
     EXPECT_TRUE(stores.counter->addVisitor(std::string(24, 'w'), 2).unavailable);
-    EXPECT_TRUE(stores.counter->seenAndCount(visitor, 2, 0).unavailable);
+    EXPECT_TRUE(stores.counter->markSeen(visitor, 2).unavailable);
+    EXPECT_TRUE(stores.counter->countSince(0).unavailable);
     EXPECT_TRUE(stores.counter->visitors(0).unavailable);
     EXPECT_FALSE(stores.counter->restoreVisitors({{visitor, 3}}));
 
@@ -233,7 +234,8 @@ TEST_F(PostgresStoreTest, AStoppedDatabaseIsUnavailableNotEmptyAndTheStoreReconn
     EXPECT_EQ(store->add(named("b", '2'), "x", ScoreState::Pending), AddResult::Added);
     EXPECT_EQ(store->fileNames(ScoreState::Pending).value.size(), 1u);
     EXPECT_EQ(stores.releases->archive(release->id).value, "PK");
-    EXPECT_EQ(stores.counter->seenAndCount(visitor, 4, 0).value, 1);
+    EXPECT_TRUE(stores.counter->markSeen(visitor, 4).value);
+    EXPECT_EQ(stores.counter->countSince(0).value, 1);
 }
 
 } // namespace
