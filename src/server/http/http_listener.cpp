@@ -100,6 +100,11 @@ void logRequest(const std::string& peer, std::string_view method, std::string_vi
 
 // The reply to a request the layer refuses itself.
 HttpReply refusalReply(int status) {
+    if (status == 503) {
+        // The bodies of other requests fill the budget: the client may try again in a moment.
+        static const std::string busy = gbk("服务器正忙，请稍后再试。");
+        return HttpReply::unavailable(busy);
+    }
     return HttpReply::text(status, status == 413   ? uploadReplyText(UploadReply::TooLarge)
                                    : status == 404 ? EndpointRoutes::notFoundText()
                                                    : EndpointRoutes::badRequestText());
@@ -202,6 +207,7 @@ struct HttpListener::Impl {
     std::atomic<bool> stopRequested = false;
     std::atomic<bool> stopping = false;
     KeptReplyFiles keptFiles;
+    BodyBudget bodyBudget{limits.bodyMemory};
 
     // Declared after what their pending work refers to, so that they go first.
     asio::thread_pool workers{limits.workers};
@@ -302,7 +308,7 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
         setBusy(*connection, true);
         first = false;
 
-        RequestParser parser(limits);
+        RequestParser parser(limits, &bodyBudget);
         stream.expires_after(limits.headerTimeout);
         auto [headerError, headerSize] =
             co_await http::async_read_header(stream, buffer, parser, kNoThrow);
@@ -311,6 +317,10 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
                 co_await refuse(*connection, parser, parser.refusal(headerError, unread(buffer)),
                                 buffer);
             }
+            break;
+        }
+        if (!parser.is_done() && !parser.reserveDeclaredBody()) {
+            co_await refuse(*connection, parser, 503, buffer);
             break;
         }
         if (!parser.is_done()) {
@@ -340,6 +350,7 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
         }
         bool withBody = request->method != "HEAD";
         HttpReply reply = co_await answerOnWorkers(std::move(*request));
+        parser.releaseBody();
         bool keepAlive = parser.keep_alive() && !stopping;
         if (!co_await send(*connection, reply, keepAlive, parser.version(), withBody) ||
             !keepAlive) {
@@ -541,6 +552,10 @@ bool HttpListener::run() {
         thread.join();
     }
     return impl.stopRequested;
+}
+
+std::size_t HttpListener::bodyMemoryHeld() const {
+    return m_impl->bodyBudget.held();
 }
 
 void HttpListener::stop() {

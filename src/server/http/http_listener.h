@@ -3,6 +3,7 @@
 #include "server/endpoints/endpoint_routes.h"
 #include "server/http/http_limits.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ public:
     // flight get HttpLimits::stopGrace to be answered, then every connection is closed and run()
     // returns. May be called from any thread, also before run().
     void stop();
+
+    // The memory the bodies of the requests being read or answered hold now (see
+    // HttpLimits::bodyMemory).
+    std::size_t bodyMemoryHeld() const;
 
     // The bytes this layer would send for one request read from memory (the request line,
     // headers and body as a client sends them), answered by routes: for fuzzing the request
