@@ -74,6 +74,12 @@ TEST_P(ReleaseAndCounterStoresTest, TheLatestReleaseIsOfferedWithTheOnlyArchiveK
     expectSameRelease(*releases().latest().value, *second);
     EXPECT_EQ(releases().archive(second->id).value, "PK second");
     EXPECT_FALSE(releases().archive(first->id).value);
+    // The archive in pieces, as it is served: short at its end, empty past it.
+    EXPECT_EQ(releases().archivePiece(second->id, 0, 4).value, "PK s");
+    EXPECT_EQ(releases().archivePiece(second->id, 3, 100).value, "second");
+    EXPECT_EQ(releases().archivePiece(second->id, 9, 4).value, "");
+    EXPECT_FALSE(releases().archivePiece(first->id, 0, 4).value);
+    EXPECT_FALSE(releases().archivePiece(second->id + 100, 0, 4).value);
 
     // Releases of another store keep their times: an older one stays behind the latest, and
     // loses the archive it came with; one stored already is not stored twice.

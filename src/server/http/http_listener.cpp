@@ -83,7 +83,7 @@ void logRequest(const std::string& peer, std::string_view method, std::string_vi
     std::string line = logTime() + " " + peer + " " + std::string(method) + " " +
                        shownAsUtf8(path) + " " + std::to_string(reply.status) + " " +
                        std::to_string(reply.bodySize());
-    if (reply.status >= 400 && reply.bodySize() > 0 && reply.bodySize() < 256) {
+    if (reply.status >= 400 && reply.body && reply.bodySize() > 0 && reply.bodySize() < 256) {
         // The same few reasons come again and again, in a flood of missing scores too.
         thread_local std::string lastReason;
         thread_local std::string lastShown;
@@ -191,6 +191,10 @@ struct HttpListener::Impl {
     asio::awaitable<HttpReply> answerOnWorkers(HttpRequest request);
     asio::awaitable<bool> send(Connection& connection, const HttpReply& reply, bool keepAlive,
                                int version, bool withBody);
+    asio::awaitable<std::optional<std::string>> pieceOnWorkers(const HttpReply& reply,
+                                                               std::size_t offset);
+    asio::awaitable<bool> sendPieces(Connection& connection, const std::string& head,
+                                     const HttpReply& reply);
     asio::awaitable<bool> sendFile(Connection& connection, const std::string& head, int file,
                                    std::size_t size);
     asio::awaitable<void> refuse(Connection& connection, const RequestParser& parser, int status,
@@ -383,6 +387,9 @@ asio::awaitable<HttpReply> HttpListener::Impl::answerOnWorkers(HttpRequest reque
 asio::awaitable<bool> HttpListener::Impl::send(Connection& connection, const HttpReply& reply,
                                                bool keepAlive, int version, bool withBody) {
     std::string head = replyHead(reply, keepAlive, version);
+    if (withBody && reply.pieces) {
+        co_return co_await sendPieces(connection, head, reply);
+    }
     if (withBody && reply.bodySize() >= kSendFileSize && reply.body.use_count() > 1) {
         int file = keptFiles.fileOf(reply.body);
         if (file >= 0) {
@@ -395,6 +402,55 @@ asio::awaitable<bool> HttpListener::Impl::send(Connection& connection, const Htt
     connection.stream.expires_after(limits.bodyTimeout);
     auto [error, size] = co_await asio::async_write(connection.stream, buffers, kNoThrow);
     co_return !error;
+}
+
+asio::awaitable<std::optional<std::string>>
+HttpListener::Impl::pieceOnWorkers(const HttpReply& reply, std::size_t offset) {
+    // The store may make the reading wait: it runs on a worker, like an endpoint.
+    auto onWorker = [this, &reply, offset](auto handler) {
+        asio::post(workers, [&reply, offset, handler = std::move(handler)]() mutable {
+            std::optional<std::string> piece;
+            try {
+                piece = reply.pieces(offset);
+            } catch (const std::exception&) {
+                piece.reset();
+            }
+            auto executor = asio::get_associated_executor(handler);
+            asio::post(executor,
+                       [handler = std::move(handler), piece = std::move(piece)]() mutable {
+                           std::move(handler)(std::move(piece));
+                       });
+        });
+    };
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable),
+                                            void(std::optional<std::string>)>(onWorker,
+                                                                              asio::use_awaitable);
+}
+
+asio::awaitable<bool> HttpListener::Impl::sendPieces(Connection& connection,
+                                                     const std::string& head,
+                                                     const HttpReply& reply) {
+    connection.stream.expires_after(limits.bodyTimeout);
+    auto [headError, headSize] =
+        co_await asio::async_write(connection.stream, asio::buffer(head), kNoThrow);
+    if (headError) {
+        co_return false;
+    }
+    // One piece at a time: a slow client holds one piece, not the whole body.
+    for (std::size_t offset = 0; offset < reply.streamedSize;) {
+        std::optional<std::string> piece = co_await pieceOnWorkers(reply, offset);
+        if (!piece || piece->empty()) {
+            co_return false; // cut off: the client sees fewer bytes than announced
+        }
+        piece->resize(std::min(piece->size(), reply.streamedSize - offset));
+        auto [error, size] =
+            co_await asio::async_write(connection.stream, asio::buffer(*piece), kNoThrow);
+        if (error) {
+            co_return false;
+        }
+        offset += piece->size();
+    }
+    co_return true;
 }
 
 asio::awaitable<bool> HttpListener::Impl::sendFile(Connection& connection, const std::string& head,
@@ -586,7 +642,16 @@ std::string HttpListener::answerFromMemory(const EndpointRoutes& routes, std::st
     }
     auto bytesOf = [](const HttpReply& reply, bool keepAlive, int version, bool withBody) {
         std::string bytes = replyHead(reply, keepAlive, version);
-        if (withBody && reply.body) {
+        if (withBody && reply.pieces) {
+            for (std::size_t offset = 0; offset < reply.streamedSize;) {
+                std::optional<std::string> piece = reply.pieces(offset);
+                if (!piece || piece->empty()) {
+                    break;
+                }
+                offset += piece->size();
+                bytes += *piece;
+            }
+        } else if (withBody && reply.body) {
             bytes += *reply.body;
         }
         return bytes;
