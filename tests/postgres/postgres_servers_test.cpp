@@ -591,6 +591,38 @@ TEST_F(PostgresServersTest, MigrateIntoADatabaseWithOtherScoresSucceedsAndWaitsF
     EXPECT_NE(again.out.find("nothing to copy"), std::string::npos) << again.out;
 }
 
+TEST_F(PostgresServersTest, SigtermEndsWithinThreeSecondsWhileARequestWaitsOnTheDatabase) {
+    init();
+    auto server = serve("a");
+    // Another session takes the scores and sleeps on them: the list request waits for it.
+    std::string error;
+    auto sleeper = PostgresConnection::connect(m_url, error);
+    ASSERT_TRUE(sleeper) << error;
+    ASSERT_TRUE(sleeper->execute("BEGIN; LOCK TABLE tastoria.scores IN ACCESS EXCLUSIVE MODE"));
+    std::thread sleeping([&] { sleeper->query("SELECT pg_sleep(20)"); });
+    std::thread asking([&] { server->client().Get(kListPath); });
+    auto watcher = PostgresConnection::connect(m_url, error);
+    ASSERT_TRUE(watcher) << error;
+    auto waiting = [&] {
+        PostgresConnection::Result found = watcher->query(
+            "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'tastoria-server' "
+            "AND wait_event_type = 'Lock'");
+        return found.ok() && found.rows() == 1 && found.integer(0, 0) > 0;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!waiting() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(waiting());
+
+    const Clock::time_point signalled = Clock::now();
+    EXPECT_EQ(server->stop(SIGTERM), 0);
+    EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(3));
+    asking.join();
+    sleeper->cancel();
+    sleeping.join();
+}
+
 TEST_F(PostgresServersTest, HostileUploadsAreRefusedOnThisStoreToo) {
     init();
     auto server = serve("a");

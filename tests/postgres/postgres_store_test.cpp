@@ -4,6 +4,7 @@
 #include "server/stores/postgres/postgres_stores.h"
 #include "text/gbk.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -110,6 +111,56 @@ TEST_F(PostgresStoreTest, AChangeThroughAnotherServerChangesTheVersion) {
     EXPECT_NE(first->version(), added);
 }
 
+TEST_F(PostgresStoreTest, WritersDoNotWaitForOneAnotherAndChangesAreHeardOnlyOnceCommitted) {
+    auto observer = open();
+    auto writer = open();
+    ASSERT_EQ(writer->add(named("a", '1'), "x", ScoreState::Pending), AddResult::Added);
+    const std::int64_t before = observer->version();
+    ASSERT_GE(before, 0);
+    // Another server's change, not committed yet.
+    std::string error;
+    auto other = PostgresConnection::connect(m_url, error);
+    ASSERT_TRUE(other) << error;
+    ASSERT_TRUE(other->execute(
+        ("BEGIN; UPDATE tastoria.scores SET state = 1 WHERE checksum = '" + sum('1') + "'")
+            .c_str()));
+    // A write meanwhile does not queue behind it.
+    std::atomic<bool> done = false;
+    std::thread adding([&] {
+        EXPECT_EQ(writer->add(named("b", '2'), "y", ScoreState::Pending), AddResult::Added);
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(done) << "the upload waited for another server's transaction";
+    const std::int64_t added = observer->version();
+    EXPECT_NE(added, before);
+    // The open change is not heard until it commits.
+    EXPECT_EQ(observer->version(), added);
+    ASSERT_TRUE(other->execute("COMMIT"));
+    adding.join();
+    EXPECT_NE(observer->version(), added);
+}
+
+TEST_F(PostgresStoreTest, EveryConnectionBoundsItsStatementsAndIdleTransactions) {
+    std::string error;
+    auto connection = PostgresConnection::connect(m_url, error);
+    ASSERT_TRUE(connection) << error;
+    PostgresConnection::Result settings =
+        connection->query("SELECT current_setting('statement_timeout'), "
+                          "current_setting('idle_in_transaction_session_timeout')");
+    ASSERT_EQ(settings.rows(), 1);
+    EXPECT_EQ(settings.bytes(0, 0), "30s");
+    EXPECT_EQ(settings.bytes(0, 1), "1min");
+    // A statement past the limit fails rather than holding its request.
+    ASSERT_TRUE(connection->execute("SET statement_timeout = '50ms'"));
+    PostgresConnection::Result slow = connection->query("SELECT pg_sleep(5)");
+    EXPECT_FALSE(slow.ok());
+    EXPECT_EQ(slow.errorCode(), "57014"); // query_canceled
+}
+
 TEST_F(PostgresStoreTest, InitRunsAgainAndAtOnceAndOpeningNeedsItsTables) {
     // Two servers' init at the same time, on tables made already.
     std::vector<std::string> errors(2);
@@ -179,7 +230,23 @@ TEST_F(PostgresStoreTest, InitBringsTheTablesOfTheEarlierVersionUpToThisOne) {
     EXPECT_EQ(signing.releases->latest().value->signature, "");
 
     // A later version's tables are left alone.
-    ASSERT_TRUE(connection->execute("UPDATE tastoria.store_info SET schema_version = 4"));
+    // A database whose changes were counted in one row gets the trigger that notifies instead.
+    ASSERT_TRUE(connection->execute(
+        "DROP TRIGGER scores_notified ON tastoria.scores; "
+        "CREATE TRIGGER scores_changed AFTER INSERT OR UPDATE OR DELETE ON tastoria.scores "
+        "FOR EACH ROW EXECUTE FUNCTION tastoria.count_change(); "
+        "UPDATE tastoria.store_info SET schema_version = 3"));
+    EXPECT_FALSE(PostgresStores::open(m_url, 1, false).scores);
+    PostgresStores notifying = PostgresStores::open(m_url, 1, true);
+    ASSERT_TRUE(notifying.scores) << notifying.error;
+    PostgresConnection::Result triggers = connection->query(
+        "SELECT tgname FROM pg_trigger WHERE tgrelid = 'tastoria.scores'::regclass AND "
+        "NOT tgisinternal");
+    ASSERT_EQ(triggers.rows(), 1);
+    EXPECT_EQ(triggers.bytes(0, 0), "scores_notified");
+
+    // A later version's tables are left alone.
+    ASSERT_TRUE(connection->execute("UPDATE tastoria.store_info SET schema_version = 5"));
     for (bool create : {false, true}) {
         PostgresStores later = PostgresStores::open(m_url, 1, create);
         EXPECT_FALSE(later.scores);

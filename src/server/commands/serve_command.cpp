@@ -195,6 +195,11 @@ int serveScores(const ServeOptions& options, std::ostream& out, std::ostream& er
         << std::flush;
 
     bool stoppedBySignal = http.run();
+    // Requests still waiting on the database after the grace are cancelled, so the workers
+    // that run them end at once.
+    if (opening.stopStatements) {
+        opening.stopStatements();
+    }
     if (!stoppedBySignal) {
         // Serving ended by itself and left the signal thread waiting: wake it.
         err << "tastoria-server: stopped listening on " << url << "\n";

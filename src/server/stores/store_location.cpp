@@ -28,6 +28,7 @@ OpenedStore openedDatabase(const std::string& url, std::size_t connections, bool
     store.releases = std::move(stores.releases);
     store.counter = std::move(stores.counter);
     store.accounts = std::move(stores.accounts);
+    store.stopStatements = std::move(stores.stopStatements);
     return store;
 }
 

@@ -7,6 +7,7 @@
 #include "server/stores/score_store.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ struct OpenedStore {
     std::unique_ptr<CounterStore> counter;
     std::unique_ptr<AccountStore> accounts;
     std::string error; // why, for the operator; never a password
+    // For a server that stops: cancels what the stores wait on (a database's statements) so that
+    // no request holds the stop; empty when nothing waits that long.
+    std::function<void()> stopStatements;
 };
 
 class StoreLocation {

@@ -81,7 +81,6 @@ const std::vector<PostgresStatement>& preparedStatements() {
          "SELECT name, author, category, checksum, state, uploaded_ms, published_ms, bytes "
          "FROM tastoria.scores WHERE checksum = $1",
          {Type::Text}},
-        {"version", "SELECT version FROM tastoria.changes WHERE id = 1", {}},
         {"records",
          "SELECT seq, name, author, category, checksum, state, uploaded_ms, published_ms, bytes "
          "FROM tastoria.scores WHERE seq >= $1 ORDER BY seq LIMIT $2",
@@ -287,8 +286,26 @@ StoreAnswer<std::optional<ScoreRecord>> PostgresScoreStore::score(const std::str
 }
 
 std::int64_t PostgresScoreStore::version() {
-    std::optional<PostgresConnection::Result> result = m_pool->run("version");
-    return result && result->rows() == 1 ? result->integer(0, 0) : -1;
+    std::lock_guard lock(m_listenMutex);
+    if (!m_listener || !m_listener->usable()) {
+        m_listener = m_pool->connectApart();
+        if (!m_listener ||
+            !m_listener->execute((std::string("LISTEN ") + kChangesChannel).c_str())) {
+            m_listener.reset();
+            return -1;
+        }
+        // Changes made while no one listened were not heard: the version moves on anyway.
+        ++m_version;
+    }
+    // A round trip first: a change committed before it was asked has been notified by the time
+    // its answer comes, so a list asked for after a change is never the one before it.
+    const int heard = m_listener->query("SELECT 1").ok() ? m_listener->takeNotifications() : -1;
+    if (heard < 0) {
+        m_listener.reset();
+        return -1;
+    }
+    m_version += heard;
+    return m_version;
 }
 
 StoreAnswer<RecordPage> PostgresScoreStore::records(std::int64_t from, std::size_t limit) {

@@ -4,14 +4,18 @@
 #include "server/stores/score_store.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 // The score store of a community's PostgreSQL database, shared by any number of score servers on
 // any number of machines: they act as one server. Everything lives in the schema "tastoria":
 // the scores with their name parts, state, times and bytes keyed by checksum (so one score
-// uploaded through two servers at once is stored once), and a change counter that triggers
-// advance with every change of a score, by whichever server or command made it. Times are the
-// database's clock, so every server orders the lists alike.
+// uploaded through two servers at once is stored once). Every transaction that changes scores,
+// by whichever server or command, notifies the channel kChangesChannel when it commits; each
+// store listens on a connection of its own and counts what it hears as its version(). No row is
+// written for it, so writers on many servers never wait for one another, and a change is heard
+// only once it is committed. Times are the database's clock, so every server orders the lists
+// alike.
 //
 // A change is acknowledged only once its transaction has committed. Requests share a pool of
 // connections; while the database cannot be reached every operation answers "unavailable", and
@@ -20,6 +24,8 @@ namespace tastoria::server {
 
 class PostgresScoreStore final : public ScoreStore {
 public:
+    static constexpr const char* kChangesChannel = "tastoria_scores";
+
     struct Opening {
         std::unique_ptr<PostgresScoreStore> store; // empty on failure
         std::string error;                         // why, for the operator (no password)
@@ -59,6 +65,9 @@ private:
                             ScoreState state);
 
     std::shared_ptr<PostgresPool> m_pool;
+    std::mutex m_listenMutex; // guards the listening connection and the version
+    std::unique_ptr<PostgresConnection> m_listener;
+    std::int64_t m_version = 0;
 };
 
 } // namespace tastoria::server
