@@ -60,6 +60,29 @@ TEST(HttpListenerTest, AnEndpointThatFailsAnswers500WithTheInternalErrorText) {
     EXPECT_EQ(replyStatus(works), 200) << works;
 }
 
+TEST(HttpListenerTest, ARequestFromMemoryIsAnsweredByTheSameConnectionLoop) {
+    EndpointRoutes routes;
+    routes.add("GET", "/fails", [](const HttpRequest&) -> HttpReply {
+        throw std::runtime_error("the store broke");
+    });
+    routes.add("POST", "/echo",
+               [](const HttpRequest& request) { return HttpReply::text(200, request.body); });
+    // Two requests on one connection, the second chunked, then a client that closes.
+    const std::string answered = HttpListener::answerFromMemory(
+        routes, "GET /fails HTTP/1.1\r\nHost: a\r\n\r\n"
+                "POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
+                "3\r\nabc\r\n0\r\n\r\n");
+    const std::size_t second = answered.find("HTTP/1.1 200");
+    ASSERT_NE(second, std::string::npos) << answered;
+    EXPECT_EQ(replyStatus(answered), 500) << answered;
+    EXPECT_TRUE(answered.ends_with("\r\n\r\nabc")) << answered;
+    // What the loop refuses, it refuses as on a socket.
+    const std::string refused = HttpListener::answerFromMemory(
+        routes, "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n");
+    EXPECT_EQ(replyStatus(refused), 400) << refused;
+    EXPECT_EQ(HttpListener::answerFromMemory(routes, ""), "");
+}
+
 // Waits until done() holds, looking every few milliseconds, for at most ten seconds.
 bool waitUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

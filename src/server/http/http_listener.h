@@ -38,9 +38,9 @@ public:
     // HttpLimits::bodyMemory).
     std::size_t bodyMemoryHeld() const;
 
-    // The bytes this layer would send for one request read from memory (the request line,
-    // headers and body as a client sends them), answered by routes: for fuzzing the request
-    // handling without sockets.
+    // The bytes this layer sends to a client that sends `request` (request lines, headers and
+    // bodies, one request or several) and then closes its end, answered by routes: the same
+    // connection loop as on a socket, on a stream in memory, for fuzzing it without sockets.
     static std::string answerFromMemory(const EndpointRoutes& routes, std::string_view request);
 
 private:
