@@ -194,19 +194,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         bool stored = uploadThroughServer(test::uploadBody(fileName, file));
         if ((mode & 1) == 0) {
-            UploadReading direct =
-                readUploadForm({{"act", "", "upload"}, {"file1", fileName, file}});
-            check(stored == direct.score.has_value());
+            const std::vector<FormPart> parts = {{"act", "", "upload"}, {"file1", fileName, file}};
+            check(stored == readUploadForm(parts).score.has_value());
         }
         return 0;
     }
 
-    UploadReading reading = readUploadForm({{"act", "", "upload"}, {"file1", fileName, file}});
+    const std::vector<FormPart> parts = {{"act", "", "upload"}, {"file1", fileName, file}};
+    UploadReading reading = readUploadForm(parts);
     check(reading.score.has_value() == (reading.reply == UploadReply::Accepted));
     if (reading.score) {
         check(reading.score->fileName == readUploadFileName(fileName));
-        check(reading.score->bytes.size() <= kScoreFileLimit);
-        ScoreFileReading score = readScoreFile(reading.score->bytes);
+        check(reading.score->bytes->size() <= kScoreFileLimit);
+        ScoreFileReading score = readScoreFile(*reading.score->bytes);
         check(score.contents && score.contents->checksum == reading.score->fileName.checksum);
         checkPublishable(reading.score->fileName);
     }
