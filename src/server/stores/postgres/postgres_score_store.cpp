@@ -286,7 +286,29 @@ StoreAnswer<std::optional<ScoreRecord>> PostgresScoreStore::score(const std::str
 }
 
 std::int64_t PostgresScoreStore::version() {
-    std::lock_guard lock(m_listenMutex);
+    std::unique_lock lock(m_listenMutex);
+    const std::uint64_t ticket = ++m_asked;
+    while (m_answered < ticket) {
+        if (m_asking) {
+            m_heard.wait(lock);
+            continue;
+        }
+        // A round trip started now answers every request that has asked so far.
+        m_asking = true;
+        const std::uint64_t covered = m_asked;
+        lock.unlock();
+        const std::int64_t heard = listenRoundTrip();
+        lock.lock();
+        m_asking = false;
+        m_answered = covered;
+        m_version = heard < 0 ? -1 : m_lastVersion += heard;
+        m_heard.notify_all();
+    }
+    return m_version;
+}
+
+std::int64_t PostgresScoreStore::listenRoundTrip() {
+    // Only the thread of the running round trip gets here.
     if (!m_listener || !m_listener->usable()) {
         m_listener = m_pool->connectApart();
         if (!m_listener ||
@@ -295,7 +317,7 @@ std::int64_t PostgresScoreStore::version() {
             return -1;
         }
         // Changes made while no one listened were not heard: the version moves on anyway.
-        ++m_version;
+        ++m_missed;
     }
     // A round trip first: a change committed before it was asked has been notified by the time
     // its answer comes, so a list asked for after a change is never the one before it.
@@ -304,8 +326,9 @@ std::int64_t PostgresScoreStore::version() {
         m_listener.reset();
         return -1;
     }
-    m_version += heard;
-    return m_version;
+    const std::int64_t moved = heard + m_missed;
+    m_missed = 0;
+    return moved;
 }
 
 StoreAnswer<RecordPage> PostgresScoreStore::records(std::int64_t from, std::size_t limit) {

@@ -3,6 +3,8 @@
 #include "server/stores/postgres/postgres_pool.h"
 #include "server/stores/score_store.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,14 +62,26 @@ private:
     // approve, reject and remove: one statement that changes the score and gives it back.
     StoreAnswer<std::optional<StoredScore>> changeScore(const char* statement,
                                                         const std::string& checksum);
+    // One round trip on the listening connection (made when there is none): how many changes it
+    // heard, -1 when the database cannot be reached.
+    std::int64_t listenRoundTrip();
     // Inserts on one connection inside the caller's transaction; Failed on any error.
     static AddResult insert(PostgresConnection& connection, const NewScore& score,
                             ScoreState state);
 
     std::shared_ptr<PostgresPool> m_pool;
-    std::mutex m_listenMutex; // guards the listening connection and the version
+    // The listening connection is used by one request at a time: the others asking meanwhile
+    // wait for the next round trip, which answers all of them at once.
+    std::mutex m_listenMutex; // guards what follows
+    std::condition_variable m_heard;
     std::unique_ptr<PostgresConnection> m_listener;
-    std::int64_t m_version = 0;
+    std::int64_t m_version = 0;     // -1 after a failed round trip
+    std::uint64_t m_asked = 0;      // requests that asked for the version so far
+    std::uint64_t m_answered = 0;   // of them, those a finished round trip answers
+    bool m_asking = false;          // a round trip runs
+    std::int64_t m_lastVersion = 0; // what the notifications heard add up to
+    // Touched only by the round trip that runs: the listening connection was made anew.
+    std::int64_t m_missed = 0;
 };
 
 } // namespace tastoria::server
