@@ -216,5 +216,24 @@ TEST(OnlineCounterProcess, TheProgramsCounterShowsTheServersCount) {
     EXPECT_EQ(counter.visitorId().size(), 24u);
 }
 
+TEST(OnlineCounterProcess, BehindATrustedProxyTheNewIdsAreCountedByTheForwardedClient) {
+    tastoria::test::TempDir temp;
+    ASSERT_EQ(runServerCommand("init " + temp.file("data")).exitCode, 0);
+    ServerProcess server(temp.file("data"), temp.file("serve.err"),
+                         {"--trusted-proxy", "127.0.0.1"});
+    ASSERT_TRUE(server.listening());
+    auto startPage = [&](const std::string& client) {
+        auto reply = server.client().Get("/?vkb", {{"X-Forwarded-For", client}});
+        return reply ? reply->status : 0;
+    };
+    // A classroom behind one address, and one address beyond the limit.
+    for (std::size_t i = 0; i < OnlineCounterServer::kNewIdsPerMinute; ++i) {
+        ASSERT_EQ(startPage("198.51.100.7"), 200) << i;
+    }
+    EXPECT_EQ(startPage("198.51.100.7"), 429);
+    // The proxy's other clients are served, each by its own address.
+    EXPECT_EQ(startPage("198.51.100.8"), 200);
+}
+
 } // namespace
 } // namespace tastoria::server::test
