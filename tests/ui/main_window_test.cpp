@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, LabelsStartWithTheirDesignTexts) {
         {"延音", "关闭"},
         {"标签9", "八度(F11 F12): "},
         {"八度", "无操作"},
-        {"标签13", "踏板(左右Ctrl): "},
+        {"标签13", "踏板(左右Shift): "},
         {"踏板", "无操作"},
         {"标签4", "移调:"},
         {"标签6", "C"},

@@ -66,6 +66,7 @@ const std::vector<MenuDef>& menuTable() {
              {QStringLiteral("&F.查找曲谱"), Checked},
              {separatorText, 0},
              {QStringLiteral("&X.下载当前"), 0},
+             {QStringLiteral("&C.取消下载"), 0},
              {separatorText, 0},
              {QStringLiteral("&P.欣赏所选"), Checked},
              {QStringLiteral("&B.收藏本曲"), 0},

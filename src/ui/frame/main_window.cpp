@@ -215,6 +215,13 @@ QWidget* MainWindow::buildLibraryPage() {
     busyPicture->setFixedSize(16, 16);
     stripLayout->addWidget(busyPicture);
     stripLayout->addWidget(makeLabel(strip, QStringLiteral("标签118"), QString()), 1);
+    // Ends the listing (or the reload) that the strip shows; Esc keeps its own meaning.
+    auto* cancel = new QToolButton(strip);
+    cancel->setObjectName(QStringLiteral("取消列表"));
+    cancel->setText(QStringLiteral("取消"));
+    cancel->setAutoRaise(true);
+    cancel->setFocusPolicy(Qt::NoFocus);
+    stripLayout->addWidget(cancel);
     strip->hide();
 
     QTreeWidget* list = makeReportList(page, QStringLiteral("曲谱列表框"),
@@ -349,6 +356,8 @@ void MainWindow::buildValueRow(QWidget* client) {
                                 QStringLiteral("无操作")};
     const QStringList pedal = {QStringLiteral("左踏板"), QStringLiteral("右踏板"),
                                QStringLiteral("无操作")};
+    // The pedals are the two Shift keys (the Ctrl keys step the transposition), so the pedal
+    // caption names Shift.
     // Auto sustain starts off, so its value label starts with the text that means off; from
     // the first toggle on it follows the menu's check mark.
     const struct {
@@ -360,7 +369,7 @@ void MainWindow::buildValueRow(QWidget* client) {
     } pairs[] = {
         {"标签7", QStringLiteral("延音(F9): "), "延音", QStringLiteral("关闭"), offOn},
         {"标签9", QStringLiteral("八度(F11 F12): "), "八度", QStringLiteral("无操作"), octave},
-        {"标签13", QStringLiteral("踏板(左右Ctrl): "), "踏板", QStringLiteral("无操作"), pedal},
+        {"标签13", QStringLiteral("踏板(左右Shift): "), "踏板", QStringLiteral("无操作"), pedal},
         {"标签3", QStringLiteral("按键定义: "), "定义", QStringLiteral("软件定义"), {}},
     };
     // A size smaller than the rest of the window keeps the longest state of the row, the score

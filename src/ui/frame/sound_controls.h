@@ -35,6 +35,9 @@ public:
     void setUp();
 
     static const QString& openFailureMessage();
+    // Why the last device open failed, in the window's words (the device set's own reason is
+    // English, for the command line); empty when there is no reason to give.
+    QString openFailureDetail() const;
 
     // The buffers the audio menu offers: periods × frames.
     struct AudioBuffer {

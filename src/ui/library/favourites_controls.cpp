@@ -156,6 +156,23 @@ std::string FavouritesControls::selectedFolder() const {
     return category ? category->folder : m_favourites.root();
 }
 
+std::optional<std::string> FavouritesControls::folderForNewFavourite() {
+    if (const std::optional<FavouriteCategory> category = selectedCategory()) {
+        return category->folder;
+    }
+    if (const std::optional<FavouriteCategory> made = m_favourites.defaultCategory()) {
+        return made->folder;
+    }
+    return std::nullopt;
+}
+
+void FavouritesControls::favouriteAdded(const std::string& file) {
+    const std::string& shown = m_favourites.shownFolder();
+    if (!shown.empty() && file.starts_with(shown + "/")) {
+        showCategory(false);
+    }
+}
+
 void FavouritesControls::showCategory(bool byUser) {
     const std::optional<FavouriteCategory> category = selectedCategory();
     m_favourites.showCategory(selectedFolder(), category ? category->name : std::string(), byUser);

@@ -32,6 +32,7 @@ QTreeWidgetItem* makeItem(const LibraryRow& row) {
     auto* item = new QTreeWidgetItem(columnsOf(row));
     item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(row.id));
     item->setIcon(0, scoreIcon());
+    item->setToolTip(3, fromGbk(row.failure));
     return item;
 }
 
@@ -85,6 +86,8 @@ void LibraryListView::rowChanged(LibraryRow row) {
             for (int i = 0; i < columns.size(); ++i) {
                 item->setText(i, columns[i]);
             }
+            // A failed download's reason shows on its state.
+            item->setToolTip(3, fromGbk(row.failure));
         }
     });
 }

@@ -72,6 +72,8 @@ void ScoreBoxEditing::clear() {
 void ScoreBoxEditing::newScore() {
     if (confirmEmptying()) {
         emptyBox();
+        // The box holds no score file any more: the caption loses the old score's name.
+        m_window.setWindowTitle(m_window.baseCaption());
         if (askUser(&m_window, QMessageBox::Question, QStringLiteral("询问"),
                     QStringLiteral("是否需要软件自动进行按键定义初始化操作？     "),
                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {

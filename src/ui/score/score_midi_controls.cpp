@@ -59,13 +59,31 @@ QString refusal(const MidiFileReadResult& read) {
     case MidiFileProblem::SmpteTime:
         return QStringLiteral("该文件以SMPTE时间计时，无法转换为曲谱。");
     case MidiFileProblem::Unsupported:
-        return QStringLiteral("不支持该MIDI文件的格式（%1）。")
-            .arg(QString::fromStdString(read.error));
+        return read.format == 2
+                   ? QStringLiteral(
+                         "不支持该MIDI文件的格式（格式2：多个独立的序列，无法作为一首曲子演奏）。")
+                   : QStringLiteral("不支持该MIDI文件的格式（未知的格式%1）。").arg(read.format);
     case MidiFileProblem::Damaged:
     case MidiFileProblem::None:
         break;
     }
-    return QStringLiteral("该文件已损坏（%1）。").arg(QString::fromStdString(read.error));
+    // The reader's own words are English, for the command line; the window says where.
+    const auto track = static_cast<qulonglong>(read.track);
+    switch (read.damage) {
+    case MidiDamage::HeaderCut:
+        return QStringLiteral("该文件已损坏（文件在文件头中结束）。");
+    case MidiDamage::TrackMissing:
+        return QStringLiteral("该文件已损坏（文件在第%1音轨之前结束）。").arg(track);
+    case MidiDamage::TrackCut:
+        return QStringLiteral("该文件已损坏（文件在第%1音轨中结束）。").arg(track);
+    case MidiDamage::ChunkCut:
+        return QStringLiteral("该文件已损坏（文件在一个数据块中结束）。");
+    case MidiDamage::TrackBroken:
+        return QStringLiteral("该文件已损坏（第%1音轨中有无法读取的事件）。").arg(track);
+    case MidiDamage::None:
+        break;
+    }
+    return QStringLiteral("该文件已损坏。");
 }
 
 // Why a readable file gives no score, in the user's words.
@@ -167,15 +185,23 @@ void ScoreMidiControls::importFile(const QString& path) {
     if (m_player.isPlaying()) {
         m_player.togglePlay();
     }
+    // One edit of the document, so that "撤销" brings back what the box held; the notice says so
+    // when there was something.
+    const bool replacing = !m_box.document()->isEmpty();
     QTextCursor cursor(m_box.document());
     cursor.select(QTextCursor::Document);
     cursor.insertText(fromGbk(result.scoreText));
     m_box.setTextCursor(cursor);
     m_speedBox.setEditText(QString::number(result.grid.stepMs));
-    notify(QStringLiteral("MIDI文件已转换为曲谱：放入%1个音符，其中%2个移动了八度，%3个未能放入。")
-               .arg(result.counts.placed)
-               .arg(result.counts.moved)
-               .arg(result.counts.leftOut));
+    QString told =
+        QStringLiteral("MIDI文件已转换为曲谱：放入%1个音符，其中%2个移动了八度，%3个未能放入。")
+            .arg(result.counts.placed)
+            .arg(result.counts.moved)
+            .arg(result.counts.leftOut);
+    if (replacing) {
+        told += QStringLiteral("原来的曲谱可用“撤销”恢复。");
+    }
+    notify(told);
 }
 
 void ScoreMidiControls::chooseAndExport() {
@@ -217,7 +243,11 @@ void ScoreMidiControls::toggleRecording() {
         return;
     }
     m_boxControls.unlock();
-    m_box.textCursor().insertText(fromGbk(written.scoreText));
+    // Written at the end of a line of text, the recording starts a line of its own.
+    QTextCursor caret = m_box.textCursor();
+    const QString text = fromGbk(written.scoreText);
+    const bool appending = caret.atBlockEnd() && caret.positionInBlock() > 0;
+    caret.insertText(appending ? QStringLiteral("\n") + text : text);
     notify(QStringLiteral("录制结束，已写入%1个音符。").arg(written.counts.placed));
 }
 
@@ -225,8 +255,9 @@ int ScoreMidiControls::speedBoxStep() const {
     return std::max(1, m_speedBox.currentText().toInt());
 }
 
+// What these commands tell is done work: the information icon, not the caution one.
 void ScoreMidiControls::notify(const QString& text) {
-    m_notifier.show(toGbk(text), 0);
+    m_notifier.show(toGbk(text), 1);
 }
 
 } // namespace tastoria
