@@ -230,7 +230,8 @@ TEST_F(PostgresServersTest, TwoServersCountTheUsersOfBothAndOfferOneRelease) {
     EXPECT_EQ(count(*b, first), "<x0>2</x0>");
     EXPECT_EQ(count(*a, std::string(24, 'x')), "<x0></x0>");
 
-    get(*a, std::string(kUpdatePagePath), 404);
+    // Nothing published yet: a page that offers nothing newer.
+    EXPECT_NE(get(*a, std::string(kUpdatePagePath)).find("\r\ndna1=0\r\n"), std::string::npos);
     // Published once, from the shell that names the store, without a server's help.
     std::string archive;
     {
