@@ -13,9 +13,10 @@
 // byte as the form's body. An enciphered file holds no form delimiter, so the server must then
 // decide as the checks alone do, and what it stores must be publishable.
 //
-// Bit 4 set (and bit 2 clear) sends the whole input after the first byte as a raw request: the
-// request line, headers and body are the fuzzer's. The answer must be one well-framed reply
-// whatever they are, and what is stored publishable.
+// Bit 4 set (and bit 2 clear) sends the whole input after the first byte as what a client sends
+// on a connection before it closes it: request lines, headers and bodies are the fuzzer's, one
+// request or several, answered by the HTTP layer's own connection loop on a stream in memory.
+// The answer must be well-framed replies whatever they are, and what is stored publishable.
 
 #include "library/score_checksum.h"
 #include "library/score_cipher.h"
@@ -88,27 +89,49 @@ private:
     EndpointRoutes m_routes;
 };
 
-// Answers a raw request on a server whose store is empty, checks that the answer is one reply
-// whose length is its body's and that whatever was stored is publishable, and drops what was
-// stored, so that every input meets the same empty store. Gives the answer and whether a score
-// was stored.
+// Checks that what the server sent is whole replies one after another: each a status line, a
+// header block and as many body bytes as its Content-Length says; a reply to HEAD gives the
+// length of the body it leaves out, and the next reply (or the end) follows its head at once.
+void checkReplies(std::string_view sent) {
+    while (!sent.empty()) {
+        check(sent.starts_with("HTTP/1.1 ") && sent.size() > 12 && sent[12] == ' ');
+        const std::size_t headEnd = sent.find("\r\n\r\n");
+        check(headEnd != std::string_view::npos);
+        const std::string_view head = sent.substr(0, headEnd + 2);
+        const std::string_view rest = sent.substr(headEnd + 4);
+        if (sent.starts_with("HTTP/1.1 100 ")) {
+            sent = rest;
+            continue;
+        }
+        const std::size_t length = head.find("\r\nContent-Length: ");
+        check(length != std::string_view::npos);
+        const std::string_view digits =
+            head.substr(length + 18, head.find('\r', length + 2) - length - 18);
+        check(!digits.empty() && digits.size() < 10 &&
+              digits.find_first_not_of("0123456789") == std::string_view::npos);
+        const std::size_t bodySize = std::stoul(std::string(digits));
+        if (rest.size() >= bodySize &&
+            (rest.size() == bodySize || rest.substr(bodySize).starts_with("HTTP/1.1 "))) {
+            sent = rest.substr(bodySize);
+        } else {
+            check(rest.empty() || rest.starts_with("HTTP/1.1 "));
+            sent = rest;
+        }
+    }
+}
+
+// Answers what a client sends (one request or several) on a server whose store is empty, through
+// the HTTP layer's connection loop, checks that the answer is whole replies and that whatever was
+// stored is publishable, and drops what was stored, so that every input meets the same empty
+// store. Gives the answer and whether a score was stored.
 std::pair<std::string, bool> answerThroughServer(std::string_view request) {
     static MemoryServer server;
     std::string reply = server.answer(request);
-    check(reply.starts_with("HTTP/1.1 ") && reply.size() > 12 && reply[12] == ' ');
-    std::size_t headEnd = reply.find("\r\n\r\n");
-    check(headEnd != std::string::npos);
-    std::string_view head = std::string_view(reply).substr(0, headEnd + 2);
-    std::size_t length = head.find("\r\nContent-Length: ");
-    check(length != std::string_view::npos);
-    std::size_t bodySize = reply.size() - headEnd - 4;
-    // A HEAD request's reply gives the length of the body it leaves out.
-    check(bodySize == 0 || std::to_string(bodySize) ==
-                               head.substr(length + 18, head.find('\r', length + 2) - length - 18));
+    checkReplies(reply);
     StoreAnswer<std::vector<StoredScore>> stored = server.store().scores(ScoreState::Pending);
-    check(!stored.unavailable && stored.value.size() <= 1);
+    check(!stored.unavailable);
     for (const StoredScore& score : stored.value) {
-        check(reply.starts_with("HTTP/1.1 200 "));
+        check(reply.find("HTTP/1.1 200 ") != std::string::npos);
         check(!serverFileNameProblem(score.fileName, NameRules::UploadPage));
         checkPublishable(score.fileName);
         check(server.store().reject(score.fileName.checksum).value.has_value());
@@ -171,19 +194,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         bool stored = uploadThroughServer(test::uploadBody(fileName, file));
         if ((mode & 1) == 0) {
-            UploadReading direct =
-                readUploadForm({{"act", "", "upload"}, {"file1", fileName, file}});
-            check(stored == direct.score.has_value());
+            const std::vector<FormPart> parts = {{"act", "", "upload"}, {"file1", fileName, file}};
+            check(stored == readUploadForm(parts).score.has_value());
         }
         return 0;
     }
 
-    UploadReading reading = readUploadForm({{"act", "", "upload"}, {"file1", fileName, file}});
+    const std::vector<FormPart> parts = {{"act", "", "upload"}, {"file1", fileName, file}};
+    UploadReading reading = readUploadForm(parts);
     check(reading.score.has_value() == (reading.reply == UploadReply::Accepted));
     if (reading.score) {
         check(reading.score->fileName == readUploadFileName(fileName));
-        check(reading.score->bytes.size() <= kScoreFileLimit);
-        ScoreFileReading score = readScoreFile(reading.score->bytes);
+        check(reading.score->bytes->size() <= kScoreFileLimit);
+        ScoreFileReading score = readScoreFile(*reading.score->bytes);
         check(score.contents && score.contents->checksum == reading.score->fileName.checksum);
         checkPublishable(reading.score->fileName);
     }

@@ -230,7 +230,8 @@ TEST_F(PostgresServersTest, TwoServersCountTheUsersOfBothAndOfferOneRelease) {
     EXPECT_EQ(count(*b, first), "<x0>2</x0>");
     EXPECT_EQ(count(*a, std::string(24, 'x')), "<x0></x0>");
 
-    get(*a, std::string(kUpdatePagePath), 404);
+    // Nothing published yet: a page that offers nothing newer.
+    EXPECT_NE(get(*a, std::string(kUpdatePagePath)).find("\r\ndna1=0\r\n"), std::string::npos);
     // Published once, from the shell that names the store, without a server's help.
     std::string archive;
     {
@@ -504,7 +505,9 @@ TEST_F(PostgresServersTest, AnInterruptedMigrateRunAgainGivesExactlyTheFoldersLi
     EXPECT_NE(rest.out.find(data + ": 2 releases, 3 visitors seen in the last day\n"),
               std::string::npos)
         << rest.out;
-    EXPECT_NE(rest.out.find("2 releases, 3 of those visitors\nthe counts match\n"),
+    EXPECT_NE(rest.out.find("2 releases, 3 of those visitors\npostgresql://"), std::string::npos)
+        << rest.out;
+    EXPECT_NE(rest.out.find(" holds every score, release and recent visitor of " + data + "\n"),
               std::string::npos)
         << rest.out;
     expectNoPassword(rest.out + rest.err, "migrate: ");
@@ -545,6 +548,80 @@ TEST_F(PostgresServersTest, AnInterruptedMigrateRunAgainGivesExactlyTheFoldersLi
     CommandResult third = runServerCommand("migrate " + data + " --store " + m_url);
     EXPECT_EQ(third.exitCode, 0);
     EXPECT_NE(third.out.find("nothing to copy"), std::string::npos) << third.out;
+}
+
+TEST_F(PostgresServersTest, MigrateIntoADatabaseWithOtherScoresSucceedsAndWaitsForNoServer) {
+    init();
+    // Another community's score, and an upload made through a server since.
+    {
+        auto database = PostgresScoreStore::open(m_url);
+        ASSERT_TRUE(database.store) << database.error;
+        BuiltScoreFile theirs = scoreFile("zxc");
+        ASSERT_EQ(database.store->add(serverNameOf(theirs, "theirs"), theirs.bytes,
+                                      ScoreState::Published),
+                  AddResult::Added);
+    }
+    const std::string data = m_temp.file("data");
+    {
+        auto folder = SqliteScoreStore::create(data);
+        ASSERT_TRUE(folder.store) << folder.error;
+        for (const char* keys : {"qwe", "asd"}) {
+            BuiltScoreFile file = scoreFile(keys);
+            ASSERT_EQ(folder.store->add(serverNameOf(file, keys), file.bytes, ScoreState::Pending),
+                      AddResult::Added);
+        }
+    }
+    // A folder being served is not copied: uploads could arrive while it is.
+    {
+        ServerProcess serving(data, m_temp.file("folder.err"));
+        ASSERT_TRUE(serving.listening()) << serving.errorText();
+        CommandResult refused = runServerCommand("migrate " + data + " --store " + m_url);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.err.find("already serves"), std::string::npos) << refused.err;
+        EXPECT_EQ(serving.stop(SIGTERM), 0);
+    }
+    CommandResult first = runServerCommand("migrate " + data + " --store " + m_url);
+    EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find(data + ": 2 pending, 0 published\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find(": 2 pending, 1 published\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find(" holds every score, release and recent visitor of " + data),
+              std::string::npos)
+        << first.out;
+    CommandResult again = runServerCommand("migrate " + data + " --store " + m_url);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("nothing to copy"), std::string::npos) << again.out;
+}
+
+TEST_F(PostgresServersTest, SigtermEndsWithinThreeSecondsWhileARequestWaitsOnTheDatabase) {
+    init();
+    auto server = serve("a");
+    // Another session takes the scores and sleeps on them: the list request waits for it.
+    std::string error;
+    auto sleeper = PostgresConnection::connect(m_url, error);
+    ASSERT_TRUE(sleeper) << error;
+    ASSERT_TRUE(sleeper->execute("BEGIN; LOCK TABLE tastoria.scores IN ACCESS EXCLUSIVE MODE"));
+    std::thread sleeping([&] { sleeper->query("SELECT pg_sleep(20)"); });
+    std::thread asking([&] { server->client().Get(kListPath); });
+    auto watcher = PostgresConnection::connect(m_url, error);
+    ASSERT_TRUE(watcher) << error;
+    auto waiting = [&] {
+        PostgresConnection::Result found = watcher->query(
+            "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'tastoria-server' "
+            "AND wait_event_type = 'Lock'");
+        return found.ok() && found.rows() == 1 && found.integer(0, 0) > 0;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!waiting() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(waiting());
+
+    const Clock::time_point signalled = Clock::now();
+    EXPECT_EQ(server->stop(SIGTERM), 0);
+    EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(3));
+    asking.join();
+    sleeper->cancel();
+    sleeping.join();
 }
 
 TEST_F(PostgresServersTest, HostileUploadsAreRefusedOnThisStoreToo) {

@@ -4,6 +4,7 @@
 #include "server/stores/postgres/postgres_stores.h"
 #include "text/gbk.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -36,78 +37,54 @@ protected:
     std::string m_url;
 };
 
-TEST_F(PostgresStoreTest, OneChecksumIsOneScoreAndReviewMovesIt) {
-    auto store = open();
-    // GBK names and file bytes that are no text at all reach the database byte for byte.
-    const std::string fileBytes("\x00\xff\x81\x40 score", 10);
-    EXPECT_EQ(store->add(named(gbk("小星星"), '1'), fileBytes, ScoreState::Pending),
-              AddResult::Added);
-    EXPECT_EQ(store->add(named("other name", '1'), "x", ScoreState::Pending), AddResult::Duplicate);
-    EXPECT_EQ(store->add(named("a", '1'), "x", ScoreState::Published), AddResult::Duplicate);
-    EXPECT_EQ(store->addAll({{named("b", '2'), "bytes b"}, {named("c", '1'), "x"}},
-                            ScoreState::Published),
-              (std::vector<AddResult>{AddResult::Added, AddResult::Duplicate}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(store->add(named("d", '3'), "bytes d", ScoreState::Pending), AddResult::Added);
-
-    EXPECT_EQ(store->fileNames(ScoreState::Pending).value,
-              (std::vector<std::string>{joinServerFileName(named("d", '3')),
-                                        joinServerFileName(named(gbk("小星星"), '1'))}));
-    EXPECT_EQ(store->fileNames(ScoreState::Published).value,
-              std::vector<std::string>{joinServerFileName(named("b", '2'))});
-    StoreAnswer<std::vector<StoredScore>> pending = store->scores(ScoreState::Pending);
-    ASSERT_EQ(pending.value.size(), 2u);
-    EXPECT_EQ(pending.value[1].fileName, named(gbk("小星星"), '1'));
-    // Upload times are the database's clock, which is this machine's here.
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
-    EXPECT_NEAR(static_cast<double>(pending.value[1].uploadedMs), static_cast<double>(now), 60e3);
-
-    // Only published scores are handed out, and only under their exact name.
-    EXPECT_EQ(store->publishedBytes(joinServerFileName(named("b", '2'))).value, "bytes b");
-    for (const std::string& unknown :
-         {joinServerFileName(named(gbk("小星星"), '1')), joinServerFileName(named("B", '2'))}) {
-        StoreAnswer<std::optional<std::string>> bytes = store->publishedBytes(unknown);
-        EXPECT_FALSE(bytes.value);
-        EXPECT_FALSE(bytes.unavailable);
+TEST_F(PostgresStoreTest, WritersDoNotWaitForOneAnotherAndChangesAreHeardOnlyOnceCommitted) {
+    auto observer = open();
+    auto writer = open();
+    ASSERT_EQ(writer->add(named("a", '1'), "x", ScoreState::Pending), AddResult::Added);
+    const std::int64_t before = observer->version();
+    ASSERT_GE(before, 0);
+    // Another server's change, not committed yet.
+    std::string error;
+    auto other = PostgresConnection::connect(m_url, error);
+    ASSERT_TRUE(other) << error;
+    ASSERT_TRUE(other->execute(
+        ("BEGIN; UPDATE tastoria.scores SET state = 1 WHERE checksum = '" + sum('1') + "'")
+            .c_str()));
+    // A write meanwhile does not queue behind it.
+    std::atomic<bool> done = false;
+    std::thread adding([&] {
+        EXPECT_EQ(writer->add(named("b", '2'), "y", ScoreState::Pending), AddResult::Added);
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-
-    // Review: each change gives the score it acted on, nothing when there was none.
-    EXPECT_EQ(store->approve(sum('1')).value->fileName, named(gbk("小星星"), '1'));
-    EXPECT_FALSE(store->approve(sum('1')).value); // published already
-    EXPECT_FALSE(store->reject(sum('1')).value);  // only pending ones are rejected
-    EXPECT_EQ(store->reject(sum('3')).value->fileName, named("d", '3'));
-    EXPECT_FALSE(store->approve(sum('3')).value);
-    StoreAnswer<std::optional<StoredScore>> typed = store->approve("no such\xff sum");
-    EXPECT_FALSE(typed.value);
-    EXPECT_FALSE(typed.unavailable);
-    // Published by the time of approval: the approved score before the imported one.
-    EXPECT_EQ(store->fileNames(ScoreState::Published).value,
-              (std::vector<std::string>{joinServerFileName(named(gbk("小星星"), '1')),
-                                        joinServerFileName(named("b", '2'))}));
-    EXPECT_EQ(store->publishedBytes(joinServerFileName(named(gbk("小星星"), '1'))).value,
-              fileBytes);
-    EXPECT_EQ(store->remove(sum('2')).value->fileName, named("b", '2'));
-    EXPECT_FALSE(store->remove(sum('2')).value);
-    EXPECT_EQ(store->scores(ScoreState::Published).value.size(), 1u);
-    EXPECT_TRUE(store->scores(ScoreState::Pending).value.empty());
+    EXPECT_TRUE(done) << "the upload waited for another server's transaction";
+    const std::int64_t added = observer->version();
+    EXPECT_NE(added, before);
+    // The open change is not heard until it commits.
+    EXPECT_EQ(observer->version(), added);
+    ASSERT_TRUE(other->execute("COMMIT"));
+    adding.join();
+    EXPECT_NE(observer->version(), added);
 }
 
-TEST_F(PostgresStoreTest, AChangeThroughAnotherServerChangesTheVersion) {
-    auto first = open();
-    auto second = open();
-    std::int64_t start = first->version();
-    ASSERT_GE(start, 0);
-    ASSERT_EQ(second->add(named("a", '1'), "x", ScoreState::Pending), AddResult::Added);
-    std::int64_t added = first->version();
-    EXPECT_NE(added, start);
-    // What changes nothing keeps the version, and so every server's kept lists.
-    EXPECT_EQ(second->add(named("a", '1'), "x", ScoreState::Pending), AddResult::Duplicate);
-    EXPECT_FALSE(second->approve(sum('9')).value);
-    EXPECT_EQ(first->version(), added);
-    ASSERT_TRUE(second->approve(sum('1')).value);
-    EXPECT_NE(first->version(), added);
+TEST_F(PostgresStoreTest, EveryConnectionBoundsItsStatementsAndIdleTransactions) {
+    std::string error;
+    auto connection = PostgresConnection::connect(m_url, error);
+    ASSERT_TRUE(connection) << error;
+    PostgresConnection::Result settings =
+        connection->query("SELECT current_setting('statement_timeout'), "
+                          "current_setting('idle_in_transaction_session_timeout')");
+    ASSERT_EQ(settings.rows(), 1);
+    EXPECT_EQ(settings.bytes(0, 0), "30s");
+    EXPECT_EQ(settings.bytes(0, 1), "1min");
+    // A statement past the limit fails rather than holding its request.
+    ASSERT_TRUE(connection->execute("SET statement_timeout = '50ms'"));
+    PostgresConnection::Result slow = connection->query("SELECT pg_sleep(5)");
+    EXPECT_FALSE(slow.ok());
+    EXPECT_EQ(slow.errorCode(), "57014"); // query_canceled
 }
 
 TEST_F(PostgresStoreTest, InitRunsAgainAndAtOnceAndOpeningNeedsItsTables) {
@@ -179,7 +156,23 @@ TEST_F(PostgresStoreTest, InitBringsTheTablesOfTheEarlierVersionUpToThisOne) {
     EXPECT_EQ(signing.releases->latest().value->signature, "");
 
     // A later version's tables are left alone.
-    ASSERT_TRUE(connection->execute("UPDATE tastoria.store_info SET schema_version = 4"));
+    // A database whose changes were counted in one row gets the trigger that notifies instead.
+    ASSERT_TRUE(connection->execute(
+        "DROP TRIGGER scores_notified ON tastoria.scores; "
+        "CREATE TRIGGER scores_changed AFTER INSERT OR UPDATE OR DELETE ON tastoria.scores "
+        "FOR EACH ROW EXECUTE FUNCTION tastoria.count_change(); "
+        "UPDATE tastoria.store_info SET schema_version = 3"));
+    EXPECT_FALSE(PostgresStores::open(m_url, 1, false).scores);
+    PostgresStores notifying = PostgresStores::open(m_url, 1, true);
+    ASSERT_TRUE(notifying.scores) << notifying.error;
+    PostgresConnection::Result triggers = connection->query(
+        "SELECT tgname FROM pg_trigger WHERE tgrelid = 'tastoria.scores'::regclass AND "
+        "NOT tgisinternal");
+    ASSERT_EQ(triggers.rows(), 1);
+    EXPECT_EQ(triggers.bytes(0, 0), "scores_notified");
+
+    // A later version's tables are left alone.
+    ASSERT_TRUE(connection->execute("UPDATE tastoria.store_info SET schema_version = 5"));
     for (bool create : {false, true}) {
         PostgresStores later = PostgresStores::open(m_url, 1, create);
         EXPECT_FALSE(later.scores);
@@ -217,7 +210,8 @@ TEST_F(PostgresStoreTest, AStoppedDatabaseIsUnavailableNotEmptyAndTheStoreReconn
     EXPECT_TRUE(stores.releases->restore(Release{}, std::nullopt).unavailable);
     EXPECT_FALSE(stores.releases->publish(Release{}, "PK"));
     EXPECT_TRUE(stores.counter->addVisitor(std::string(24, 'w'), 2).unavailable);
-    EXPECT_TRUE(stores.counter->seenAndCount(visitor, 2, 0).unavailable);
+    EXPECT_TRUE(stores.counter->markSeen(visitor, 2).unavailable);
+    EXPECT_TRUE(stores.counter->countSince(0).unavailable);
     EXPECT_TRUE(stores.counter->visitors(0).unavailable);
     EXPECT_FALSE(stores.counter->restoreVisitors({{visitor, 3}}));
 
@@ -233,7 +227,8 @@ TEST_F(PostgresStoreTest, AStoppedDatabaseIsUnavailableNotEmptyAndTheStoreReconn
     EXPECT_EQ(store->add(named("b", '2'), "x", ScoreState::Pending), AddResult::Added);
     EXPECT_EQ(store->fileNames(ScoreState::Pending).value.size(), 1u);
     EXPECT_EQ(stores.releases->archive(release->id).value, "PK");
-    EXPECT_EQ(stores.counter->seenAndCount(visitor, 4, 0).value, 1);
+    EXPECT_TRUE(stores.counter->markSeen(visitor, 4).value);
+    EXPECT_EQ(stores.counter->countSince(0).value, 1);
 }
 
 } // namespace

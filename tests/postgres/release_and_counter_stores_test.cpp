@@ -74,6 +74,12 @@ TEST_P(ReleaseAndCounterStoresTest, TheLatestReleaseIsOfferedWithTheOnlyArchiveK
     expectSameRelease(*releases().latest().value, *second);
     EXPECT_EQ(releases().archive(second->id).value, "PK second");
     EXPECT_FALSE(releases().archive(first->id).value);
+    // The archive in pieces, as it is served: short at its end, empty past it.
+    EXPECT_EQ(releases().archivePiece(second->id, 0, 4).value, "PK s");
+    EXPECT_EQ(releases().archivePiece(second->id, 3, 100).value, "second");
+    EXPECT_EQ(releases().archivePiece(second->id, 9, 4).value, "");
+    EXPECT_FALSE(releases().archivePiece(first->id, 0, 4).value);
+    EXPECT_FALSE(releases().archivePiece(second->id + 100, 0, 4).value);
 
     // Releases of another store keep their times: an older one stays behind the latest, and
     // loses the archive it came with; one stored already is not stored twice.
@@ -116,14 +122,18 @@ TEST_P(ReleaseAndCounterStoresTest, VisitorsAreCountedForgottenAndCopiedWithThei
     EXPECT_TRUE(counter().addVisitor(a, t).value);
     EXPECT_FALSE(counter().addVisitor(a, t).value);
     ASSERT_TRUE(counter().addVisitor(b, t - kHour).value);
-    EXPECT_EQ(counter().seenAndCount(a, t + 1, t - 10).value, 1);
+    // Seeing a visitor gives the time it was seen before.
+    EXPECT_EQ(counter().markSeen(a, t + 1).value, t);
+    EXPECT_EQ(counter().countSince(t - 10).value, 1);
     // b, seen an hour ago, is counted again once it is seen again.
-    EXPECT_EQ(counter().seenAndCount(b, t + 2, t - 10).value, 2);
+    EXPECT_EQ(counter().markSeen(b, t + 2).value, t - kHour);
+    EXPECT_EQ(counter().countSince(t - 10).value, 2);
+    EXPECT_EQ(counter().countSince(t + 2).value, 1);
     // Unknown ids, also ones no server could have given, are unknown, not a failure.
     for (const std::string& unknown : {c, std::string("\xff\xfe bad id"), std::string()}) {
-        StoreAnswer<std::optional<std::int64_t>> count = counter().seenAndCount(unknown, t, 0);
-        EXPECT_FALSE(count.value);
-        EXPECT_FALSE(count.unavailable);
+        StoreAnswer<std::optional<std::int64_t>> seen = counter().markSeen(unknown, t);
+        EXPECT_FALSE(seen.value);
+        EXPECT_FALSE(seen.unavailable);
     }
 
     counter().forgetBefore(t + 2);
@@ -132,7 +142,8 @@ TEST_P(ReleaseAndCounterStoresTest, VisitorsAreCountedForgottenAndCopiedWithThei
     ASSERT_TRUE(counter().restoreVisitors({{b, t}, {c, t + 5}, {c, t + 4}}));
     EXPECT_EQ(sorted(counter().visitors(0).value), (std::vector<Visitor>{{b, t + 2}, {c, t + 5}}));
     EXPECT_EQ(counter().visitors(t + 3).value, (std::vector<Visitor>{{c, t + 5}}));
-    EXPECT_EQ(counter().seenAndCount(c, t + 6, t).value, 2);
+    EXPECT_EQ(counter().markSeen(c, t + 6).value, t + 5);
+    EXPECT_EQ(counter().countSince(t).value, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, ReleaseAndCounterStoresTest, ::testing::Values(false, true),

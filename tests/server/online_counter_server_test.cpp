@@ -8,6 +8,7 @@
 #include "server/stores/sqlite/sqlite_score_store.h"
 #include "text/gbk.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -28,12 +29,13 @@ protected:
         m_server->install(m_routes);
     }
 
-    HttpReply get(const std::string& path, const std::string& query,
-                  const std::string& cookie = {}) {
+    HttpReply get(const std::string& path, const std::string& query, const std::string& cookie = {},
+                  const std::string& client = "192.0.2.1") {
         HttpRequest request;
         request.method = "GET";
         request.path = path;
         request.query = query;
+        request.client = client;
         if (!cookie.empty()) {
             request.headers = {{"Cookie", cookie}};
         }
@@ -104,6 +106,97 @@ TEST_F(OnlineCounterServerTest, AnUnknownOrForgottenIdGetsAnEmptyCount) {
     EXPECT_EQ(count(id), "<x0></x0>");
 }
 
+// The store of the test, counting how often the count is read from it.
+class CountingStore final : public CounterStore {
+public:
+    explicit CountingStore(CounterStore& store) : m_store(store) {}
+
+    StoreAnswer<bool> addVisitor(const std::string& id, std::int64_t nowMs) override {
+        return m_store.addVisitor(id, nowMs);
+    }
+    StoreAnswer<std::optional<std::int64_t>> markSeen(const std::string& id,
+                                                      std::int64_t nowMs) override {
+        return m_store.markSeen(id, nowMs);
+    }
+    StoreAnswer<std::int64_t> countSince(std::int64_t sinceMs) override {
+        ++counts;
+        return m_store.countSince(sinceMs);
+    }
+    void forgetBefore(std::int64_t beforeMs) override { m_store.forgetBefore(beforeMs); }
+    StoreAnswer<std::vector<Visitor>> visitors(std::int64_t sinceMs) override {
+        return m_store.visitors(sinceMs);
+    }
+    bool restoreVisitors(const std::vector<Visitor>& visitors) override {
+        return m_store.restoreVisitors(visitors);
+    }
+
+    int counts = 0;
+
+private:
+    CounterStore& m_store;
+};
+
+TEST_F(OnlineCounterServerTest, TheCountIsReadOnceEveryFewSecondsAndSharedMeanwhile) {
+    CountingStore store(*m_store);
+    EndpointRoutes routes;
+    OnlineCounterServer server(store, [this] { return m_now; });
+    server.install(routes);
+    auto request = [&](const std::string& query, const std::string& cookie) {
+        HttpRequest asked;
+        asked.method = "GET";
+        asked.path = query == "vkb" ? "/" : "/infile/C_zxsj.aspx";
+        asked.query = query;
+        asked.headers = {{"Cookie", cookie}};
+        return routes.dispatch(asked);
+    };
+    std::vector<std::string> ids;
+    for (int i = 0; i < 20; ++i) {
+        ids.push_back(OnlineCounter::visitorIdIn(*request("vkb", {}).body).value_or(""));
+    }
+    const std::string late = ids.back();
+    ids.pop_back();
+    for (const std::string& id : ids) {
+        EXPECT_EQ(*request("dlmc=vkb&a=", "ASP.NET_SessionId=" + id).body, "<x0>20</x0>");
+        m_now += 100;
+    }
+    EXPECT_EQ(store.counts, 1);
+    // A visitor that comes back online meanwhile is added to the shared count; a new one too.
+    m_now += 11 * kMinute;
+    EXPECT_EQ(*request("dlmc=vkb&a=", "ASP.NET_SessionId=" + ids[0]).body, "<x0>1</x0>");
+    EXPECT_EQ(*request("dlmc=vkb&a=", "ASP.NET_SessionId=" + late).body, "<x0>2</x0>");
+    request("vkb", {});
+    EXPECT_EQ(*request("dlmc=vkb&a=", "ASP.NET_SessionId=" + ids[1]).body, "<x0>4</x0>");
+    EXPECT_EQ(store.counts, 2);
+    // Read again once it is older than the refresh time.
+    m_now += OnlineCounterServer::kCountRefresh.count();
+    EXPECT_EQ(*request("dlmc=vkb&a=", "ASP.NET_SessionId=" + ids[1]).body, "<x0>4</x0>");
+    EXPECT_EQ(store.counts, 3);
+}
+
+TEST_F(OnlineCounterServerTest, OneAddressTakesABoundedNumberOfNewIdsAMinute) {
+    const std::size_t limit = OnlineCounterServer::kNewIdsPerMinute;
+    for (std::size_t i = 0; i < limit; ++i) {
+        ASSERT_EQ(get("/", "vkb", {}, "192.0.2.1").status, 200) << i;
+    }
+    HttpReply refused = get("/", "vkb", {}, "192.0.2.1");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_FALSE(OnlineCounter::visitorIdIn(*refused.body));
+    EXPECT_NE(std::find(refused.headers.begin(), refused.headers.end(),
+                        std::pair<std::string, std::string>("Retry-After", "60")),
+              refused.headers.end());
+    // Every other address is served as before, the same IPv6 /64 counts as one address.
+    EXPECT_EQ(get("/", "vkb", {}, "192.0.2.2").status, 200);
+    for (std::size_t i = 0; i < limit; ++i) {
+        ASSERT_EQ(get("/", "vkb", {}, "2001:db8:1:2::" + std::to_string(i % 100 + 1)).status, 200);
+    }
+    EXPECT_EQ(get("/", "vkb", {}, "2001:db8:1:2:ffff::9").status, 429);
+    EXPECT_EQ(get("/", "vkb", {}, "2001:db8:1:3::1").status, 200);
+    // The store holds only the ids given out, and a minute later the address may have more.
+    EXPECT_EQ(m_store->visitors(0).value.size(), 2 * limit + 2);
+    m_now += kMinute;
+    EXPECT_EQ(get("/", "vkb", {}, "192.0.2.1").status, 200);
+}
+
 TEST(OnlineCounterCookie, FindsTheSessionIdAmongTheCookies) {
     struct Case {
         std::string cookie;
@@ -139,6 +232,25 @@ TEST(OnlineCounterProcess, TheProgramsCounterShowsTheServersCount) {
     counter.waitForTick();
     EXPECT_EQ(caption.text, gbk("当前有 1 位VKB用户与您同在"));
     EXPECT_EQ(counter.visitorId().size(), 24u);
+}
+
+TEST(OnlineCounterProcess, BehindATrustedProxyTheNewIdsAreCountedByTheForwardedClient) {
+    tastoria::test::TempDir temp;
+    ASSERT_EQ(runServerCommand("init " + temp.file("data")).exitCode, 0);
+    ServerProcess server(temp.file("data"), temp.file("serve.err"),
+                         {"--trusted-proxy", "127.0.0.1"});
+    ASSERT_TRUE(server.listening());
+    auto startPage = [&](const std::string& client) {
+        auto reply = server.client().Get("/?vkb", {{"X-Forwarded-For", client}});
+        return reply ? reply->status : 0;
+    };
+    // A classroom behind one address, and one address beyond the limit.
+    for (std::size_t i = 0; i < OnlineCounterServer::kNewIdsPerMinute; ++i) {
+        ASSERT_EQ(startPage("198.51.100.7"), 200) << i;
+    }
+    EXPECT_EQ(startPage("198.51.100.7"), 429);
+    // The proxy's other clients are served, each by its own address.
+    EXPECT_EQ(startPage("198.51.100.8"), 200);
 }
 
 } // namespace

@@ -64,6 +64,28 @@ public:
         return received;
     }
 
+    // What the server sends until it has sent `end` (a reply's blank line, say), closes the
+    // connection, or timeout passes.
+    std::string readUntil(std::string_view end,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        std::string received;
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (received.find(end) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wait{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            char byte;
+            if (::recv(m_fd, &byte, 1, 0) != 1) {
+                break;
+            }
+            received += byte;
+        }
+        return received;
+    }
+
     // Whether the server closes the connection within timeout; what it sends is dropped.
     bool closedWithin(std::chrono::milliseconds timeout) { return readFor(timeout, nullptr); }
 

@@ -8,6 +8,7 @@
 #include "text/gbk.h"
 
 #include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -92,6 +93,37 @@ private:
     std::thread m_thread;
 };
 
+// The sockets a process holds: its listening one and the connections it has taken.
+int socketsOf(pid_t pid) {
+    const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    int sockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code unreadable;
+        sockets +=
+            std::filesystem::read_symlink(entry.path(), unreadable).string().starts_with("socket:")
+                ? 1
+                : 0;
+    }
+    return sockets;
+}
+
+// Waits until the server holds `count` connections (beside its listening socket), exactly or at
+// least, for at most ten seconds; whether it came to that.
+bool holdsConnections(ServerProcess& server, int count, bool exactly = true) {
+    const Clock::time_point deadline = Clock::now() + 10s;
+    for (;;) {
+        const int held = socketsOf(server.pid()) - 1;
+        if (held == count || (!exactly && held > count)) {
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
 int openCount(std::vector<std::unique_ptr<RawConnection>>& connections) {
     int open = 0;
     for (auto& connection : connections) {
@@ -114,7 +146,10 @@ TEST_F(ServerLimitsTest, SlowAndIdleClientsLeaveTheListAnsweredAndAreCutOff) {
     }
     RawConnection idle(server->port(), "127.0.0.4");
     ASSERT_TRUE(idle.send("GET " + std::string(kListPath) + " HTTP/1.1\r\nHost: x\r\n\r\n"));
-    std::this_thread::sleep_for(300ms);
+    const std::string idleReply = idle.readUntil("\r\n\r\n");
+    EXPECT_EQ(replyStatus(idleReply), 200);
+    // The slow clients are the server's (the idle one may be cut off by now).
+    ASSERT_TRUE(holdsConnections(*server, 80, false));
 
     RawConnection list(server->port());
     ASSERT_TRUE(list.send(get(kListPath)));
@@ -133,9 +168,7 @@ TEST_F(ServerLimitsTest, SlowAndIdleClientsLeaveTheListAnsweredAndAreCutOff) {
     for (auto& connection : silent) {
         EXPECT_TRUE(connection->closedWithin(6s));
     }
-    std::string idleReply = idle.readUntilClosed(6s);
-    EXPECT_EQ(replyStatus(idleReply), 200);
-    EXPECT_TRUE(idle.closedNow());
+    EXPECT_TRUE(idle.closedWithin(6s));
     EXPECT_LT(server->residentKb(), kResidentLimitKb);
 }
 
@@ -156,12 +189,12 @@ TEST_F(ServerLimitsTest, AConnectionBeyondTheCapsIsClosedAtOnce) {
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.3"));
     }
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(holdsConnections(*server, 8));
     RawConnection ninth(server->port(), "127.0.0.4");
     EXPECT_TRUE(ninth.closedWithin(2s));
     // A closed connection frees its place.
     held.erase(held.begin());
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(holdsConnections(*server, 7));
     RawConnection again(server->port(), "127.0.0.2");
     EXPECT_TRUE(answered(again));
     EXPECT_EQ(openCount(held), 7);
@@ -293,7 +326,8 @@ TEST_F(ServerLimitsTest, SigtermEndsWithinThreeSecondsWhateverTheClientsDo) {
              "-----")));
     RawConnection idle(server->port());
     ASSERT_TRUE(idle.send("GET " + std::string(kListPath) + " HTTP/1.1\r\nHost: x\r\n\r\n"));
-    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(replyStatus(idle.readUntil("\r\n\r\n")), 200);
+    ASSERT_TRUE(holdsConnections(*server, 42, false));
 
     Clock::time_point signalled = Clock::now();
     ::kill(server->pid(), SIGTERM);

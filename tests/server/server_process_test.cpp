@@ -351,7 +351,8 @@ TEST(ServerCommands, RefuseAFolderThatWasNotMadeAndUnknownChecksums) {
     EXPECT_EQ(runServerCommand("serve").exitCode, 2);
     for (const char* option :
          {"--port 99999", "--header-timeout 0", "--idle-timeout x", "--body-timeout -1",
-          "--max-connections 0", "--max-per-address", "--max-per-address -1"}) {
+          "--max-connections 0", "--max-per-address", "--max-per-address -1", "--max-body-memory 1",
+          "--max-body-memory x"}) {
         EXPECT_EQ(runServerCommand("serve " + temp.file("data") + " " + option).exitCode, 2)
             << option;
     }

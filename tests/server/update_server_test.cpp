@@ -99,6 +99,34 @@ TEST_F(UpdateServerTest, ServesTheLatestReleasesPageAndArchive) {
     EXPECT_EQ(server.client().Get("/RJ/wolnt/Update.htm")->body.find("[gg]"), std::string::npos);
 }
 
+TEST_F(UpdateServerTest, ALargeArchiveComesWholeInPieces) {
+    // Many pieces and a short last one; every byte value, so no piece boundary hides a fault.
+    std::string large(3 * 1024 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        large[i] = static_cast<char>((i * 7 + i / 65536) & 0xff);
+    }
+    large.replace(0, 4, kArchive.substr(0, 4));
+    writeFile(file("large.zip"), large);
+    m_signer.sign(file("large.zip"));
+    ASSERT_EQ(publish("--version 5 --number 1001 --archive " + file("large.zip") + " --signature " +
+                      file("large.zip.minisig"))
+                  .exitCode,
+              0);
+    ServerProcess server(data(), file("serve.err"));
+    ASSERT_TRUE(server.listening());
+    for (int i = 0; i < 2; ++i) {
+        auto archive = server.client().Get("/RJ/wolnt/Update/large.zip");
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(archive->status, 200);
+        EXPECT_EQ(archive->get_header_value("Content-Length"), std::to_string(large.size()));
+        EXPECT_TRUE(archive->body == large);
+    }
+    auto head = server.client().Head("/RJ/wolnt/Update/large.zip");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(large.size()));
+    EXPECT_TRUE(head->body.empty());
+}
+
 TEST_F(UpdateServerTest, PublishRefusesWhatNoProgramCouldUse) {
     writeFile(file("bad-links.txt"), "forum.example 没有地址\n");
     writeFile(file("pipe-links.txt"), "http://a/ a|b\n");

@@ -80,10 +80,13 @@ TEST(UploadForm, TheFileMustBeAScoreWithTheChecksumOfItsName) {
         return std::vector<FormPart>{{"act", "", "upload"}, {"file1", fileName, bytes}};
     };
 
-    UploadReading accepted = readUploadForm(form(formName, file.bytes));
+    const std::vector<FormPart> acceptedForm = form(formName, file.bytes);
+    UploadReading accepted = readUploadForm(acceptedForm);
     ASSERT_TRUE(accepted.score) << gbkToUtf8(uploadReplyText(accepted.reply));
     EXPECT_EQ(accepted.score->fileName, name);
-    EXPECT_EQ(accepted.score->bytes, file.bytes);
+    // The form's own bytes, not a copy of them.
+    EXPECT_EQ(accepted.score->bytes, &acceptedForm[1].content);
+    EXPECT_EQ(*accepted.score->bytes, file.bytes);
 
     ServerFileName otherSum = name;
     otherSum.checksum = scoreFile("asd").checksum;

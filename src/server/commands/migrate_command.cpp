@@ -18,22 +18,25 @@ void printCount(std::ostream& out, const std::string& shown, const StoreCount& c
     out << shown << ": " << count.pending << " pending, " << count.published << " published\n";
 }
 
-// The counts of migrate's end report: the scores of both stores, their releases and the
-// source's recent visitors that the target holds. Prints them and says whether they match.
-bool compareCounts(OpenedStore& from, OpenedStore& to, const std::string& fromShown,
-                   const std::string& toShown, std::int64_t visitorsSince, std::ostream& out,
-                   std::ostream& err) {
+// The end report of migrate: the counts of both stores, then whether the target holds every
+// score, release and recent visitor of the source. The target may hold more (another
+// community's scores, uploads made since), so the counts need not be equal.
+bool checkEveryRecordHeld(OpenedStore& from, OpenedStore& to, const std::string& fromShown,
+                          const std::string& toShown, std::int64_t visitorsSince, std::ostream& out,
+                          std::ostream& err) {
     std::optional<StoreCount> sourceCount = countScores(*from.store);
     std::optional<StoreCount> targetCount = countScores(*to.store);
     std::optional<std::size_t> sourceReleases = countReleases(*from.releases);
     std::optional<std::size_t> targetReleases = countReleases(*to.releases);
+    std::optional<std::size_t> scoresMissing = countScoresMissing(*from.store, *to.store);
+    std::optional<std::size_t> releasesMissing = countReleasesMissing(*from.releases, *to.releases);
     std::optional<VisitorCount> visitors =
         countVisitorsHeld(*from.counter, *to.counter, visitorsSince);
     if (!sourceCount || !sourceReleases) {
         err << "tastoria-server: cannot count what " << fromShown << " holds\n";
         return false;
     }
-    if (!targetCount || !targetReleases || !visitors) {
+    if (!targetCount || !targetReleases || !scoresMissing || !releasesMissing || !visitors) {
         err << "tastoria-server: cannot count what " << toShown << " holds\n";
         return false;
     }
@@ -43,12 +46,14 @@ bool compareCounts(OpenedStore& from, OpenedStore& to, const std::string& fromSh
         << " visitors seen in the last day\n"
         << toShown << ": " << *targetReleases << " releases, " << visitors->held
         << " of those visitors\n";
-    if (*sourceCount != *targetCount || *sourceReleases != *targetReleases ||
-        visitors->held != visitors->source) {
-        err << "tastoria-server: the counts differ\n";
+    const std::size_t visitorsMissing = visitors->source - visitors->held;
+    if (*scoresMissing > 0 || *releasesMissing > 0 || visitorsMissing > 0) {
+        err << "tastoria-server: " << toShown << " still lacks " << *scoresMissing << " scores, "
+            << *releasesMissing << " releases and " << visitorsMissing << " visitors of "
+            << fromShown << "; run migrate again\n";
         return false;
     }
-    out << "the counts match\n";
+    out << toShown << " holds every score, release and recent visitor of " << fromShown << "\n";
     return true;
 }
 
@@ -67,7 +72,8 @@ int migrateCommand(std::vector<std::string> args, std::ostream& out, std::ostrea
         return kExitUsage;
     }
     StoreLocation source(args[0]);
-    OpenedStore from = source.open();
+    // Locked, so that no server takes uploads into the folder while it is copied.
+    OpenedStore from = source.openLocked();
     if (!from.store) {
         err << "tastoria-server: " << from.error << "\n";
         return kExitFailed;
@@ -112,7 +118,7 @@ int migrateCommand(std::vector<std::string> args, std::ostream& out, std::ostrea
         out << "nothing to copy: " << target->shown() << " holds every score, release and "
             << "recent visitor of " << source.shown() << "\n";
     }
-    return compareCounts(from, to, source.shown(), target->shown(), visitorsSince, out, err)
+    return checkEveryRecordHeld(from, to, source.shown(), target->shown(), visitorsSince, out, err)
                ? kExitOk
                : kExitFailed;
 }

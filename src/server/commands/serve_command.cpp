@@ -98,6 +98,15 @@ bool readServeOption(const std::string& option, const std::string& value, ServeO
     if (option == "--max-connections") {
         return readCount(value, limits.maxConnections) && limits.maxConnections > 0;
     }
+    if (option == "--max-body-memory") {
+        // Megabytes; at least room for the largest body a request may have.
+        std::size_t megabytes = 0;
+        if (!readCount(value, megabytes) || megabytes < 2 || megabytes > 1024 * 1024) {
+            return false;
+        }
+        limits.bodyMemory = megabytes * 1024 * 1024;
+        return true;
+    }
     if (option == "--max-per-address") {
         return readCount(value, limits.maxPerAddress);
     }
@@ -186,6 +195,11 @@ int serveScores(const ServeOptions& options, std::ostream& out, std::ostream& er
         << std::flush;
 
     bool stoppedBySignal = http.run();
+    // Requests still waiting on the database after the grace are cancelled, so the workers
+    // that run them end at once.
+    if (opening.stopStatements) {
+        opening.stopStatements();
+    }
     if (!stoppedBySignal) {
         // Serving ended by itself and left the signal thread waiting: wake it.
         err << "tastoria-server: stopped listening on " << url << "\n";

@@ -74,4 +74,9 @@ const std::string& EndpointRoutes::badRequestText() {
     return text;
 }
 
+const std::string& EndpointRoutes::internalErrorText() {
+    static const std::string text = gbk("服务器内部错误，请稍后再试。");
+    return text;
+}
+
 } // namespace tastoria::server

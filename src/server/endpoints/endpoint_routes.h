@@ -33,6 +33,8 @@ public:
     // The GBK texts of the replies that no endpoint writes itself.
     static const std::string& notFoundText();
     static const std::string& badRequestText();
+    // The reply to a request the server failed on itself: no fault of the client's.
+    static const std::string& internalErrorText();
 
 private:
     struct Route {

@@ -61,7 +61,7 @@ HttpReply ScoreServer::handleUpload(const HttpRequest& request) {
         return HttpReply::text(upload.reply == UploadReply::TooLarge ? 413 : 400,
                                uploadReplyText(upload.reply));
     }
-    switch (m_store.add(upload.score->fileName, upload.score->bytes, ScoreState::Pending)) {
+    switch (m_store.add(upload.score->fileName, *upload.score->bytes, ScoreState::Pending)) {
     case AddResult::Added:
         return HttpReply::text(200, uploadReplyText(UploadReply::Accepted));
     case AddResult::Duplicate:

@@ -8,6 +8,8 @@ namespace tastoria::server {
 namespace {
 
 constexpr const char* kPageType = "text/plain; charset=GBK";
+// The pieces an archive is read and sent in.
+constexpr std::size_t kArchivePiece = 64 * 1024;
 
 const std::string& noReleaseText() {
     static const std::string text = gbk("还没有发布任何版本。");
@@ -76,19 +78,29 @@ HttpReply UpdateServer::handleArchive(const std::string& name) {
     if (!release.value || name != release.value->archiveName) {
         return HttpReply::text(404, noReleaseText());
     }
-    std::lock_guard lock(m_cacheMutex);
-    if (m_cachedRelease != release.value->id) {
-        StoreAnswer<std::optional<std::string>> archive = m_store.archive(release.value->id);
-        if (archive.unavailable) {
-            return releasesUnavailable();
-        }
-        if (!archive.value) {
-            return HttpReply::text(404, noReleaseText());
-        }
-        m_cachedArchive = std::make_shared<const std::string>(std::move(*archive.value));
-        m_cachedRelease = release.value->id;
+    // The archive goes out in pieces read from the store as the client takes them: a release
+    // of many megabytes is never held whole, and no download waits for another.
+    const std::int64_t id = release.value->id;
+    StoreAnswer<std::optional<std::string>> first = m_store.archivePiece(id, 0, kArchivePiece);
+    if (first.unavailable) {
+        return releasesUnavailable();
     }
-    return HttpReply::shared(200, "application/zip", m_cachedArchive);
+    if (!first.value) {
+        return HttpReply::text(404, noReleaseText());
+    }
+    HttpReply reply;
+    reply.contentType = "application/zip";
+    reply.streamedSize = static_cast<std::size_t>(release.value->archiveSize);
+    reply.pieces = [this, id, first = std::move(*first.value)](
+                       std::size_t offset) -> std::optional<std::string> {
+        if (offset == 0) {
+            return first;
+        }
+        StoreAnswer<std::optional<std::string>> piece =
+            m_store.archivePiece(id, offset, kArchivePiece);
+        return piece.unavailable ? std::nullopt : std::move(piece.value);
+    };
+    return reply;
 }
 
 } // namespace tastoria::server

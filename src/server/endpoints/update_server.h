@@ -43,10 +43,6 @@ private:
     HttpReply handleArchive(const std::string& name);
 
     ReleaseStore& m_store;
-    // The latest release's archive, read from the store once per release.
-    std::mutex m_cacheMutex;
-    std::int64_t m_cachedRelease = -1;
-    std::shared_ptr<const std::string> m_cachedArchive;
 };
 
 } // namespace tastoria::server

@@ -133,7 +133,7 @@ UploadReading readUploadForm(const std::vector<FormPart>& parts) {
     if (reading.contents->checksum != name->checksum) {
         return {std::nullopt, UploadReply::ChecksumMismatch};
     }
-    return {UploadedScore{std::move(*name), file->content}, UploadReply::Accepted};
+    return {UploadedScore{std::move(*name), &file->content}, UploadReply::Accepted};
 }
 
 const std::string& uploadReplyText(UploadReply reply) {

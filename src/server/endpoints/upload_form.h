@@ -31,7 +31,9 @@ struct FormPart {
 
 struct UploadedScore {
     ServerFileName fileName;
-    std::string bytes;
+    // The file's bytes where the form holds them (not a copy: an upload is held in memory once);
+    // valid while the form's parts are.
+    const std::string* bytes = nullptr;
 };
 
 // Either the score to store or why it is refused.
@@ -78,5 +80,7 @@ std::optional<ServerFileName> readUploadFileName(std::string_view formFileName);
 // Checks an upload form: the score file in "file1", its name, its size, that it is a score
 // whose checksum is the one in its name. Whether it is already stored is the store's to say.
 UploadReading readUploadForm(const std::vector<FormPart>& parts);
+// The score would point into parts that are gone.
+UploadReading readUploadForm(std::vector<FormPart>&& parts) = delete;
 
 } // namespace tastoria::server

@@ -2,7 +2,9 @@
 
 #include "server/endpoints/upload_form.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +39,11 @@ struct HttpReply {
     // Shared, so a kept reply (the list) is sent to every client without a copy.
     std::shared_ptr<const std::string> body;
     std::vector<std::pair<std::string, std::string>> headers;
+    // A body too large to hold whole (an update archive): streamedSize bytes, read in pieces by
+    // pieces(offset) as the client takes them, on the threads the endpoints run on. A piece that
+    // is nothing or empty before the end (the store failed) cuts the reply off. body is unused.
+    std::size_t streamedSize = 0;
+    std::function<std::optional<std::string>(std::size_t offset)> pieces;
 
     // A reply of status with a GBK text body.
     static HttpReply text(int status, std::string gbkText);
@@ -47,7 +54,7 @@ struct HttpReply {
     static HttpReply shared(int status, std::string contentType,
                             std::shared_ptr<const std::string> data);
 
-    std::size_t bodySize() const { return body ? body->size() : 0; }
+    std::size_t bodySize() const { return pieces ? streamedSize : body ? body->size() : 0; }
 };
 
 } // namespace tastoria::server

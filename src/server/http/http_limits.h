@@ -35,6 +35,9 @@ struct HttpLimits {
     std::size_t headerCountLimit = 100;   // 431 beyond
     std::size_t headerBytesLimit = 16384; // the header lines without the request line; 431 beyond
     std::size_t bodyLimit = kUploadRequestLimit; // 413 beyond, refused before it is read
+    // What the bodies of all requests may hold in memory at once; a request whose body would
+    // pass it is answered 503 with a Retry-After before its body is read.
+    std::size_t bodyMemory = 64 * 1024 * 1024;
 
     // The reverse proxies whose X-Forwarded-For names a request's client (none: every request's
     // client is its connection's peer). The connection caps above still count connections by

@@ -14,6 +14,7 @@
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -23,6 +24,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/_experimental/test/stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
@@ -34,6 +36,7 @@
 #include <mutex>
 #include <sys/sendfile.h>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 namespace tastoria::server {
@@ -83,7 +86,7 @@ void logRequest(const std::string& peer, std::string_view method, std::string_vi
     std::string line = logTime() + " " + peer + " " + std::string(method) + " " +
                        shownAsUtf8(path) + " " + std::to_string(reply.status) + " " +
                        std::to_string(reply.bodySize());
-    if (reply.status >= 400 && reply.bodySize() > 0 && reply.bodySize() < 256) {
+    if (reply.status >= 400 && reply.body && reply.bodySize() > 0 && reply.bodySize() < 256) {
         // The same few reasons come again and again, in a flood of missing scores too.
         thread_local std::string lastReason;
         thread_local std::string lastShown;
@@ -100,6 +103,11 @@ void logRequest(const std::string& peer, std::string_view method, std::string_vi
 
 // The reply to a request the layer refuses itself.
 HttpReply refusalReply(int status) {
+    if (status == 503) {
+        // The bodies of other requests fill the budget: the client may try again in a moment.
+        static const std::string busy = gbk("服务器正忙，请稍后再试。");
+        return HttpReply::unavailable(busy);
+    }
     return HttpReply::text(status, status == 413   ? uploadReplyText(UploadReply::TooLarge)
                                    : status == 404 ? EndpointRoutes::notFoundText()
                                                    : EndpointRoutes::badRequestText());
@@ -142,7 +150,7 @@ HttpReply answer(const EndpointRoutes& routes, HttpRequest& request) {
         }
         return routes.dispatch(request);
     } catch (const std::exception&) {
-        return HttpReply::text(500, EndpointRoutes::badRequestText());
+        return HttpReply::text(500, EndpointRoutes::internalErrorText());
     }
 }
 
@@ -157,15 +165,45 @@ std::string_view unread(const beast::flat_buffer& buffer) {
     return {static_cast<const char*>(buffer.data().data()), buffer.size()};
 }
 
-// One client connection. busy is touched only on the connection's strand.
-struct Connection {
-    Connection(tcp::socket socket, std::string address)
-        : stream(std::move(socket)), peer(std::move(address)) {}
+// One client connection: on a socket, or in memory, where the same loop answers a request read
+// from memory (for fuzzing it). busy is touched only on the connection's strand.
+template <class Stream> struct BasicConnection {
+    template <class... StreamArguments>
+    explicit BasicConnection(std::string address, StreamArguments&&... arguments)
+        : stream(std::forward<StreamArguments>(arguments)...), peer(std::move(address)) {}
 
-    beast::tcp_stream stream;
+    Stream stream;
     std::string peer;
     bool busy = false; // between a request's first byte and the end of its reply
 };
+
+using Connection = BasicConnection<beast::tcp_stream>;
+using MemoryConnection = BasicConnection<beast::test::stream>;
+
+template <class C> constexpr bool kOnSocket = std::is_same_v<C, Connection>;
+
+// A deadline for the connection's reads and writes from now; memory has none to wait for.
+template <class C> void expireAfter(C& connection, std::chrono::milliseconds time) {
+    if constexpr (kOnSocket<C>) {
+        connection.stream.expires_after(time);
+    }
+}
+
+// Says the reply is all (the client may still send).
+template <class C> void shutdownSending(C& connection) {
+    if constexpr (kOnSocket<C>) {
+        boost::system::error_code ignored;
+        connection.stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+}
+
+template <class C> void closeConnection(C& connection) {
+    if constexpr (kOnSocket<C>) {
+        boost::system::error_code ignored;
+        connection.stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    }
+    connection.stream.close();
+}
 
 } // namespace
 
@@ -178,17 +216,24 @@ struct HttpListener::Impl {
 
     bool admit(const std::shared_ptr<Connection>& connection);
     void release(Connection* connection);
-    void setBusy(Connection& connection, bool busy);
+    template <class C> void setBusy(C& connection, bool busy);
     void beginStop();
 
     asio::awaitable<void> accept();
-    asio::awaitable<void> serve(std::shared_ptr<Connection> connection);
+    template <class C> asio::awaitable<void> serve(std::shared_ptr<C> connection);
     asio::awaitable<HttpReply> answerOnWorkers(HttpRequest request);
-    asio::awaitable<bool> send(Connection& connection, const HttpReply& reply, bool keepAlive,
-                               int version, bool withBody);
+    template <class C>
+    asio::awaitable<bool> send(C& connection, const HttpReply& reply, bool keepAlive, int version,
+                               bool withBody);
+    asio::awaitable<std::optional<std::string>> pieceOnWorkers(const HttpReply& reply,
+                                                               std::size_t offset);
+    template <class C>
+    asio::awaitable<bool> sendPieces(C& connection, const std::string& head,
+                                     const HttpReply& reply);
     asio::awaitable<bool> sendFile(Connection& connection, const std::string& head, int file,
                                    std::size_t size);
-    asio::awaitable<void> refuse(Connection& connection, const RequestParser& parser, int status,
+    template <class C>
+    asio::awaitable<void> refuse(C& connection, const RequestParser& parser, int status,
                                  beast::flat_buffer& buffer);
     asio::awaitable<void> finishStop();
 
@@ -202,6 +247,7 @@ struct HttpListener::Impl {
     std::atomic<bool> stopRequested = false;
     std::atomic<bool> stopping = false;
     KeptReplyFiles keptFiles;
+    BodyBudget bodyBudget{limits.bodyMemory};
 
     // Declared after what their pending work refers to, so that they go first.
     asio::thread_pool workers{limits.workers};
@@ -233,7 +279,7 @@ void HttpListener::Impl::release(Connection* connection) {
     }
 }
 
-void HttpListener::Impl::setBusy(Connection& connection, bool busy) {
+template <class C> void HttpListener::Impl::setBusy(C& connection, bool busy) {
     if (connection.busy != busy) {
         connection.busy = busy;
         busyCount += busy ? 1 : -1;
@@ -260,7 +306,7 @@ asio::awaitable<void> HttpListener::Impl::accept() {
         if (address.is_v6() && address.to_v6().is_v4_mapped()) {
             address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
         }
-        auto connection = std::make_shared<Connection>(std::move(socket), address.to_string());
+        auto connection = std::make_shared<Connection>(address.to_string(), std::move(socket));
         if (!admit(connection)) {
             continue; // closed at once as it goes
         }
@@ -269,18 +315,20 @@ asio::awaitable<void> HttpListener::Impl::accept() {
     }
 }
 
-asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> connection) {
+template <class C> asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<C> connection) {
     // However the connection ends, also when a stopped server drops it, it is counted out.
     struct CountedOut {
         Impl& impl;
-        Connection& connection;
+        C& connection;
         ~CountedOut() {
             impl.setBusy(connection, false);
-            impl.release(&connection);
+            if constexpr (kOnSocket<C>) {
+                impl.release(&connection);
+            }
         }
     } countedOut{*this, *connection};
 
-    beast::tcp_stream& stream = connection->stream;
+    auto& stream = connection->stream;
     beast::flat_buffer buffer(limits.requestLineLimit + limits.headerBytesLimit + kReadChunk);
     bool first = true;
     for (;;) {
@@ -291,7 +339,7 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
             }
             // A new connection has the header time for its first byte, a kept-alive one the idle
             // time for its next request.
-            stream.expires_after(first ? limits.headerTimeout : limits.idleTimeout);
+            expireAfter(*connection, first ? limits.headerTimeout : limits.idleTimeout);
             auto [error, size] =
                 co_await stream.async_read_some(buffer.prepare(kReadChunk), kNoThrow);
             if (error) {
@@ -302,8 +350,8 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
         setBusy(*connection, true);
         first = false;
 
-        RequestParser parser(limits);
-        stream.expires_after(limits.headerTimeout);
+        RequestParser parser(limits, &bodyBudget);
+        expireAfter(*connection, limits.headerTimeout);
         auto [headerError, headerSize] =
             co_await http::async_read_header(stream, buffer, parser, kNoThrow);
         if (headerError) {
@@ -313,8 +361,12 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
             }
             break;
         }
+        if (!parser.is_done() && !parser.reserveDeclaredBody()) {
+            co_await refuse(*connection, parser, 503, buffer);
+            break;
+        }
         if (!parser.is_done()) {
-            stream.expires_after(limits.bodyTimeout);
+            expireAfter(*connection, limits.bodyTimeout);
             if (parser.expectsContinue()) {
                 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
                 auto [error, size] =
@@ -340,15 +392,14 @@ asio::awaitable<void> HttpListener::Impl::serve(std::shared_ptr<Connection> conn
         }
         bool withBody = request->method != "HEAD";
         HttpReply reply = co_await answerOnWorkers(std::move(*request));
+        parser.releaseBody();
         bool keepAlive = parser.keep_alive() && !stopping;
         if (!co_await send(*connection, reply, keepAlive, parser.version(), withBody) ||
             !keepAlive) {
             break;
         }
     }
-    boost::system::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream.close();
+    closeConnection(*connection);
 }
 
 asio::awaitable<HttpReply> HttpListener::Impl::answerOnWorkers(HttpRequest request) {
@@ -369,21 +420,76 @@ asio::awaitable<HttpReply> HttpListener::Impl::answerOnWorkers(HttpRequest reque
         onWorker, asio::use_awaitable, &request);
 }
 
-asio::awaitable<bool> HttpListener::Impl::send(Connection& connection, const HttpReply& reply,
+template <class C>
+asio::awaitable<bool> HttpListener::Impl::send(C& connection, const HttpReply& reply,
                                                bool keepAlive, int version, bool withBody) {
     std::string head = replyHead(reply, keepAlive, version);
-    if (withBody && reply.bodySize() >= kSendFileSize && reply.body.use_count() > 1) {
-        int file = keptFiles.fileOf(reply.body);
-        if (file >= 0) {
-            co_return co_await sendFile(connection, head, file, reply.bodySize());
+    if (withBody && reply.pieces) {
+        co_return co_await sendPieces(connection, head, reply);
+    }
+    if constexpr (kOnSocket<C>) {
+        if (withBody && reply.bodySize() >= kSendFileSize && reply.body.use_count() > 1) {
+            int file = keptFiles.fileOf(reply.body);
+            if (file >= 0) {
+                co_return co_await sendFile(connection, head, file, reply.bodySize());
+            }
         }
     }
     std::array<asio::const_buffer, 2> buffers = {asio::buffer(head), withBody && reply.body
                                                                          ? asio::buffer(*reply.body)
                                                                          : asio::const_buffer()};
-    connection.stream.expires_after(limits.bodyTimeout);
+    expireAfter(connection, limits.bodyTimeout);
     auto [error, size] = co_await asio::async_write(connection.stream, buffers, kNoThrow);
     co_return !error;
+}
+
+asio::awaitable<std::optional<std::string>>
+HttpListener::Impl::pieceOnWorkers(const HttpReply& reply, std::size_t offset) {
+    // The store may make the reading wait: it runs on a worker, like an endpoint.
+    auto onWorker = [this, &reply, offset](auto handler) {
+        asio::post(workers, [&reply, offset, handler = std::move(handler)]() mutable {
+            std::optional<std::string> piece;
+            try {
+                piece = reply.pieces(offset);
+            } catch (const std::exception&) {
+                piece.reset();
+            }
+            auto executor = asio::get_associated_executor(handler);
+            asio::post(executor,
+                       [handler = std::move(handler), piece = std::move(piece)]() mutable {
+                           std::move(handler)(std::move(piece));
+                       });
+        });
+    };
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable),
+                                            void(std::optional<std::string>)>(onWorker,
+                                                                              asio::use_awaitable);
+}
+
+template <class C>
+asio::awaitable<bool> HttpListener::Impl::sendPieces(C& connection, const std::string& head,
+                                                     const HttpReply& reply) {
+    expireAfter(connection, limits.bodyTimeout);
+    auto [headError, headSize] =
+        co_await asio::async_write(connection.stream, asio::buffer(head), kNoThrow);
+    if (headError) {
+        co_return false;
+    }
+    // One piece at a time: a slow client holds one piece, not the whole body.
+    for (std::size_t offset = 0; offset < reply.streamedSize;) {
+        std::optional<std::string> piece = co_await pieceOnWorkers(reply, offset);
+        if (!piece || piece->empty()) {
+            co_return false; // cut off: the client sees fewer bytes than announced
+        }
+        piece->resize(std::min(piece->size(), reply.streamedSize - offset));
+        auto [error, size] =
+            co_await asio::async_write(connection.stream, asio::buffer(*piece), kNoThrow);
+        if (error) {
+            co_return false;
+        }
+        offset += piece->size();
+    }
+    co_return true;
 }
 
 asio::awaitable<bool> HttpListener::Impl::sendFile(Connection& connection, const std::string& head,
@@ -427,9 +533,9 @@ asio::awaitable<bool> HttpListener::Impl::sendFile(Connection& connection, const
     co_return sent;
 }
 
-asio::awaitable<void> HttpListener::Impl::refuse(Connection& connection,
-                                                 const RequestParser& parser, int status,
-                                                 beast::flat_buffer& buffer) {
+template <class C>
+asio::awaitable<void> HttpListener::Impl::refuse(C& connection, const RequestParser& parser,
+                                                 int status, beast::flat_buffer& buffer) {
     HttpReply reply = refusalReply(status);
     constexpr std::size_t kLoggedTarget = 200;
     std::string_view target = std::string_view(parser.target()).substr(0, kLoggedTarget);
@@ -438,9 +544,8 @@ asio::awaitable<void> HttpListener::Impl::refuse(Connection& connection,
     if (!co_await send(connection, reply, false, 11, true)) {
         co_return;
     }
-    boost::system::error_code ignored;
-    connection.stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    connection.stream.expires_after(kDrainTime);
+    shutdownSending(connection);
+    expireAfter(connection, kDrainTime);
     for (std::size_t drained = 0; drained < kDrainBytes;) {
         buffer.clear();
         auto [error, size] =
@@ -543,48 +648,32 @@ bool HttpListener::run() {
     return impl.stopRequested;
 }
 
+std::size_t HttpListener::bodyMemoryHeld() const {
+    return m_impl->bodyBudget.held();
+}
+
 void HttpListener::stop() {
     m_impl->stopRequested = true;
     asio::post(m_impl->acceptStrand, [impl = m_impl.get()] { impl->beginStop(); });
 }
 
 std::string HttpListener::answerFromMemory(const EndpointRoutes& routes, std::string_view request) {
-    const HttpLimits limits;
-    RequestParser parser(limits);
-    parser.eager(true);
-    beast::error_code error;
-    std::string_view rest = request;
-    while (!parser.is_done() && !rest.empty()) {
-        std::size_t used = parser.put(asio::buffer(rest.data(), rest.size()), error);
-        rest.remove_prefix(used);
-        if (error == http::error::need_more && used > 0) {
-            error = {};
-            continue;
-        }
-        break;
-    }
-    if (!parser.is_done() && (!error || error == http::error::need_more)) {
-        error = http::error::partial_message;
-        if (parser.got_some()) {
-            parser.put_eof(error);
-        }
-    }
-    auto bytesOf = [](const HttpReply& reply, bool keepAlive, int version, bool withBody) {
-        std::string bytes = replyHead(reply, keepAlive, version);
-        if (withBody && reply.body) {
-            bytes += *reply.body;
-        }
-        return bytes;
-    };
-    std::optional<HttpRequest> read;
-    if (!error && parser.is_done()) {
-        read = parser.takeRequest("127.0.0.1");
-    }
-    if (!read) {
-        return bytesOf(refusalReply(error ? parser.refusal(error, request) : 400), false, 11, true);
-    }
-    bool withBody = read->method != "HEAD";
-    return bytesOf(answer(routes, *read), parser.keep_alive(), parser.version(), withBody);
+    // The connection loop of a socket, on a stream in memory: the request is all the client
+    // sends before it closes its end, and every byte the loop writes is kept.
+    HttpLimits limits;
+    limits.workers = 1;
+    Impl impl(routes, limits);
+    auto connection = std::make_shared<MemoryConnection>("127.0.0.1", impl.io);
+    beast::test::stream client(impl.io);
+    connection->stream.connect(client);
+    connection->stream.append(beast::string_view(request.data(), request.size()));
+    connection->stream.close_remote();
+    auto working = asio::make_work_guard(impl.io);
+    asio::co_spawn(impl.io, impl.serve(connection),
+                   [&working](const std::exception_ptr&) { working.reset(); });
+    impl.io.run();
+    const beast::string_view sent = client.str();
+    return std::string(sent.data(), sent.size());
 }
 
 } // namespace tastoria::server

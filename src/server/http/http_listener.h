@@ -3,6 +3,7 @@
 #include "server/endpoints/endpoint_routes.h"
 #include "server/http/http_limits.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,9 +34,13 @@ public:
     // returns. May be called from any thread, also before run().
     void stop();
 
-    // The bytes this layer would send for one request read from memory (the request line,
-    // headers and body as a client sends them), answered by routes: for fuzzing the request
-    // handling without sockets.
+    // The memory the bodies of the requests being read or answered hold now (see
+    // HttpLimits::bodyMemory).
+    std::size_t bodyMemoryHeld() const;
+
+    // The bytes this layer sends to a client that sends `request` (request lines, headers and
+    // bodies, one request or several) and then closes its end, answered by routes: the same
+    // connection loop as on a socket, on a stream in memory, for fuzzing it without sockets.
     static std::string answerFromMemory(const EndpointRoutes& routes, std::string_view request);
 
 private:

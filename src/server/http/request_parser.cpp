@@ -4,6 +4,7 @@
 #include "server/http/multipart_form.h"
 #include "text/gbk.h"
 
+#include <algorithm>
 #include <boost/beast/http/error.hpp>
 
 namespace tastoria::server {
@@ -51,9 +52,43 @@ std::optional<std::string> decodePath(std::string_view path) {
 
 } // namespace
 
-RequestParser::RequestParser(const HttpLimits& limits) : m_limits(limits) {
+RequestParser::RequestParser(const HttpLimits& limits, BodyBudget* budget)
+    : m_limits(limits), m_budget(budget) {
     header_limit(static_cast<std::uint32_t>(limits.requestLineLimit + limits.headerBytesLimit));
     body_limit(limits.bodyLimit);
+}
+
+bool RequestParser::reserveDeclaredBody() {
+    boost::optional<std::uint64_t> length = content_length();
+    if (!length || *length == 0) {
+        return true;
+    }
+    // Within the body limit, which the parser has checked.
+    const auto bytes = static_cast<std::size_t>(*length);
+    if (m_budget != nullptr && !m_lease.take(*m_budget, bytes)) {
+        m_refusal = 503;
+        return false;
+    }
+    // Read into its final place: the body is never moved to a larger buffer.
+    m_body.reserve(bytes);
+    return true;
+}
+
+bool RequestParser::appendBody(beast::string_view piece) {
+    const std::size_t needed = m_body.size() + piece.size();
+    if (needed > m_body.capacity()) {
+        // A chunked body grows in doublings; the budget pays for each larger buffer before it
+        // is made.
+        const std::size_t capacity =
+            std::max(needed, std::min<std::size_t>(2 * m_body.capacity(), m_limits.bodyLimit));
+        if (m_budget != nullptr && capacity > m_lease.bytes() &&
+            !m_lease.take(*m_budget, capacity - m_lease.bytes())) {
+            return false;
+        }
+        m_body.reserve(capacity);
+    }
+    m_body.append(piece.data(), piece.size());
+    return true;
 }
 
 void RequestParser::refuse(int status, beast::error_code& ec) {
@@ -135,16 +170,22 @@ void RequestParser::on_header_impl(beast::error_code& ec) {
 
 void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>&, beast::error_code&) {}
 
-std::size_t RequestParser::on_body_impl(beast::string_view body, beast::error_code&) {
-    m_body.append(body.data(), body.size());
+std::size_t RequestParser::on_body_impl(beast::string_view body, beast::error_code& ec) {
+    if (!appendBody(body)) {
+        refuse(503, ec);
+        return 0;
+    }
     return body.size();
 }
 
 void RequestParser::on_chunk_header_impl(std::uint64_t, beast::string_view, beast::error_code&) {}
 
 std::size_t RequestParser::on_chunk_body_impl(std::uint64_t, beast::string_view body,
-                                              beast::error_code&) {
-    m_body.append(body.data(), body.size());
+                                              beast::error_code& ec) {
+    if (!appendBody(body)) {
+        refuse(503, ec);
+        return 0;
+    }
     return body.size();
 }
 
@@ -193,6 +234,8 @@ std::optional<HttpRequest> RequestParser::takeRequest(std::string peer) {
     if (parts) {
         request.multipart = true;
         request.formParts = std::move(*parts);
+        // The parts hold the body's bytes now: the body itself is let go at once.
+        std::string().swap(m_body);
     } else {
         request.body = std::move(m_body);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/http/body_budget.h"
 #include "server/http/http_exchange.h"
 #include "server/http/http_limits.h"
 
@@ -16,7 +17,16 @@ namespace tastoria::server {
 
 class RequestParser final : public boost::beast::http::basic_parser<true> {
 public:
-    explicit RequestParser(const HttpLimits& limits);
+    // budget: the memory the bodies of all connections may hold (none: no budget, for reading
+    // a request from memory).
+    explicit RequestParser(const HttpLimits& limits, BodyBudget* budget = nullptr);
+
+    // Once the header block is read: takes the declared body's share of the budget, false when
+    // that would pass it (the request is then refused with 503 before its body is read). A
+    // chunked body takes its share as it grows, and is refused with 503 when it passes it.
+    bool reserveDeclaredBody();
+    // Gives the body's share back, once the request is answered.
+    void releaseBody() { m_lease.release(); }
 
     // The status that refuses the request after the parser failed with error (400, 413, 414 or
     // 431); received is what the connection holds of the request, which tells a request line
@@ -54,6 +64,8 @@ private:
 
     // Refuses the request with status; gives the error that stops the parser.
     void refuse(int status, boost::beast::error_code& ec);
+    // Appends a piece of the body, within the budget; false when that would pass it.
+    bool appendBody(boost::beast::string_view piece);
 
     const HttpLimits& m_limits;
     std::string m_method;
@@ -66,6 +78,8 @@ private:
     int m_hosts = 0;
     bool m_expectsContinue = false;
     std::string m_body;
+    BodyBudget* m_budget;
+    BodyBudget::Lease m_lease; // the budget taken for m_body
     int m_refusal = 0;
 };
 

@@ -28,10 +28,12 @@ public:
     // Records a new visitor id, seen at nowMs: true when stored, false when the id is stored
     // already.
     virtual StoreAnswer<bool> addVisitor(const std::string& id, std::int64_t nowMs) = 0;
-    // Marks a known visitor seen at nowMs and counts the visitors seen at sinceMs or later, this
-    // one included. Nothing when the id is unknown.
-    virtual StoreAnswer<std::optional<std::int64_t>>
-    seenAndCount(const std::string& id, std::int64_t nowMs, std::int64_t sinceMs) = 0;
+    // Marks a known visitor seen at nowMs: when it was seen before that, nothing when the id is
+    // unknown. Reads and writes the visitor's row only.
+    virtual StoreAnswer<std::optional<std::int64_t>> markSeen(const std::string& id,
+                                                              std::int64_t nowMs) = 0;
+    // How many visitors were seen at sinceMs or later.
+    virtual StoreAnswer<std::int64_t> countSince(std::int64_t sinceMs) = 0;
     // Forgets the visitors last seen before beforeMs, when the store can be reached.
     virtual void forgetBefore(std::int64_t beforeMs) = 0;
 

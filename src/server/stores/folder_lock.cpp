@@ -26,7 +26,7 @@ std::string FolderLock::error() const {
         return {};
     }
     if (m_error == EWOULDBLOCK) {
-        return "another tastoria-server already serves " + m_folder + "; stop it first";
+        return "another tastoria-server already serves or migrates " + m_folder + "; stop it first";
     }
     return "cannot lock " + m_folder + ": " + std::strerror(m_error);
 }

@@ -43,6 +43,11 @@ public:
     virtual StoreAnswer<std::optional<Release>> latest() = 0;
     // The archive of a release, nothing when the store keeps none for it.
     virtual StoreAnswer<std::optional<std::string>> archive(std::int64_t releaseId) = 0;
+    // Up to length bytes of a release's archive from offset (fewer at its end, none past it),
+    // so that an archive is served in pieces, never held whole; nothing when the store keeps no
+    // archive for the release.
+    virtual StoreAnswer<std::optional<std::string>>
+    archivePiece(std::int64_t releaseId, std::size_t offset, std::size_t length) = 0;
 
     // Every release, the latest last.
     virtual StoreAnswer<std::vector<Release>> releases() = 0;

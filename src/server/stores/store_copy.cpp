@@ -167,6 +167,31 @@ CopyReport copyRecentVisitors(CounterStore& from, CounterStore& to, std::int64_t
     return report;
 }
 
+std::optional<std::size_t> countScoresMissing(ScoreStore& from, ScoreStore& to) {
+    std::optional<std::unordered_set<std::string>> wanted = checksumsOf(from);
+    std::optional<std::unordered_set<std::string>> present = checksumsOf(to);
+    if (!wanted || !present) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(
+        std::count_if(wanted->begin(), wanted->end(),
+                      [&](const std::string& checksum) { return !present->contains(checksum); }));
+}
+
+std::optional<std::size_t> countReleasesMissing(ReleaseStore& from, ReleaseStore& to) {
+    StoreAnswer<std::vector<Release>> wanted = from.releases();
+    StoreAnswer<std::vector<Release>> present = to.releases();
+    if (wanted.unavailable || present.unavailable) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(
+        std::count_if(wanted.value.begin(), wanted.value.end(), [&](const Release& release) {
+            return std::none_of(
+                present.value.begin(), present.value.end(),
+                [&](const Release& stored) { return sameRelease(stored, release); });
+        }));
+}
+
 std::optional<std::size_t> countReleases(ReleaseStore& store) {
     StoreAnswer<std::vector<Release>> releases = store.releases();
     if (releases.unavailable) {

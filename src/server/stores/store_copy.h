@@ -51,6 +51,14 @@ CopyReport copyMissingReleases(ReleaseStore& from, ReleaseStore& to);
 // programs that hold their ids are counted by `to` without asking for new ones.
 CopyReport copyRecentVisitors(CounterStore& from, CounterStore& to, std::int64_t sinceMs);
 
+// How many scores of `from` (by checksum, in either state) `to` lacks; nothing when a store
+// cannot be read.
+std::optional<std::size_t> countScoresMissing(ScoreStore& from, ScoreStore& to);
+
+// How many releases of `from` `to` lacks (see copyMissingReleases for which are the same);
+// nothing when a store cannot be read.
+std::optional<std::size_t> countReleasesMissing(ReleaseStore& from, ReleaseStore& to);
+
 // How many releases a store holds; nothing when it cannot be read.
 std::optional<std::size_t> countReleases(ReleaseStore& store);
 

@@ -6,6 +6,7 @@
 #include "server/stores/sqlite/sqlite_counter_store.h"
 #include "server/stores/sqlite/sqlite_release_store.h"
 #include "server/stores/sqlite/sqlite_score_store.h"
+#include "text/file_bytes.h"
 
 namespace tastoria::server {
 
@@ -27,6 +28,7 @@ OpenedStore openedDatabase(const std::string& url, std::size_t connections, bool
     store.releases = std::move(stores.releases);
     store.counter = std::move(stores.counter);
     store.accounts = std::move(stores.accounts);
+    store.stopStatements = std::move(stores.stopStatements);
     return store;
 }
 
@@ -75,18 +77,26 @@ OpenedStore StoreLocation::open() const {
 }
 
 OpenedStore StoreLocation::openToServe(std::size_t requests) const {
+    return isDatabase() ? openedDatabase(m_text, requests, false) : openLocked();
+}
+
+OpenedStore StoreLocation::openLocked() const {
     if (isDatabase()) {
-        return openedDatabase(m_text, requests, false);
+        return open();
+    }
+    // A folder without a database is left as it is (no lock file made in it): opening it fails
+    // with its own message.
+    std::unique_ptr<FolderLock> lock;
+    if (fileExists(SqliteScoreStore::databasePath(m_text))) {
+        lock = std::make_unique<FolderLock>(m_text);
+        if (!lock->held()) {
+            return failed(lock->error());
+        }
     }
     OpenedStore store = open();
-    if (!store.store) {
-        return store;
+    if (store.store) {
+        store.serveLock = std::move(lock);
     }
-    auto lock = std::make_unique<FolderLock>(m_text);
-    if (!lock->held()) {
-        return failed(lock->error());
-    }
-    store.serveLock = std::move(lock);
     return store;
 }
 

@@ -7,6 +7,7 @@
 #include "server/stores/score_store.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ struct OpenedStore {
     std::unique_ptr<CounterStore> counter;
     std::unique_ptr<AccountStore> accounts;
     std::string error; // why, for the operator; never a password
+    // For a server that stops: cancels what the stores wait on (a database's statements) so that
+    // no request holds the stop; empty when nothing waits that long.
+    std::function<void()> stopStatements;
 };
 
 class StoreLocation {
@@ -49,8 +53,11 @@ public:
     // Opens the stores that create() has made.
     OpenedStore open() const;
     // Opens the stores for a server that answers up to `requests` requests at once; a data
-    // folder is also locked against a second server.
+    // folder is locked against a second server (and a migrate) before any table is opened.
     OpenedStore openToServe(std::size_t requests) const;
+    // Opens the stores as open() does; a data folder is locked as for serving, before any table
+    // is opened, so that no server changes it meanwhile.
+    OpenedStore openLocked() const;
 
 private:
     std::string m_text;

@@ -134,12 +134,43 @@ std::unique_ptr<PostgresConnection> PostgresConnection::connect(const std::strin
         return nullptr;
     }
     PQsetNoticeProcessor(raw, dropNotice, nullptr);
-    return std::unique_ptr<PostgresConnection>(new PostgresConnection(raw));
+    std::unique_ptr<PostgresConnection> connection(new PostgresConnection(raw));
+    const std::string limits = std::string("SET statement_timeout = '") + kStatementTimeout +
+                               "'; SET idle_in_transaction_session_timeout = '" +
+                               kIdleInTransactionTimeout + "'";
+    if (!connection->execute(limits.c_str())) {
+        error = connection->error();
+        return nullptr;
+    }
+    return connection;
 }
 
-PostgresConnection::PostgresConnection(pg_conn* connection) : m_connection(connection) {}
+PostgresConnection::PostgresConnection(pg_conn* connection)
+    : m_connection(connection), m_cancel(PQgetCancel(connection)) {}
+
+void PostgresConnection::cancel() {
+    if (m_cancel != nullptr) {
+        char error[256];
+        PQcancel(m_cancel, error, sizeof error);
+    }
+}
+
+int PostgresConnection::takeNotifications() {
+    if (PQconsumeInput(m_connection) == 0) {
+        return -1;
+    }
+    int count = 0;
+    while (PGnotify* notification = PQnotifies(m_connection)) {
+        PQfreemem(notification);
+        ++count;
+    }
+    return count;
+}
 
 PostgresConnection::~PostgresConnection() {
+    if (m_cancel != nullptr) {
+        PQfreeCancel(m_cancel);
+    }
     PQfinish(m_connection);
 }
 

@@ -9,6 +9,7 @@
 
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
 
 // One connection to a PostgreSQL database over libpq. Parameters and rows travel in binary
 // form: GBK names and score files are bytea and reach the database byte for byte, without any
@@ -17,6 +18,9 @@ namespace tastoria::server {
 
 class PostgresConnection {
 public:
+    static constexpr const char* kStatementTimeout = "30s";
+    static constexpr const char* kIdleInTransactionTimeout = "60s";
+
     // The type of a statement parameter.
     enum class Type : unsigned { Bytes = 17 /* bytea */, Integer = 20 /* int8 */, Text = 25 };
 
@@ -61,7 +65,10 @@ public:
 
     // Connects to the database that url names (a postgresql:// URL or key=value settings). The
     // URL's own settings win over the defaults here: a bounded connection time and TCP
-    // keepalives, so a vanished database host fails requests instead of hanging them.
+    // keepalives, so a vanished database host fails requests instead of hanging them. Every
+    // connection also bounds its statements (kStatementTimeout) and the time it may sit idle
+    // inside a transaction (kIdleInTransactionTimeout), so that neither a stuck query nor a
+    // forgotten transaction holds a request, or the locks of other servers, for long.
     static std::unique_ptr<PostgresConnection> connect(const std::string& url, std::string& error);
 
     ~PostgresConnection();
@@ -87,9 +94,17 @@ public:
     // The last error, on one line.
     std::string error() const;
 
+    // Asks the database to stop the statement this connection runs now, from any thread; the
+    // statement then fails. Nothing happens when none runs.
+    void cancel();
+    // Reads what the database has sent without waiting, and gives how many notifications
+    // (LISTEN) arrived since the last call; -1 when the connection failed.
+    int takeNotifications();
+
 private:
     explicit PostgresConnection(pg_conn* connection);
     pg_conn* m_connection;
+    pg_cancel* m_cancel; // made once, for cancel() from other threads
 };
 
 // A statement that every connection of a store prepares when it is made.

@@ -19,14 +19,15 @@ const std::vector<PostgresStatement>& preparedStatements() {
          "INSERT INTO tastoria.visitors (id, last_seen_ms) VALUES ($1, $2) "
          "ON CONFLICT (id) DO NOTHING",
          {Type::Text, Type::Integer}},
-        // One statement, so one round trip and one transaction. Its count does not see its own
-        // update, so the visitor is counted apart from the others.
+        // The visitor's row only, read by its key; the time it had before comes from the FROM
+        // row, which is the row as it was.
         {"visitor_seen",
-         "WITH seen AS (UPDATE tastoria.visitors SET last_seen_ms = $2 WHERE id = $1 "
-         "RETURNING id) "
-         "SELECT count(*), (SELECT count(*) FROM tastoria.visitors "
-         "WHERE last_seen_ms >= $3 AND id <> $1) FROM seen",
-         {Type::Text, Type::Integer, Type::Integer}},
+         "UPDATE tastoria.visitors AS v SET last_seen_ms = $2 FROM tastoria.visitors AS o "
+         "WHERE v.id = $1 AND o.id = $1 RETURNING o.last_seen_ms",
+         {Type::Text, Type::Integer}},
+        {"visitor_count",
+         "SELECT count(*) FROM tastoria.visitors WHERE last_seen_ms >= $1",
+         {Type::Integer}},
         {"visitor_forget",
          "DELETE FROM tastoria.visitors WHERE last_seen_ms < $1",
          {Type::Integer}},
@@ -59,23 +60,32 @@ StoreAnswer<bool> PostgresCounterStore::addVisitor(const std::string& id, std::i
     return {result->changed() == 1};
 }
 
-StoreAnswer<std::optional<std::int64_t>> PostgresCounterStore::seenAndCount(const std::string& id,
-                                                                            std::int64_t nowMs,
-                                                                            std::int64_t sinceMs) {
+StoreAnswer<std::optional<std::int64_t>> PostgresCounterStore::markSeen(const std::string& id,
+                                                                        std::int64_t nowMs) {
     using Answer = StoreAnswer<std::optional<std::int64_t>>;
     if (!plainAscii(id)) {
         return {std::nullopt};
     }
     Params params;
-    params.bytes(id).integer(nowMs).integer(sinceMs);
+    params.bytes(id).integer(nowMs);
     std::optional<PostgresConnection::Result> result = m_pool->run("visitor_seen", params);
-    if (!result || result->rows() != 1) {
+    if (!result) {
         return Answer::failed();
     }
-    if (result->integer(0, 0) != 1) {
+    if (result->rows() == 0) {
         return {std::nullopt};
     }
-    return {result->integer(0, 1) + 1};
+    return {result->integer(0, 0)};
+}
+
+StoreAnswer<std::int64_t> PostgresCounterStore::countSince(std::int64_t sinceMs) {
+    Params params;
+    params.integer(sinceMs);
+    std::optional<PostgresConnection::Result> result = m_pool->run("visitor_count", params);
+    if (!result || result->rows() != 1) {
+        return StoreAnswer<std::int64_t>::failed();
+    }
+    return {result->integer(0, 0)};
 }
 
 void PostgresCounterStore::forgetBefore(std::int64_t beforeMs) {

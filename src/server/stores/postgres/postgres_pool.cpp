@@ -21,7 +21,10 @@ PostgresPool::PostgresPool(std::string url, std::size_t size, Setup setup)
 PostgresPool::~PostgresPool() = default;
 
 PostgresPool::Lease::Lease(PostgresPool* pool, std::unique_ptr<PostgresConnection> connection)
-    : m_pool(pool), m_connection(std::move(connection)) {}
+    : m_pool(pool), m_connection(std::move(connection)) {
+    std::lock_guard lock(m_pool->m_mutex);
+    m_pool->m_lent.push_back(m_connection.get());
+}
 
 PostgresPool::Lease::~Lease() {
     if (m_connection) {
@@ -33,6 +36,9 @@ PostgresPool::Lease PostgresPool::acquire() {
     std::unique_lock lock(m_mutex);
     Clock::time_point deadline = Clock::now() + kBusyWait;
     for (;;) {
+        if (m_stopped) {
+            return Lease();
+        }
         if (!m_idle.empty()) {
             std::unique_ptr<PostgresConnection> connection = std::move(m_idle.back());
             m_idle.pop_back();
@@ -64,6 +70,7 @@ PostgresPool::Lease PostgresPool::acquire() {
                     m_reachable = true;
                     report("the database " + shownDatabaseUrl(m_url) + " is reachable again");
                 }
+                lock.unlock();
                 return Lease(this, std::move(connection));
             }
             --m_count;
@@ -108,6 +115,20 @@ bool PostgresPool::adopt(std::unique_ptr<PostgresConnection> connection) {
     return true;
 }
 
+std::unique_ptr<PostgresConnection> PostgresPool::connectApart() {
+    std::string error;
+    return PostgresConnection::connect(m_url, error);
+}
+
+void PostgresPool::stopStatements() {
+    std::lock_guard lock(m_mutex);
+    m_stopped = true;
+    for (PostgresConnection* connection : m_lent) {
+        connection->cancel();
+    }
+    m_returned.notify_all();
+}
+
 std::string PostgresPool::lastError() {
     std::lock_guard lock(m_mutex);
     return m_lastError;
@@ -120,17 +141,18 @@ void PostgresPool::report(const std::string& text) {
 
 void PostgresPool::giveBack(std::unique_ptr<PostgresConnection> connection) {
     // A connection left in a transaction or failed is dropped: the next one starts clean.
-    bool keep = connection->idle() && connection->usable();
-    if (!keep) {
-        connection.reset();
+    const bool keep = connection->idle() && connection->usable();
+    {
+        std::lock_guard lock(m_mutex);
+        // No longer cancelled by a stop before it is closed.
+        std::erase(m_lent, connection.get());
+        if (keep && !m_stopped) {
+            m_idle.push_back(std::move(connection));
+        } else {
+            --m_count;
+        }
+        m_returned.notify_one();
     }
-    std::lock_guard lock(m_mutex);
-    if (keep) {
-        m_idle.push_back(std::move(connection));
-    } else {
-        --m_count;
-    }
-    m_returned.notify_one();
 }
 
 } // namespace tastoria::server

@@ -67,6 +67,12 @@ public:
     bool adopt(std::unique_ptr<PostgresConnection> connection);
     // Why the last connection attempt failed, on one line.
     std::string lastError();
+    // A connection of its own, apart from the pool (for LISTEN); nothing when it cannot be had.
+    std::unique_ptr<PostgresConnection> connectApart();
+
+    // For a server that stops: cancels the statements that run now and lends no connection any
+    // more, so that no request waits on the database past the stop.
+    void stopStatements();
 
 private:
     void giveBack(std::unique_ptr<PostgresConnection> connection);
@@ -82,6 +88,8 @@ private:
     std::chrono::steady_clock::time_point m_retryAt;
     std::string m_lastError;
     bool m_reachable = true;
+    bool m_stopped = false;
+    std::vector<PostgresConnection*> m_lent; // the connections requests hold now
 };
 
 // The answer of a statement that finds at most one row: unavailable when it did not run, nothing

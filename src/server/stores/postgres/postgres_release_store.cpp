@@ -26,6 +26,12 @@ const std::vector<PostgresStatement>& preparedStatements() {
         {"release_archive",
          "SELECT archive FROM tastoria.releases WHERE id = $1 AND archive IS NOT NULL",
          {Type::Integer}},
+        // Only the piece is read: the archive is stored uncompressed (see the schema), so the
+        // database reads the slice's pages alone.
+        {"release_archive_piece",
+         "SELECT substring(archive FROM $2::integer FOR $3::integer) FROM tastoria.releases "
+         "WHERE id = $1 AND archive IS NOT NULL",
+         {Type::Integer, Type::Integer, Type::Integer}},
         {"release_find",
          "SELECT 1 FROM tastoria.releases WHERE published_ms = $1 AND version = $2 AND "
          "number = $3 AND archive_name = $4",
@@ -146,6 +152,16 @@ StoreAnswer<std::optional<std::string>> PostgresReleaseStore::archive(std::int64
     Params params;
     params.integer(releaseId);
     return oneRowAnswer<std::string>(m_pool->run("release_archive", params),
+                                     [](const auto& result) { return result.bytes(0, 0); });
+}
+
+StoreAnswer<std::optional<std::string>>
+PostgresReleaseStore::archivePiece(std::int64_t releaseId, std::size_t offset, std::size_t length) {
+    Params params;
+    params.integer(releaseId)
+        .integer(static_cast<std::int64_t>(offset) + 1)
+        .integer(static_cast<std::int64_t>(length));
+    return oneRowAnswer<std::string>(m_pool->run("release_archive_piece", params),
                                      [](const auto& result) { return result.bytes(0, 0); });
 }
 

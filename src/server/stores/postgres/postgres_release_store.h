@@ -21,6 +21,8 @@ public:
     std::optional<Release> publish(const Release& release, const std::string& archive) override;
     StoreAnswer<std::optional<Release>> latest() override;
     StoreAnswer<std::optional<std::string>> archive(std::int64_t releaseId) override;
+    StoreAnswer<std::optional<std::string>> archivePiece(std::int64_t releaseId, std::size_t offset,
+                                                         std::size_t length) override;
     StoreAnswer<std::vector<Release>> releases() override;
     StoreAnswer<bool> restore(const Release& release,
                               const std::optional<std::string>& archive) override;

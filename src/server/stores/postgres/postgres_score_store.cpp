@@ -81,7 +81,6 @@ const std::vector<PostgresStatement>& preparedStatements() {
          "SELECT name, author, category, checksum, state, uploaded_ms, published_ms, bytes "
          "FROM tastoria.scores WHERE checksum = $1",
          {Type::Text}},
-        {"version", "SELECT version FROM tastoria.changes WHERE id = 1", {}},
         {"records",
          "SELECT seq, name, author, category, checksum, state, uploaded_ms, published_ms, bytes "
          "FROM tastoria.scores WHERE seq >= $1 ORDER BY seq LIMIT $2",
@@ -287,8 +286,49 @@ StoreAnswer<std::optional<ScoreRecord>> PostgresScoreStore::score(const std::str
 }
 
 std::int64_t PostgresScoreStore::version() {
-    std::optional<PostgresConnection::Result> result = m_pool->run("version");
-    return result && result->rows() == 1 ? result->integer(0, 0) : -1;
+    std::unique_lock lock(m_listenMutex);
+    const std::uint64_t ticket = ++m_asked;
+    while (m_answered < ticket) {
+        if (m_asking) {
+            m_heard.wait(lock);
+            continue;
+        }
+        // A round trip started now answers every request that has asked so far.
+        m_asking = true;
+        const std::uint64_t covered = m_asked;
+        lock.unlock();
+        const std::int64_t heard = listenRoundTrip();
+        lock.lock();
+        m_asking = false;
+        m_answered = covered;
+        m_version = heard < 0 ? -1 : m_lastVersion += heard;
+        m_heard.notify_all();
+    }
+    return m_version;
+}
+
+std::int64_t PostgresScoreStore::listenRoundTrip() {
+    // Only the thread of the running round trip gets here.
+    if (!m_listener || !m_listener->usable()) {
+        m_listener = m_pool->connectApart();
+        if (!m_listener ||
+            !m_listener->execute((std::string("LISTEN ") + kChangesChannel).c_str())) {
+            m_listener.reset();
+            return -1;
+        }
+        // Changes made while no one listened were not heard: the version moves on anyway.
+        ++m_missed;
+    }
+    // A round trip first: a change committed before it was asked has been notified by the time
+    // its answer comes, so a list asked for after a change is never the one before it.
+    const int heard = m_listener->query("SELECT 1").ok() ? m_listener->takeNotifications() : -1;
+    if (heard < 0) {
+        m_listener.reset();
+        return -1;
+    }
+    const std::int64_t moved = heard + m_missed;
+    m_missed = 0;
+    return moved;
 }
 
 StoreAnswer<RecordPage> PostgresScoreStore::records(std::int64_t from, std::size_t limit) {

@@ -5,8 +5,9 @@ namespace tastoria::server {
 namespace {
 
 // 1: the scores; 2: also the releases and the online counter's visitors; 3: also the releases'
-// signatures, the moderators' accounts, sessions and sign-in attempts, and the review log.
-constexpr int kSchemaVersion = 3;
+// signatures, the moderators' accounts, sessions and sign-in attempts, and the review log; 4: a
+// change of the scores is notified on commit instead of counted in one row.
+constexpr int kSchemaVersion = 4;
 
 // Several servers may run init at once: the advisory lock makes them take turns, and every
 // step is a no-op when done before. Text is GBK, so every name is bytea.
@@ -39,15 +40,19 @@ CREATE TABLE IF NOT EXISTS tastoria.changes (
     version bigint NOT NULL
 );
 INSERT INTO tastoria.changes VALUES (1, 0) ON CONFLICT DO NOTHING;
+-- Every change of a score notifies the servers, once its transaction commits (the
+-- notifications of one transaction are sent as one; a statement that changes nothing sends
+-- none). No row is written, so writers do not wait for one another.
 CREATE OR REPLACE FUNCTION tastoria.count_change() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-    UPDATE tastoria.changes SET version = version + 1 WHERE id = 1;
+    PERFORM pg_notify('tastoria_scores', '');
     RETURN NULL;
 END $$;
 DO $$ BEGIN
-    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'scores_changed'
+    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'scores_notified'
                    AND tgrelid = 'tastoria.scores'::regclass) THEN
-        CREATE TRIGGER scores_changed AFTER INSERT OR UPDATE OR DELETE ON tastoria.scores
+        DROP TRIGGER IF EXISTS scores_changed ON tastoria.scores;
+        CREATE TRIGGER scores_notified AFTER INSERT OR UPDATE OR DELETE ON tastoria.scores
             FOR EACH ROW EXECUTE FUNCTION tastoria.count_change();
     END IF;
 END $$;
@@ -110,8 +115,8 @@ CREATE TABLE IF NOT EXISTS tastoria.store_info (
     id             integer PRIMARY KEY CHECK (id = 1),
     schema_version integer NOT NULL
 );
-INSERT INTO tastoria.store_info VALUES (1, 3) ON CONFLICT (id) DO UPDATE
-    SET schema_version = 3 WHERE tastoria.store_info.schema_version < 3;
+INSERT INTO tastoria.store_info VALUES (1, 4) ON CONFLICT (id) DO UPDATE
+    SET schema_version = 4 WHERE tastoria.store_info.schema_version < 4;
 COMMIT;
 )sql";
 
@@ -162,6 +167,9 @@ PostgresStores PostgresStores::open(const std::string& url, std::size_t connecti
     stores.releases = std::make_unique<PostgresReleaseStore>(pool);
     stores.counter = std::make_unique<PostgresCounterStore>(pool);
     stores.accounts = std::make_unique<PostgresAccountStore>(pool);
+    stores.stopStatements = [pool] {
+        pool->stopStatements();
+    };
     return stores;
 }
 

@@ -6,6 +6,7 @@
 #include "server/stores/postgres/postgres_score_store.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ struct PostgresStores {
     std::unique_ptr<PostgresCounterStore> counter;
     std::unique_ptr<PostgresAccountStore> accounts;
     std::string error; // why, for the operator (no password)
+    // Cancels the statements the stores run now and ends their use of the database: for a
+    // server that stops while requests wait on it.
+    std::function<void()> stopStatements;
 
     // Connects to the database that url names. With create, first makes the schema and its
     // tables where they are missing, and brings the tables of an earlier version up to this one;

@@ -36,33 +36,41 @@ StoreAnswer<bool> SqliteCounterStore::addVisitor(const std::string& id, std::int
     return {sqlite3_changes(m_db.get()) == 1};
 }
 
-StoreAnswer<std::optional<std::int64_t>>
-SqliteCounterStore::seenAndCount(const std::string& id, std::int64_t nowMs, std::int64_t sinceMs) {
+StoreAnswer<std::optional<std::int64_t>> SqliteCounterStore::markSeen(const std::string& id,
+                                                                      std::int64_t nowMs) {
     using Answer = StoreAnswer<std::optional<std::int64_t>>;
     std::lock_guard lock(m_mutex);
     SqliteTransaction transaction(m_db.get());
     if (!transaction.open()) {
         return Answer::failed();
     }
+    SqliteStatement before(m_db.get(), "SELECT last_seen_ms FROM visitors WHERE id = ?");
+    before.bindText(1, id);
+    const int found = before.step();
+    if (found == SQLITE_DONE) {
+        return {std::nullopt};
+    }
+    if (found != SQLITE_ROW) {
+        return Answer::failed();
+    }
+    const std::int64_t lastSeenMs = before.integer(0);
     SqliteStatement seen(m_db.get(), "UPDATE visitors SET last_seen_ms = ? WHERE id = ?");
     seen.bind(1, nowMs);
     seen.bindText(2, id);
-    if (seen.step() != SQLITE_DONE) {
+    if (seen.step() != SQLITE_DONE || !transaction.commit()) {
         return Answer::failed();
     }
-    if (sqlite3_changes(m_db.get()) != 1) {
-        return {std::nullopt};
-    }
+    return {lastSeenMs};
+}
+
+StoreAnswer<std::int64_t> SqliteCounterStore::countSince(std::int64_t sinceMs) {
+    std::lock_guard lock(m_mutex);
     SqliteStatement count(m_db.get(), "SELECT COUNT(*) FROM visitors WHERE last_seen_ms >= ?");
     count.bind(1, sinceMs);
     if (count.step() != SQLITE_ROW) {
-        return Answer::failed();
+        return StoreAnswer<std::int64_t>::failed();
     }
-    const std::int64_t visitors = count.integer(0);
-    if (!transaction.commit()) {
-        return Answer::failed();
-    }
-    return {visitors};
+    return {count.integer(0)};
 }
 
 void SqliteCounterStore::forgetBefore(std::int64_t beforeMs) {

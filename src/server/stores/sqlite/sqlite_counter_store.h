@@ -23,8 +23,9 @@ public:
     static Opening open(const std::string& dataFolder);
 
     StoreAnswer<bool> addVisitor(const std::string& id, std::int64_t nowMs) override;
-    StoreAnswer<std::optional<std::int64_t>> seenAndCount(const std::string& id, std::int64_t nowMs,
-                                                          std::int64_t sinceMs) override;
+    StoreAnswer<std::optional<std::int64_t>> markSeen(const std::string& id,
+                                                      std::int64_t nowMs) override;
+    StoreAnswer<std::int64_t> countSince(std::int64_t sinceMs) override;
     void forgetBefore(std::int64_t beforeMs) override;
     StoreAnswer<std::vector<Visitor>> visitors(std::int64_t sinceMs) override;
     bool restoreVisitors(const std::vector<Visitor>& visitors) override;

@@ -154,6 +154,33 @@ StoreAnswer<std::optional<std::string>> SqliteReleaseStore::archive(std::int64_t
     }
 }
 
+StoreAnswer<std::optional<std::string>>
+SqliteReleaseStore::archivePiece(std::int64_t releaseId, std::size_t offset, std::size_t length) {
+    using Answer = StoreAnswer<std::optional<std::string>>;
+    std::lock_guard lock(m_mutex);
+    // The blob is read in place, only the piece asked for.
+    sqlite3_blob* blob = nullptr;
+    const int opened =
+        sqlite3_blob_open(m_db.get(), "main", "releases", "archive", releaseId, 0, &blob);
+    if (opened != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        // No such row, or a row whose archive was dropped (NULL): no archive.
+        return opened == SQLITE_ERROR ? Answer{std::nullopt} : Answer::failed();
+    }
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
+    std::string piece;
+    if (offset < size) {
+        piece.resize(std::min(length, size - offset));
+        if (sqlite3_blob_read(blob, piece.data(), static_cast<int>(piece.size()),
+                              static_cast<int>(offset)) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            return Answer::failed();
+        }
+    }
+    sqlite3_blob_close(blob);
+    return {std::move(piece)};
+}
+
 StoreAnswer<std::vector<Release>> SqliteReleaseStore::releases() {
     std::lock_guard lock(m_mutex);
     const std::string sql =
