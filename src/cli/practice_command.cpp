@@ -3,6 +3,7 @@
 #include "app/practice_expectation.h"
 #include "app/practice_history.h"
 #include "app/score_file_playback.h"
+#include "base/local_minute.h"
 #include "cli/command_registry.h"
 #include "cli/score_run_options.h"
 #include "cli/score_text_file.h"
@@ -17,7 +18,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <iomanip>
 #include <ostream>
@@ -184,15 +184,6 @@ void printWeakest(const std::vector<LineResult>& lines, const GradingWindows& wi
     }
 }
 
-std::string localTime(std::int64_t unixMs) {
-    std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
-    return text;
-}
-
 int runHistory(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
     std::string error;
     std::optional<ScoreToPractise> score = readScore(arguments.positionals()[0], error);
@@ -211,7 +202,7 @@ int runHistory(const CliArguments& arguments, std::ostream& out, std::ostream& e
         out << "no practice kept for this score\n";
     }
     for (const PracticeSessionRecord& session : *sessions) {
-        out << localTime(session.startedUnixMs) << "  "
+        out << localMinuteText(session.startedUnixMs) << "  "
             << (session.mode == PracticeMode::Rhythm ? "rhythm" : "wait  ") << "  "
             << session.speedPercent << " %  ";
         if (session.passageLength == 0) {

@@ -1,5 +1,6 @@
 #include "server/commands/pending_command.h"
 
+#include "base/local_minute.h"
 #include "server/commands/exit_status.h"
 #include "server/commands/score_lines.h"
 #include "server/commands/server_usage.h"
@@ -27,7 +28,7 @@ int pendingCommand(std::vector<std::string> args, std::ostream& out, std::ostrea
         return kExitFailed;
     }
     for (const StoredScore& score : pending.value) {
-        out << score.fileName.checksum << "  " << localMinute(score.uploadedMs) << "  "
+        out << score.fileName.checksum << "  " << localMinuteText(score.uploadedMs) << "  "
             << describeScoreName(score.fileName) << "\n";
     }
     return kExitOk;

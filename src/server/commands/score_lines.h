@@ -11,7 +11,4 @@ namespace tastoria::server {
 // "name / author / category", UTF-8.
 std::string describeScoreName(const ServerFileName& name);
 
-// A time of the stores (milliseconds since the epoch) as the machine's local "YYYY-MM-DD HH:MM".
-std::string localMinute(std::int64_t ms);
-
 } // namespace tastoria::server

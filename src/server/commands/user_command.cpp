@@ -1,5 +1,6 @@
 #include "server/commands/user_command.h"
 
+#include "base/local_minute.h"
 #include "server/commands/exit_status.h"
 #include "server/commands/server_usage.h"
 #include "server/commands/store_arguments.h"
@@ -7,7 +8,6 @@
 #include "server/web/password_hash.h"
 #include "text/gbk.h"
 
-#include <ctime>
 #include <iostream>
 #include <ostream>
 #include <termios.h>
@@ -70,15 +70,6 @@ std::optional<std::string> askPassword(const std::string& name, std::istream& in
         return std::nullopt;
     }
     return first;
-}
-
-std::string shownTime(std::int64_t ms) {
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
-    return text;
 }
 
 int addAccount(AccountStore& accounts, const std::string& name, std::istream& in, bool terminal,
@@ -192,7 +183,7 @@ int runUserCommand(const std::string& action, const StoreLocation& location,
         return kExitFailed;
     }
     for (const Account& account : list.value) {
-        out << account.name << "  " << shownTime(account.createdMs) << "\n";
+        out << account.name << "  " << localMinuteText(account.createdMs) << "\n";
     }
     return kExitOk;
 }

@@ -1,9 +1,9 @@
 #include "server/web/web_pages.h"
 
+#include "base/local_minute.h"
 #include "server/web/html_writer.h"
 
 #include <array>
-#include <ctime>
 
 namespace tastoria::server::web {
 
@@ -86,7 +86,7 @@ void option(HtmlWriter& w, std::string_view value, std::string_view shown, bool 
 }
 
 void timeElement(HtmlWriter& w, std::int64_t ms) {
-    w.markup("<time>").text(shownTime(ms)).markup("</time>");
+    w.markup("<time>").text(localMinuteText(ms)).markup("</time>");
 }
 
 void categoryRadios(HtmlWriter& w, Language language, std::string_view checked) {
@@ -166,15 +166,6 @@ void scoreFacts(HtmlWriter& w, const PageFrame& frame, const ScoreView& score) {
 }
 
 } // namespace
-
-std::string shownTime(std::int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    return std::string(text, size);
-}
 
 std::string libraryAddress(const LibraryQuery& query) {
     std::string address = "/";

@@ -81,9 +81,6 @@ std::string reviewPage(const PageFrame& frame, const std::vector<ScoreView>& pen
 // A page that only says something: no such score, an expired form, a store out of reach.
 std::string messagePage(const PageFrame& frame, std::string_view title, std::string_view text);
 
-// "2025-03-04 12:30" in the server's time zone.
-std::string shownTime(std::int64_t ms);
-
 // The address of the library page for a query, the page number included when it is not the
 // first: "/?q=%E6%9C%88&sort=name&page=2".
 std::string libraryAddress(const LibraryQuery& query);
