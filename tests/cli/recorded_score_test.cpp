@@ -94,6 +94,14 @@ TEST(RecordedScoreWords, TranspositionChangesAreWrittenWithTheFewestWords) {
          "(八加Q)(调A*Q)",
          {2, 0, 0}},
         {"an unbound key is left out", {strike(0, 87, 0), strike(150, 81, 0)}, "-Q", {1, 0, 1}},
+        {"a transposition changed before an unbound key is written with the next bound one",
+         {strike(0, 81, 0), strike(150, 87, 2), strike(300, 81, 2), strike(450, 81, 2)},
+         "Q-(调D*Q)Q",
+         {3, 0, 1}},
+        {"an octave shift taken before an unbound key is written with the next bound one",
+         {strike(0, 87, 12), strike(150, 81, 12)},
+         "-(八加Q)",
+         {1, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
