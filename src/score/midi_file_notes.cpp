@@ -72,9 +72,10 @@ TempoMap tempoMapOf(const MidiFile& file) {
     std::vector<TempoChange> changes;
     for (const std::vector<MidiFileEvent>& track : file.tracks) {
         for (const MidiFileEvent& event : track) {
-            if (event.metaType == kMetaTempo && event.bytes.size() == 3) {
-                auto b = [&](int i) {
-                    return static_cast<std::uint8_t>(event.bytes[i]);
+            const std::string_view data = file.bytesOf(event);
+            if (event.metaType == kMetaTempo && data.size() == 3) {
+                auto b = [&](std::size_t i) {
+                    return static_cast<std::uint8_t>(data[i]);
                 };
                 std::uint32_t us = b(0) << 16 | b(1) << 8 | b(2);
                 if (us > 0) {
@@ -91,7 +92,7 @@ double barQuarters(const MidiFile& file) {
     const MidiFileEvent* first = nullptr;
     for (const std::vector<MidiFileEvent>& track : file.tracks) {
         for (const MidiFileEvent& event : track) {
-            if (event.metaType == kMetaTimeSignature && event.bytes.size() >= 2 &&
+            if (event.metaType == kMetaTimeSignature && file.bytesOf(event).size() >= 2 &&
                 (first == nullptr || event.tick < first->tick)) {
                 first = &event;
                 break;
@@ -101,8 +102,9 @@ double barQuarters(const MidiFile& file) {
     if (first == nullptr) {
         return 4.0;
     }
-    int numerator = static_cast<std::uint8_t>(first->bytes[0]);
-    int denominatorPower = std::min<int>(static_cast<std::uint8_t>(first->bytes[1]), 6);
+    const std::string_view data = file.bytesOf(*first);
+    int numerator = static_cast<std::uint8_t>(data[0]);
+    int denominatorPower = std::min<int>(static_cast<std::uint8_t>(data[1]), 6);
     double quarters = numerator * 4.0 / (1 << denominatorPower);
     return quarters > 0.0 ? quarters : 4.0;
 }
@@ -131,7 +133,7 @@ MidiFileNotes collectMidiNotes(const MidiFile& file) {
         std::string name;
         for (const MidiFileEvent& event : file.tracks[t]) {
             if (event.metaType == kMetaTrackName && name.empty()) {
-                name = event.bytes;
+                name = file.bytesOf(event);
             }
             if (!event.isChannelMessage()) {
                 continue;

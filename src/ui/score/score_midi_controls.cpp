@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -61,6 +62,9 @@ QString refusal(const MidiFileReadResult& read) {
     case MidiFileProblem::Unsupported:
         return QStringLiteral("不支持该MIDI文件的格式（%1）。")
             .arg(QString::fromStdString(read.error));
+    case MidiFileProblem::TooLarge:
+        return QStringLiteral("该文件大于%1 MB，无法导入。").arg(kLargestMidiFileBytes >> 20);
+    case MidiFileProblem::Unreadable:
     case MidiFileProblem::Damaged:
     case MidiFileProblem::None:
         break;
@@ -98,6 +102,11 @@ ScoreMidiControls::ScoreMidiControls(MainWindow& window, AppState& state, ScoreP
     connect(&item(window, QStringLiteral("导出MIDI文件...")), &QAction::triggered, this,
             &ScoreMidiControls::chooseAndExport);
     connect(&m_recordItem, &QAction::triggered, this, &ScoreMidiControls::toggleRecording);
+    // Called on the key path: the recording is written when the GUI thread comes to it.
+    m_recorder.setFullHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { stopRecording(true); }, Qt::QueuedConnection);
+    });
     m_state.keyboard.setStrikeObserver(&m_recorder);
     // The box takes drops of its own (text, when editable): a MIDI file is caught before it.
     window.setAcceptDrops(true);
@@ -107,6 +116,8 @@ ScoreMidiControls::ScoreMidiControls(MainWindow& window, AppState& state, ScoreP
 
 ScoreMidiControls::~ScoreMidiControls() {
     m_state.keyboard.setStrikeObserver(nullptr);
+    endImport();
+    m_workers.joinAll(); // what they post to this object is dropped with it
 }
 
 bool ScoreMidiControls::eventFilter(QObject* watched, QEvent* event) {
@@ -138,30 +149,98 @@ void ScoreMidiControls::chooseAndImport() {
     }
 }
 
-void ScoreMidiControls::importFile(const QString& path) {
-    const QString title = QStringLiteral("错误");
-    std::optional<std::string> bytes = readFileBytes(QFile::encodeName(path).toStdString());
-    if (!bytes) {
-        tellUser(&m_window, QMessageBox::Warning, title,
-                 QStringLiteral("无法读取文件：%1").arg(path));
-        return;
-    }
-    MidiFileReadResult read = readMidiFile(*bytes);
-    if (!read.file) {
-        tellUser(&m_window, QMessageBox::Warning, title, refusal(read));
-        return;
-    }
-    const MidiFileNotes notes = collectMidiNotes(*read.file);
+// An import as it passes between the GUI thread and the worker: each side touches it only while
+// the other does not (the worker from its start until it posts the next step).
+struct ScoreMidiControls::ImportJob {
+    QString path;
+    std::vector<KeyMapEntry> keyMap;
+    MidiFileReadResult read; // its file is dropped once its notes are collected
+    MidiFileNotes notes;
     MidiImportOptions options;
-    if (notes.parts.size() > 1) {
-        options.parts = MidiTrackDialog::choose(&m_window, notes, instrumentNames(m_window));
-        if (!options.parts) {
+    MidiImportResult result;
+};
+
+void ScoreMidiControls::importFile(const QString& path) {
+    if (m_import) {
+        notify(QStringLiteral("正在导入另一个MIDI文件，请稍候。"));
+        return;
+    }
+    auto job = std::make_shared<ImportJob>();
+    job->path = path;
+    job->keyMap = m_state.keyMap.entries();
+    m_import = job;
+    m_busy = new QProgressDialog(QStringLiteral("正在导入MIDI文件……"), QStringLiteral("取消"), 0, 0,
+                                 &m_window);
+    m_busy->setObjectName(QStringLiteral("MIDI导入进度"));
+    m_busy->setWindowTitle(QStringLiteral("导入MIDI文件"));
+    m_busy->setWindowModality(Qt::NonModal);
+    m_busy->setAutoClose(false);
+    m_busy->setAutoReset(false);
+    m_busy->setMinimumDuration(300); // a quick import shows no dialog at all
+    m_busy->setValue(0);
+    connect(m_busy, &QProgressDialog::canceled, this, &ScoreMidiControls::endImport);
+    runOnWorker(job, &ScoreMidiControls::fileRead, [](ImportJob& work) {
+        work.read = readMidiFileAt(QFile::encodeName(work.path).toStdString());
+        if (work.read.file) {
+            work.notes = collectMidiNotes(*work.read.file);
+            work.read.file.reset();
+        }
+    });
+}
+
+void ScoreMidiControls::runOnWorker(
+    const std::shared_ptr<ImportJob>& job,
+    void (ScoreMidiControls::*then)(const std::shared_ptr<ImportJob>&),
+    std::function<void(ImportJob&)> work) {
+    m_workers.start([this, job, then, work = std::move(work)] {
+        work(*job);
+        QMetaObject::invokeMethod(
+            this, [this, job, then] { (this->*then)(job); }, Qt::QueuedConnection);
+    });
+}
+
+void ScoreMidiControls::fileRead(const std::shared_ptr<ImportJob>& job) {
+    if (job != m_import) {
+        return; // cancelled
+    }
+    const QString title = QStringLiteral("错误");
+    if (job->read.problem == MidiFileProblem::Unreadable) {
+        endImport();
+        tellUser(&m_window, QMessageBox::Warning, title,
+                 QStringLiteral("无法读取文件：%1").arg(job->path));
+        return;
+    }
+    if (job->read.problem != MidiFileProblem::None) {
+        endImport();
+        tellUser(&m_window, QMessageBox::Warning, title, refusal(job->read));
+        return;
+    }
+    if (job->notes.parts.size() > 1) {
+        m_busy->hide();
+        job->options.parts =
+            MidiTrackDialog::choose(&m_window, job->notes, instrumentNames(m_window));
+        if (job != m_import) {
+            return; // the window was closed meanwhile
+        }
+        if (!job->options.parts) {
+            endImport();
             return;
         }
+        m_busy->setValue(0);
     }
-    const MidiImportResult result = importMidiNotes(notes, options, m_state.keyMap.entries());
+    runOnWorker(job, &ScoreMidiControls::importDone, [](ImportJob& work) {
+        work.result = importMidiNotes(work.notes, work.options, work.keyMap);
+    });
+}
+
+void ScoreMidiControls::importDone(const std::shared_ptr<ImportJob>& job) {
+    if (job != m_import) {
+        return; // cancelled
+    }
+    endImport();
+    const MidiImportResult& result = job->result;
     if (!result.ok()) {
-        tellUser(&m_window, QMessageBox::Warning, title, refusal(result.problem));
+        tellUser(&m_window, QMessageBox::Warning, QStringLiteral("错误"), refusal(result.problem));
         return;
     }
     if (m_player.isPlaying()) {
@@ -176,6 +255,18 @@ void ScoreMidiControls::importFile(const QString& path) {
                .arg(result.counts.placed)
                .arg(result.counts.moved)
                .arg(result.counts.leftOut));
+}
+
+// Forgets the running import (its worker's result is dropped when it comes) and closes the
+// busy dialog.
+void ScoreMidiControls::endImport() {
+    m_import.reset();
+    if (m_busy != nullptr) {
+        m_busy->setObjectName(QString()); // gone at once for whoever looks for it by name
+        m_busy->hide();
+        m_busy->deleteLater();
+        m_busy = nullptr;
+    }
 }
 
 void ScoreMidiControls::chooseAndExport() {
@@ -203,22 +294,43 @@ void ScoreMidiControls::chooseAndExport() {
 }
 
 void ScoreMidiControls::toggleRecording() {
-    if (!m_recorder.isRecording()) {
-        m_recorder.start();
+    if (!m_recordItem.isChecked()) {
+        // As long as the longest score an import writes, at the step in force now.
+        RecordingLimits limits;
+        limits.longestMs = static_cast<double>(kLongestImportSteps - 1) * speedBoxStep();
+        limits.mostStrikes = kMostRecordedStrikes;
+        m_recorder.start(limits);
         setCheckMark(&m_recordItem, true);
         notify(QStringLiteral("开始录制曲谱，再次选择“录制曲谱”结束录制。"));
         return;
     }
+    stopRecording(false);
+}
+
+void ScoreMidiControls::stopRecording(bool full) {
+    if (!m_recordItem.isChecked()) {
+        return; // already stopped by hand
+    }
+    full = full || m_recorder.reachedLimit();
     setCheckMark(&m_recordItem, false);
-    const Transcription written =
-        transcribePerformance(m_recorder.stop(), speedBoxStep(), m_state.keyMap.entries());
+    std::vector<RecordedStrike> strikes = m_recorder.stop();
+    // The step may have been made shorter since the start: the score stays within the limit.
+    const int step = speedBoxStep();
+    if (!strikes.empty()) {
+        const double first = strikes.front().ms;
+        const double longest = static_cast<double>(kLongestImportSteps - 1) * step;
+        std::erase_if(strikes,
+                      [&](const RecordedStrike& strike) { return strike.ms - first > longest; });
+    }
+    const Transcription written = transcribePerformance(strikes, step, m_state.keyMap.entries());
+    const QString limit = full ? QStringLiteral("录制已达到曲谱的长度上限，") : QStringLiteral("");
     if (written.scoreText.empty()) {
-        notify(QStringLiteral("录制结束，没有录到音符。"));
+        notify(limit + QStringLiteral("录制结束，没有录到音符。"));
         return;
     }
     m_boxControls.unlock();
     m_box.textCursor().insertText(fromGbk(written.scoreText));
-    notify(QStringLiteral("录制结束，已写入%1个音符。").arg(written.counts.placed));
+    notify(limit + QStringLiteral("录制结束，已写入%1个音符。").arg(written.counts.placed));
 }
 
 int ScoreMidiControls::speedBoxStep() const {
