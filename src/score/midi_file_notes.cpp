@@ -122,13 +122,17 @@ MidiFileNotes collectMidiNotes(const MidiFile& file) {
     MidiFileNotes notes;
 
     // Parts in order of track and channel; programs remembered for parts that later get notes.
+    // Until the parts are known, an onset's part holds its track and channel (track * 16 +
+    // channel): the onsets are made once, in a vector of the size they need.
     std::map<std::pair<int, int>, PartBuilder> builders;
-    struct RawOnset {
-        double ms;
-        int pitch;
-        std::pair<int, int> key;
-    };
-    std::vector<RawOnset> raw;
+    std::size_t noteOns = 0;
+    for (const std::vector<MidiFileEvent>& track : file.tracks) {
+        for (const MidiFileEvent& event : track) {
+            noteOns +=
+                event.isChannelMessage() && (event.status() >> 4) == 0x9 && event.data2() > 0;
+        }
+    }
+    notes.onsets.reserve(noteOns);
     for (std::size_t t = 0; t < file.tracks.size(); ++t) {
         std::string name;
         for (const MidiFileEvent& event : file.tracks[t]) {
@@ -141,7 +145,8 @@ MidiFileNotes collectMidiNotes(const MidiFile& file) {
             const int kind = event.status() >> 4;
             const std::pair<int, int> key{static_cast<int>(t), event.status() & 0x0F};
             if (kind == 0x9 && event.data2() > 0) {
-                raw.push_back({tempoMap.ms(event.tick), event.data1(), key});
+                notes.onsets.push_back(
+                    {tempoMap.ms(event.tick), event.data1(), key.first * 16 + key.second});
                 builders[key].hasNotes = true;
             } else if (kind == 0xC) {
                 PartBuilder& builder = builders[key];
@@ -168,14 +173,13 @@ MidiFileNotes collectMidiNotes(const MidiFile& file) {
             notes.firstProgramMs.push_back(builder.firstProgramMs);
         }
     }
-    notes.onsets.reserve(raw.size());
-    for (const RawOnset& onset : raw) {
-        int index = partIndex[onset.key];
+    for (MidiNoteOnset& onset : notes.onsets) {
+        const int index = partIndex[{onset.part / 16, onset.part % 16}];
         MidiPart& part = notes.parts[static_cast<std::size_t>(index)];
         part.lowest = part.noteCount == 0 ? onset.pitch : std::min(part.lowest, onset.pitch);
         part.highest = part.noteCount == 0 ? onset.pitch : std::max(part.highest, onset.pitch);
         ++part.noteCount;
-        notes.onsets.push_back({onset.ms, onset.pitch, index});
+        onset.part = index;
     }
     std::stable_sort(notes.onsets.begin(), notes.onsets.end(),
                      [](const MidiNoteOnset& a, const MidiNoteOnset& b) { return a.ms < b.ms; });
