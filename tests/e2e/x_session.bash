@@ -39,20 +39,16 @@ wait_for() {
     fail "timed out waiting for $what"
 }
 
-# A display number no one uses, chosen by the server itself (-displayfd), for this script alone.
-# - Starts are taken one at a time: two servers started at the same moment over a stale lock file
-#   may both believe they own the same display, and one of them then loses it under the program.
-#   The lock file of the display must name our server.
+# A display number no one uses, chosen by the server itself (-displayfd: the first display whose
+# socket it can make), for this script alone.
+# - Starts are taken one at a time, so that two servers never try the same display at once.
 # - -noreset: by default an X server resets when its last client disconnects, and a program that
 #   connects during the reset is turned away ("could not connect to display"). Here the probe
 #   below is such a last client, and so is every program that ends before the next one starts.
-# - The server is known to stay up when it answers a second time, after the first client has gone,
-#   still runs and still holds its display.
+# - The server is known to stay up when it still runs and answers a second time, after the
+#   first client has gone.
 server_holds_display() {
-    local number="${DISPLAY#:}"
-    kill -0 "$xvfb_pid" 2>/dev/null &&
-        [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb_pid" ] &&
-        xdotool getdisplaygeometry >/dev/null 2>&1
+    kill -0 "$xvfb_pid" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1
 }
 server_started() { test -s "$work/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; }
 exec 9>"${TMPDIR:-/tmp}/tastoria-e2e-xvfb.lock"
