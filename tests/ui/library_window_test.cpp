@@ -223,8 +223,7 @@ TEST_F(LibraryWindowTest, AddingAFavouriteRefusesCapitalExtensions) {
         if (dialog == nullptr) {
             return false;
         }
-        dialog->selectFile(QString::fromStdString(dir.file("Song.VKB")));
-        static_cast<QDialog*>(dialog)->accept();
+        test::acceptFileDialog(dialog, QString::fromStdString(dir.file("Song.VKB")));
         return true;
     });
     menuItem("收藏曲谱", "增加收藏")->trigger();
@@ -248,8 +247,8 @@ TEST_F(LibraryWindowTest, AScoreOfTheLibraryIsCopiedIntoTheFavourites) {
             return false;
         }
         title = dialog->windowTitle();
-        dialog->selectFile(QString::fromStdString(dir.file("Downloads/新建分类/x.vkb")));
-        static_cast<QDialog*>(dialog)->accept();
+        test::acceptFileDialog(dialog,
+                               QString::fromStdString(dir.file("Downloads/新建分类/x.vkb")));
         return true;
     });
     menuItem("曲谱库列表", "&B.收藏本曲")->trigger();
