@@ -152,7 +152,7 @@ TEST_F(ScoreBoxEditingTest, NewScoreEmptiesTheBoxAndOffersTheSoftwareDefinition)
         shown.append(notice.at(0).toString());
     }
     EXPECT_TRUE(shown.contains(u("按键定义信息已完成初始化刷新操作！")))
-        << shown.join(u('|')).toStdString();
+        << shown.join(QStringLiteral("|")).toStdString();
 
     // Answered no: the score's map stays.
     program->state().keyMap.setScoreDefinition(dir.file("song.vkb"));
