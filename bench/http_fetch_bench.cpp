@@ -31,6 +31,11 @@ public:
         // Bound and listening here: requests made before the accept loop runs wait in the queue.
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // stop() does nothing before the accept loop has begun: wait for it, or the bench's end
+        // would wait on the thread for ever.
+        while (m_port > 0 && !m_server.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ~BodyServer() {
         m_server.stop();

@@ -2435,6 +2435,26 @@ and the program answers more slowly.</translation>
         <source>原来的曲谱可用“撤销”恢复。</source>
         <translation> Undo brings back the score that was there before.</translation>
     </message>
+    <message>
+        <source>该文件大于%1 MB，无法导入。</source>
+        <translation>This file is larger than %1 MB and cannot be imported.</translation>
+    </message>
+    <message>
+        <source>正在导入另一个MIDI文件，请稍候。</source>
+        <translation>Another MIDI file is being imported; please wait.</translation>
+    </message>
+    <message>
+        <source>正在导入MIDI文件……</source>
+        <translation>Importing the MIDI file…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>录制已达到曲谱的长度上限，</source>
+        <translation>The recording reached the longest score allowed. </translation>
+    </message>
 </context>
 <context>
     <name>tastoria::ShellCommands</name>

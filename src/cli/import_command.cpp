@@ -118,12 +118,11 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "tastoria-cli import: " << error << "\n";
         return kExitFailure;
     }
-    std::optional<std::string> bytes = readFileBytes(path);
-    if (!bytes) {
-        err << "tastoria-cli import: cannot read " << path << "\n";
+    MidiFileReadResult read = readMidiFileAt(path);
+    if (read.problem == MidiFileProblem::Unreadable) {
+        err << "tastoria-cli import: cannot read " << path << ": " << read.error << "\n";
         return kExitFailure;
     }
-    MidiFileReadResult read = readMidiFile(*bytes);
     if (!read.file) {
         err << "tastoria-cli import: " << path << " cannot be imported: " << read.error << "\n";
         return kExitFailure;
@@ -154,7 +153,7 @@ const CommandRegistration registration{{
     "import",
     "FILE.mid [-o SCORE.txt] [--step MS] [--tracks 1,3] [--transpose auto|N] [--key-map FILE.vmi]",
     "turn a standard MIDI file into a key-name score",
-    "  FILE.mid        a standard MIDI file, format 0 or 1\n"
+    "  FILE.mid        a standard MIDI file, format 0 or 1, of at most 16 MB\n"
     "  -o SCORE.txt    where the score goes, in GBK; without it, to standard output in UTF-8\n"
     "  --step MS       the step in milliseconds, 1 to 600000; without it, the grid that best\n"
     "                  explains the note onsets (the speed box is to be set to it)\n"

@@ -16,9 +16,11 @@ LiveRecorder::LiveRecorder() : LiveRecorder(steadyMs) {}
 
 LiveRecorder::LiveRecorder(Clock clock) : m_clock(std::move(clock)) {}
 
-void LiveRecorder::start() {
+void LiveRecorder::start(RecordingLimits limits) {
     std::lock_guard lock(m_mutex);
     m_strikes.clear();
+    m_limits = limits;
+    m_reachedLimit.store(false, std::memory_order_release);
     m_startMs = m_clock();
     m_on.store(true, std::memory_order_release);
 }
@@ -36,9 +38,22 @@ void LiveRecorder::struck(const LiveStrike& strike) {
         return;
     }
     const double now = m_clock();
-    std::lock_guard lock(m_mutex);
-    if (m_on.load(std::memory_order_relaxed)) {
-        m_strikes.push_back({now - m_startMs, strike});
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_on.load(std::memory_order_relaxed)) {
+            return;
+        }
+        const double ms = now - m_startMs;
+        if (m_strikes.empty() || (m_strikes.size() < m_limits.mostStrikes &&
+                                  ms - m_strikes.front().ms <= m_limits.longestMs)) {
+            m_strikes.push_back({ms, strike});
+            return;
+        }
+        m_on.store(false, std::memory_order_release);
+        m_reachedLimit.store(true, std::memory_order_release);
+    }
+    if (m_full) {
+        m_full();
     }
 }
 

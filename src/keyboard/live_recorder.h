@@ -3,6 +3,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,13 @@ public:
     virtual void struck(const LiveStrike& strike) = 0;
 };
 
+// How much one recording may hold: strikes later than longestMs after the first one, or more
+// strikes than mostStrikes, end it.
+struct RecordingLimits {
+    double longestMs = std::numeric_limits<double>::infinity();
+    std::size_t mostStrikes = std::numeric_limits<std::size_t>::max();
+};
+
 // Records the strikes of a performance while it is on. Off, a strike costs one atomic load; on,
 // an uncontended lock and an append to a buffer that grows by blocks and never moves what it
 // holds, so no strike waits for a long recording to be copied. Thread-safe.
@@ -43,19 +51,29 @@ public:
     LiveRecorder();
     explicit LiveRecorder(Clock clock);
 
+    // Called, on the key path, when a strike finds the recording full: the recording has ended
+    // without that strike and holds what it held (stop() hands it over). Must only take note and
+    // return. Set it before the recording starts.
+    void setFullHandler(std::function<void()> handler) { m_full = std::move(handler); }
+
     // Empties the buffer and starts the recording's clock.
-    void start();
+    void start(RecordingLimits limits = {});
     // Ends the recording and hands over what it holds.
     std::vector<RecordedStrike> stop();
     bool isRecording() const { return m_on.load(std::memory_order_acquire); }
+    // Whether the recording ended because it was full (until the next start).
+    bool reachedLimit() const { return m_reachedLimit.load(std::memory_order_acquire); }
 
     void struck(const LiveStrike& strike) override;
 
 private:
     Clock m_clock;
+    std::function<void()> m_full;
     std::atomic<bool> m_on{false};
+    std::atomic<bool> m_reachedLimit{false};
     std::mutex m_mutex;
     double m_startMs = 0.0;
+    RecordingLimits m_limits;
     std::deque<RecordedStrike> m_strikes;
 };
 

@@ -72,9 +72,10 @@ TempoMap tempoMapOf(const MidiFile& file) {
     std::vector<TempoChange> changes;
     for (const std::vector<MidiFileEvent>& track : file.tracks) {
         for (const MidiFileEvent& event : track) {
-            if (event.metaType == kMetaTempo && event.bytes.size() == 3) {
-                auto b = [&](int i) {
-                    return static_cast<std::uint8_t>(event.bytes[i]);
+            const std::string_view data = file.bytesOf(event);
+            if (event.metaType == kMetaTempo && data.size() == 3) {
+                auto b = [&](std::size_t i) {
+                    return static_cast<std::uint8_t>(data[i]);
                 };
                 std::uint32_t us = b(0) << 16 | b(1) << 8 | b(2);
                 if (us > 0) {
@@ -91,7 +92,7 @@ double barQuarters(const MidiFile& file) {
     const MidiFileEvent* first = nullptr;
     for (const std::vector<MidiFileEvent>& track : file.tracks) {
         for (const MidiFileEvent& event : track) {
-            if (event.metaType == kMetaTimeSignature && event.bytes.size() >= 2 &&
+            if (event.metaType == kMetaTimeSignature && file.bytesOf(event).size() >= 2 &&
                 (first == nullptr || event.tick < first->tick)) {
                 first = &event;
                 break;
@@ -101,8 +102,9 @@ double barQuarters(const MidiFile& file) {
     if (first == nullptr) {
         return 4.0;
     }
-    int numerator = static_cast<std::uint8_t>(first->bytes[0]);
-    int denominatorPower = std::min<int>(static_cast<std::uint8_t>(first->bytes[1]), 6);
+    const std::string_view data = file.bytesOf(*first);
+    int numerator = static_cast<std::uint8_t>(data[0]);
+    int denominatorPower = std::min<int>(static_cast<std::uint8_t>(data[1]), 6);
     double quarters = numerator * 4.0 / (1 << denominatorPower);
     return quarters > 0.0 ? quarters : 4.0;
 }
@@ -120,18 +122,22 @@ MidiFileNotes collectMidiNotes(const MidiFile& file) {
     MidiFileNotes notes;
 
     // Parts in order of track and channel; programs remembered for parts that later get notes.
+    // Until the parts are known, an onset's part holds its track and channel (track * 16 +
+    // channel): the onsets are made once, in a vector of the size they need.
     std::map<std::pair<int, int>, PartBuilder> builders;
-    struct RawOnset {
-        double ms;
-        int pitch;
-        std::pair<int, int> key;
-    };
-    std::vector<RawOnset> raw;
+    std::size_t noteOns = 0;
+    for (const std::vector<MidiFileEvent>& track : file.tracks) {
+        for (const MidiFileEvent& event : track) {
+            noteOns +=
+                event.isChannelMessage() && (event.status() >> 4) == 0x9 && event.data2() > 0;
+        }
+    }
+    notes.onsets.reserve(noteOns);
     for (std::size_t t = 0; t < file.tracks.size(); ++t) {
         std::string name;
         for (const MidiFileEvent& event : file.tracks[t]) {
             if (event.metaType == kMetaTrackName && name.empty()) {
-                name = event.bytes;
+                name = file.bytesOf(event);
             }
             if (!event.isChannelMessage()) {
                 continue;
@@ -139,7 +145,8 @@ MidiFileNotes collectMidiNotes(const MidiFile& file) {
             const int kind = event.status() >> 4;
             const std::pair<int, int> key{static_cast<int>(t), event.status() & 0x0F};
             if (kind == 0x9 && event.data2() > 0) {
-                raw.push_back({tempoMap.ms(event.tick), event.data1(), key});
+                notes.onsets.push_back(
+                    {tempoMap.ms(event.tick), event.data1(), key.first * 16 + key.second});
                 builders[key].hasNotes = true;
             } else if (kind == 0xC) {
                 PartBuilder& builder = builders[key];
@@ -166,14 +173,13 @@ MidiFileNotes collectMidiNotes(const MidiFile& file) {
             notes.firstProgramMs.push_back(builder.firstProgramMs);
         }
     }
-    notes.onsets.reserve(raw.size());
-    for (const RawOnset& onset : raw) {
-        int index = partIndex[onset.key];
+    for (MidiNoteOnset& onset : notes.onsets) {
+        const int index = partIndex[{onset.part / 16, onset.part % 16}];
         MidiPart& part = notes.parts[static_cast<std::size_t>(index)];
         part.lowest = part.noteCount == 0 ? onset.pitch : std::min(part.lowest, onset.pitch);
         part.highest = part.noteCount == 0 ? onset.pitch : std::max(part.highest, onset.pitch);
         ++part.noteCount;
-        notes.onsets.push_back({onset.ms, onset.pitch, index});
+        onset.part = index;
     }
     std::stable_sort(notes.onsets.begin(), notes.onsets.end(),
                      [](const MidiNoteOnset& a, const MidiNoteOnset& b) { return a.ms < b.ms; });

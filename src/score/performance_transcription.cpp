@@ -50,8 +50,12 @@ struct WordState {
 };
 
 // The fewest words that bring state to a transposition in force (a breadth-first search over
-// runs of a few words); none when no such run does. state becomes the state after them.
-std::optional<std::vector<std::string>> wordsToTransposition(WordState& state, int target) {
+// runs of a few words), with the state after them; none when no such run does.
+struct WordRun {
+    std::vector<std::string> words;
+    WordState after;
+};
+std::optional<WordRun> wordsToTransposition(const WordState& state, int target) {
     struct Node {
         WordState state;
         std::vector<std::string> words;
@@ -62,8 +66,7 @@ std::optional<std::vector<std::string>> wordsToTransposition(WordState& state, i
         Node node = std::move(queue.front());
         queue.pop_front();
         if (node.state.transposition == target) {
-            state = node.state;
-            return std::move(node.words);
+            return WordRun{std::move(node.words), node.state};
         }
         if (node.words.size() >= kLongestWordRun) {
             continue;
@@ -127,12 +130,15 @@ Transcription transcribePerformance(const std::vector<RecordedStrike>& strikes, 
         }
         std::optional<int> key;
         if (strike.source == LiveStrike::Source::Key) {
+            // The words are written with the key they bring to its pitch, so a key left out
+            // leaves the state as it was: the next key written still gets them.
             auto bound = boundKeys.find(strike.value);
-            std::optional<std::vector<std::string>> words =
-                wordsToTransposition(state, strike.transposition);
-            if (bound != boundKeys.end() && bound->second && words) {
-                tokens.insert(tokens.end(), words->begin(), words->end());
-                key = strike.value;
+            if (bound != boundKeys.end() && bound->second) {
+                if (std::optional<WordRun> run = wordsToTransposition(state, strike.transposition)) {
+                    tokens.insert(tokens.end(), run->words.begin(), run->words.end());
+                    state = run->after;
+                    key = strike.value;
+                }
             }
         } else if (auto found = finder.keyFor(strike.value, state.transposition)) {
             key = found->key;

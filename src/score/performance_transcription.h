@@ -3,6 +3,7 @@
 #include "keyboard/key_map.h"
 #include "keyboard/live_recorder.h"
 #include "score/key_placement.h"
+#include "score/midi_import.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct Transcription {
 // words before the strike they affect, so that auto-play, started with no transposition, no
 // octave shift and instrument 0, sounds every note at the pitch and with the instrument it was
 // played with. A key the map does not bind is left out.
+// The most strikes one recording holds: a few to each step of the longest score an import
+// writes, which no hand plays, while a key repeated by a machine cannot fill the memory.
+inline constexpr std::size_t kMostRecordedStrikes =
+    4 * static_cast<std::size_t>(kLongestImportSteps);
+
 Transcription transcribePerformance(const std::vector<RecordedStrike>& strikes, int stepMs,
                                     const std::vector<KeyMapEntry>& keyMap);
 

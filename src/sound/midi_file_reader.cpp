@@ -1,5 +1,12 @@
 #include "sound/midi_file_reader.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tastoria {
 namespace {
 
@@ -76,8 +83,14 @@ MidiFileReadResult refuse(MidiFileProblem problem, std::string why,
     return {std::nullopt, problem, std::move(why), damage, track, 0};
 }
 
-// The events of one track chunk; an error text when the track is damaged.
-std::string readTrack(std::string_view chunk, std::vector<MidiFileEvent>& events) {
+MidiFileReadResult tooLarge() {
+    return refuse(MidiFileProblem::TooLarge,
+                  "it is larger than " + std::to_string(kLargestMidiFileBytes >> 20) + " MB");
+}
+
+// Walks the events of one track chunk, handing each to take(event, metaData); an error text when
+// the track is damaged.
+template <typename Take> std::string walkTrack(std::string_view chunk, Take&& take) {
     ByteReader in(chunk);
     std::uint64_t tick = 0;
     std::uint8_t runningStatus = 0;
@@ -104,8 +117,7 @@ std::string readTrack(std::string_view chunk, std::vector<MidiFileEvent>& events
                 continue; // system exclusive
             }
             event.metaType = type;
-            event.bytes = data;
-            events.push_back(std::move(event));
+            take(event, data);
             if (type == kMetaEndOfTrack) {
                 return {};
             }
@@ -128,17 +140,45 @@ std::string readTrack(std::string_view chunk, std::vector<MidiFileEvent>& events
                 return "a status byte where a data byte must stand";
             }
         }
-        event.bytes.reserve(3);
-        event.bytes.push_back(static_cast<char>(runningStatus));
-        event.bytes += data;
-        events.push_back(std::move(event));
+        event.message[0] = static_cast<char>(runningStatus);
+        data.copy(event.message + 1, data.size());
+        event.messageSize = static_cast<std::uint8_t>(1 + data.size());
+        take(event, std::string_view());
     }
     return {};
+}
+
+// The events of one track chunk, their meta data appended to metaData. The track is walked
+// twice, once to count, so that its events take one allocation of the size they need.
+std::string readTrack(std::string_view chunk, std::vector<MidiFileEvent>& events,
+                      std::string& metaData) {
+    std::size_t count = 0;
+    std::size_t metaBytes = 0;
+    std::string damage = walkTrack(chunk, [&](const MidiFileEvent&, std::string_view data) {
+        ++count;
+        metaBytes += data.size();
+    });
+    if (!damage.empty()) {
+        return damage;
+    }
+    events.reserve(count);
+    metaData.reserve(metaData.size() + metaBytes);
+    return walkTrack(chunk, [&](MidiFileEvent event, std::string_view data) {
+        if (!event.isChannelMessage()) {
+            event.dataOffset = static_cast<std::uint32_t>(metaData.size());
+            event.dataSize = static_cast<std::uint32_t>(data.size());
+            metaData += data;
+        }
+        events.push_back(event);
+    });
 }
 
 } // namespace
 
 MidiFileReadResult readMidiFile(std::string_view bytes) {
+    if (bytes.size() > kLargestMidiFileBytes) {
+        return tooLarge();
+    }
     ByteReader in(bytes);
     std::string_view tag;
     std::uint32_t length = 0;
@@ -196,7 +236,7 @@ MidiFileReadResult readMidiFile(std::string_view bytes) {
             continue; // a chunk of another kind: readers ignore what they do not know
         }
         std::vector<MidiFileEvent> events;
-        std::string damage = readTrack(chunk, events);
+        std::string damage = readTrack(chunk, events, file.metaData);
         if (!damage.empty()) {
             return refuse(MidiFileProblem::Damaged,
                           "track " + std::to_string(number) + " is damaged: " + damage,
@@ -205,6 +245,54 @@ MidiFileReadResult readMidiFile(std::string_view bytes) {
         file.tracks.push_back(std::move(events));
     }
     return {std::move(file), MidiFileProblem::None, {}, MidiDamage::None, 0, 0};
+}
+
+MidiFileReadResult readMidiFileAt(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return refuse(MidiFileProblem::Unreadable, std::strerror(errno));
+    }
+    struct stat status {};
+    std::string bytes;
+    std::string error;
+    if (::fstat(fd, &status) != 0) {
+        error = std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        error = std::strerror(EISDIR);
+    } else if (S_ISREG(status.st_mode) &&
+               static_cast<std::uint64_t>(status.st_size) > kLargestMidiFileBytes) {
+        ::close(fd);
+        return tooLarge();
+    } else {
+        // At most one byte more than the limit: a file that grows while it is read, or one whose
+        // size the system does not tell (a pipe), is held to the limit all the same.
+        std::size_t want = kLargestMidiFileBytes + 1;
+        bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : want);
+        std::size_t have = 0;
+        while (have < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                error = std::strerror(errno);
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            have += static_cast<std::size_t>(got);
+            if (have == bytes.size() && have < want) {
+                bytes.resize(std::min(want, bytes.size() * 2)); // it grew as it was read
+            }
+        }
+        bytes.resize(have);
+    }
+    ::close(fd);
+    if (!error.empty()) {
+        return refuse(MidiFileProblem::Unreadable, error);
+    }
+    return readMidiFile(bytes);
 }
 
 } // namespace tastoria

@@ -1,6 +1,7 @@
 // tastoria-cli import: a MIDI file rendered from a score comes back as a score that plays the same
 // notes at the same times.
 #include "cli/cli_run.h"
+#include "sound/midi_file_reader.h"
 #include "support/midi_file_builder.h"
 #include "text/gbk.h"
 
@@ -107,6 +108,17 @@ TEST(ImportCommand, ChosenTracksStepAndTranspositionAndWhatIsRefused) {
         EXPECT_THAT(result.err, HasSubstr(r.reason));
         EXPECT_FALSE(std::filesystem::exists(temp.file("bad.txt"))) << "no score claims success";
     }
+
+    // A readable tune made larger than a MIDI file may be (what follows its last chunk is
+    // ignored by the reader, so only the size refuses it).
+    test::writeFile(temp.file("large.mid"), test::midiFile(0, 96, {melody.bytes()}));
+    std::filesystem::resize_file(temp.file("large.mid"), kLargestMidiFileBytes);
+    EXPECT_EQ(runCli("import " + temp.file("large.mid")).exitCode, 0);
+    std::filesystem::resize_file(temp.file("large.mid"), kLargestMidiFileBytes + 1);
+    CliResult large = runCli("import " + temp.file("large.mid") + " -o " + temp.file("large.txt"));
+    EXPECT_EQ(large.exitCode, 1);
+    EXPECT_THAT(large.err, HasSubstr("cannot be imported: it is larger than 16 MB"));
+    EXPECT_FALSE(std::filesystem::exists(temp.file("large.txt")));
 }
 
 } // namespace

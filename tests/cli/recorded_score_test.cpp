@@ -72,6 +72,39 @@ TEST_F(RecordedScore, AChordARestAnInstrumentAndAnOctaveChangeAreWrittenAndPlayB
                           {0, 36}, {0, 67}, {300, 64}, {450, 60}, {600, 76}, {750, 60}}));
 }
 
+TEST_F(RecordedScore, ARecordingEndsWhenFullAndKeepsWhatItHeld) {
+    keyboard.setStrikeObserver(&recorder);
+    int fullCalls = 0;
+    recorder.setFullHandler([&] { ++fullCalls; });
+    struct Case {
+        std::string name;
+        RecordingLimits limits;
+        std::vector<double> strikeTimes;
+        std::size_t kept;
+    } cases[] = {
+        {"too long after the first strike", {1000.0, 100}, {500, 1500, 1501, 1600}, 2},
+        {"too many strikes", {1e9, 3}, {0, 1, 2, 3, 4}, 3},
+        {"within both limits", {1000.0, 3}, {0, 1000, 1000}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fullCalls = 0;
+        at(0);
+        recorder.start(c.limits);
+        for (double ms : c.strikeTimes) {
+            at(ms);
+            tap(xkey::kA);
+        }
+        const bool full = c.kept < c.strikeTimes.size();
+        EXPECT_EQ(recorder.isRecording(), !full);
+        EXPECT_EQ(recorder.reachedLimit(), full);
+        EXPECT_EQ(fullCalls, full ? 1 : 0) << "told once, on the first strike that did not fit";
+        std::vector<RecordedStrike> strikes = recorder.stop();
+        ASSERT_EQ(strikes.size(), c.kept);
+        EXPECT_EQ(strikes.back().ms, c.strikeTimes[c.kept - 1]);
+    }
+}
+
 TEST(RecordedScoreWords, TranspositionChangesAreWrittenWithTheFewestWords) {
     auto strike = [](double ms, int vk, int transposition) {
         return RecordedStrike{ms, {LiveStrike::Source::Key, vk, transposition, 0}};
@@ -94,6 +127,14 @@ TEST(RecordedScoreWords, TranspositionChangesAreWrittenWithTheFewestWords) {
          "(八加Q)(调A*Q)",
          {2, 0, 0}},
         {"an unbound key is left out", {strike(0, 87, 0), strike(150, 81, 0)}, "-Q", {1, 0, 1}},
+        {"a transposition changed before an unbound key is written with the next bound one",
+         {strike(0, 81, 0), strike(150, 87, 2), strike(300, 81, 2), strike(450, 81, 2)},
+         "Q-(调D*Q)Q",
+         {3, 0, 1}},
+        {"an octave shift taken before an unbound key is written with the next bound one",
+         {strike(0, 87, 12), strike(150, 81, 12)},
+         "-(八加Q)",
+         {1, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

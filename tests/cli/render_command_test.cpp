@@ -76,9 +76,9 @@ TEST(RenderCommand, MidiFileHoldsTheTracedMessagesAtTheirTimes) {
     const std::vector<MidiFileEvent>& track = read.file->tracks[0];
     ASSERT_GE(track.size(), 4u);
     EXPECT_EQ(track.front().metaType, 0x51);
-    EXPECT_EQ(track.front().bytes, std::string("\x0F\x42\x40", 3)) << "a tick is a millisecond";
-    EXPECT_EQ(track[1].bytes, std::string("\xB0\x00\x00", 3)) << "--instrument 5 comes first";
-    EXPECT_EQ(track[2].bytes, std::string("\xC0\x05", 2));
+    EXPECT_EQ(read.file->bytesOf(track.front()), std::string("\x0F\x42\x40", 3)) << "a tick is a millisecond";
+    EXPECT_EQ(track[1].messageBytes(), std::string("\xB0\x00\x00", 3)) << "--instrument 5 comes first";
+    EXPECT_EQ(track[2].messageBytes(), std::string("\xC0\x05", 2));
 
     // Every message that trace prints, at its time, and the end of the track after the tail.
     std::vector<std::string> traced = runCli("trace --step 200 " + score).lines();
@@ -89,7 +89,7 @@ TEST(RenderCommand, MidiFileHoldsTheTracedMessagesAtTheirTimes) {
         unsigned int packed = 0;
         ASSERT_EQ(std::sscanf(traced[i].c_str(), "%llu %x", &ms, &packed), 2);
         EXPECT_EQ(track[i + 3].tick, ms);
-        EXPECT_EQ(track[i + 3].bytes, packedBytes(packed));
+        EXPECT_EQ(track[i + 3].messageBytes(), packedBytes(packed));
     }
     EXPECT_EQ(track.back().metaType, 0x2F);
     EXPECT_EQ(track.back().tick, track[track.size() - 2].tick) << "the tail's release ends it";

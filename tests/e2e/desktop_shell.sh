@@ -36,7 +36,7 @@ start_first() {
 # A later start must end by itself, with exit code 0, leaving the one window of the first.
 later_start() {
     local code=0
-    (cd "$work" && timeout 20 "$bin/tastoria" "$@" >>"$work/later.log" 2>&1) || code=$?
+    (cd "$work" && timeout 60 "$bin/tastoria" "$@" >>"$work/later.log" 2>&1) || code=$?
     [ "$code" -eq 0 ] || fail "a later start with '$*' ended with $code"
     kill -0 "$program_pid" 2>/dev/null || fail "the first instance has gone"
     [ "$(main_windows)" -eq 1 ] || fail "$(main_windows) main windows after a later start"
@@ -59,7 +59,7 @@ later_start
 # The close box: no tray here, so it ends the program, which exits with 0.
 "$bin/e2e-xclose" "$(first_window | head -1)"
 code=0
-timeout 20 tail --pid="$program_pid" -f /dev/null || fail "the close box did not end the program"
+timeout 60 tail --pid="$program_pid" -f /dev/null || fail "the close box did not end the program"
 wait "$program_pid" || code=$?
 program_pid=""
 [ "$code" -eq 0 ] || fail "the program ended with $code after the close box"

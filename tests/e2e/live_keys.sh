@@ -57,6 +57,7 @@ expect_message 007F5190
 keys down:105 up:105 wait:30 down:38 wait:30 up:38
 expect_state "标签6: C#"
 expect_message 007F2590
+expect_message 007F2580 # all sent, before the log is counted below
 
 # The mouse, through real X pointer events. The menu bar sits above the 600 × 458 client area,
 # whose places are the design's: the strip at 3,252, the keyboard picture at 2,323.

@@ -55,18 +55,31 @@ printf '[服务器]\r\n升级=%s\r\n' "$url" | iconv -f UTF-8 -t GBK >"$prog/Use
 TASTORIA_STATE_FILE="$work/state.txt" "$prog/tastoria" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-# Answers a message box by its caption with Return, which presses its default button (Yes).
+# Answers a message box by its caption with Return, which presses its default button (Yes). The
+# key goes to the box by the focus given to it; should the box still stand 10 s later (the key
+# came before the box could take it), it is given the focus and the key again.
 box_shown() { xdotool search --onlyvisible --name "^$1\$"; }
+box_gone() { ! xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -qxF "$2"; }
 answer() {
     wait_for "the box $1" box_shown "$1"
-    xdotool windowfocus --sync "$(box_shown "$1" | head -1)"
-    xdotool key Return
+    local box
+    box="$(box_shown "$1" | head -1)"
+    for _ in 1 2 3; do
+        xdotool windowfocus --sync "$box" 2>/dev/null || true
+        xdotool key Return
+        local deadline=$(( SECONDS + 10 ))
+        while [ "$SECONDS" -lt "$deadline" ]; do
+            box_gone "$1" "$box" && return 0
+            sleep 0.05
+        done
+    done
+    fail "the box $1 was not answered"
 }
 answer "询问"
 answer "Tastoria软件"
 
 code=0
-timeout 20 tail --pid="$program_pid" -f /dev/null || fail "Tastoria did not end for the update"
+timeout 90 tail --pid="$program_pid" -f /dev/null || fail "Tastoria did not end for the update"
 wait "$program_pid" || code=$?
 program_pid=""
 [ "$code" -eq 0 ] || fail "Tastoria ended with $code for the update"

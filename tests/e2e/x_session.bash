@@ -30,31 +30,45 @@ fail() {
     exit 1
 }
 
-# Waits up to 30 s for a command to succeed.
+# Waits up to 90 s for a command to succeed: the bound is time, not tries, so a machine slowed
+# down by other work gets the whole of it.
 wait_for() {
     local what="$1"; shift
-    for _ in $(seq 600); do
+    local deadline=$(( SECONDS + 90 ))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.05
     done
+    "$@" >/dev/null 2>&1 && return 0
     fail "timed out waiting for $what"
 }
 
-# A display number no one uses, chosen by the server itself.
-# Two servers started at the same moment may both take the same display number, and one of them
-# then loses it under the program: starts are taken one at a time, and one that does not answer
-# on its display is replaced.
+# A display number no one uses, chosen by the server itself (-displayfd: the first display whose
+# socket it can make), for this script alone.
+# - Starts are taken one at a time, so that two servers never try the same display at once.
+# - -noreset: by default an X server resets when its last client disconnects, and a program that
+#   connects during the reset is turned away ("could not connect to display"). Here the probe
+#   below is such a last client, and so is every program that ends before the next one starts.
+# - The server is known to stay up when it still runs and answers a second time, after the
+#   first client has gone.
+server_holds_display() {
+    kill -0 "$xvfb_pid" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1
+}
+server_started() { test -s "$work/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; }
 exec 9>"${TMPDIR:-/tmp}/tastoria-e2e-xvfb.lock"
 flock 9
 for attempt in 1 2 3 4 5; do
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+        2>"$work/xvfb.log" 9>&- &
     xvfb_pid=$!
-    wait_for "the X server" test -s "$work/display"
+    wait_for "the X server" server_started
     export DISPLAY=":$(cat "$work/display")"
-    if kill -0 "$xvfb_pid" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; then
+    if test -s "$work/display" && server_holds_display && server_holds_display; then
         break
     fi
+    echo "the X server on $DISPLAY did not stay up (attempt $attempt):"
+    cat "$work/xvfb.log"
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=""

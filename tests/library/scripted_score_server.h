@@ -6,6 +6,8 @@
 // them, to catch a command while its download runs. Header-only: the test programs glob
 // *_test.cpp files.
 
+#include "support/listening_thread.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <httplib.h>
@@ -27,7 +29,7 @@ public:
             answer(request, reply);
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_thread = listeningThread(m_server, m_port);
     }
     ~ScriptedScoreServer() {
         releaseFiles();

@@ -1,4 +1,5 @@
 #include "net/http_client.h"
+#include "support/listening_thread.h"
 #include "support/test_support.h"
 
 #include <cstdlib>
@@ -28,7 +29,7 @@ public:
                               "text/plain");
         });
         m_port = m_server->bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        m_thread = test::listeningThread(*m_server, m_port);
     }
     ~TlsServer() {
         m_server->stop();

@@ -29,7 +29,10 @@ public:
 
     explicit RecordingServer(Script script = okReply("ok"), bool holdConnections = false)
         : m_script(std::move(script)), m_hold(holdConnections) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        // Not blocking: a connection that is gone again between the poll and the accept must
+        // not leave the server waiting in accept for one that never comes (and its destructor
+        // waiting on it).
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -18,7 +18,7 @@ channelMessages(const std::vector<MidiFileEvent>& track) {
     std::vector<std::pair<std::uint64_t, std::string>> messages;
     for (const MidiFileEvent& event : track) {
         if (event.isChannelMessage()) {
-            messages.emplace_back(event.tick, event.bytes);
+            messages.emplace_back(event.tick, event.messageBytes());
         }
     }
     return messages;
@@ -49,7 +49,7 @@ TEST(MidiFileReaderTest, ReadsBothFormatsWithRunningStatusAndSkipsSystemExclusiv
         ASSERT_EQ(read.file->tracks.size(), tracks.size());
         const std::vector<MidiFileEvent>& track = read.file->tracks.back();
         EXPECT_EQ(track.front().metaType, kMetaTrackName);
-        EXPECT_EQ(track.front().bytes, "Melody");
+        EXPECT_EQ(read.file->bytesOf(track.front()), "Melody");
         EXPECT_EQ(track.back().metaType, kMetaEndOfTrack);
         using Message = std::pair<std::uint64_t, std::string>;
         EXPECT_EQ(channelMessages(track),
@@ -74,6 +74,10 @@ TEST(MidiFileReaderTest, RefusesWhatIsNotAReadableFile) {
         std::string reason; // empty: the file reads
     } cases[] = {
         {"a good file", good, ""},
+        {"as large as a file may be", good + std::string(kLargestMidiFileBytes - good.size(), 0),
+         ""},
+        {"larger than a file may be",
+         good + std::string(kLargestMidiFileBytes + 1 - good.size(), 0), "larger than 16 MB"},
         {"a chunk of another kind is ignored", unknownChunk, ""},
         {"no end of track", midiFile(0, 96, {MidiTrackBuilder().noteOn(0, 60).bytes()}), ""},
         {"empty", "", "not a standard MIDI file"},

@@ -1,5 +1,5 @@
-#include "sound/midi_file_writer.h"
 #include "sound/midi_file_reader.h"
+#include "sound/midi_file_writer.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +15,20 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-// The events of the single track of a file that must read back, ending with its end of track.
-std::vector<MidiFileEvent> trackOf(const std::string& file) {
-    MidiFileReadResult read = readMidiFile(file);
+// A file that must read back with a single track, ending with its end of track.
+MidiFile readBack(const std::string& bytes) {
+    MidiFileReadResult read = readMidiFile(bytes);
     EXPECT_TRUE(read.file.has_value()) << read.error;
     if (!read.file || read.file->tracks.size() != 1) {
         return {};
     }
     EXPECT_EQ(read.file->tracks[0].back().metaType, kMetaEndOfTrack);
-    return read.file->tracks[0];
+    return std::move(*read.file);
+}
+
+std::vector<MidiFileEvent> trackOf(const std::string& bytes) {
+    MidiFile file = readBack(bytes);
+    return file.tracks.empty() ? std::vector<MidiFileEvent>() : file.tracks[0];
 }
 
 TEST(MidiFileWriterTest, OneTrackWithMillisecondTicks) {
@@ -55,13 +60,15 @@ TEST(MidiFileWriterTest, OneTrackWithMillisecondTicks) {
         {10300, -1, bytes({0x80, 74, 127})}, // a delta of 10150: two bytes
         {12000, 0x2F, ""},
     };
-    std::vector<MidiFileEvent> track = trackOf(file);
+    const MidiFile readFile = readBack(file);
+    ASSERT_EQ(readFile.tracks.size(), 1u);
+    const std::vector<MidiFileEvent>& track = readFile.tracks[0];
     ASSERT_EQ(track.size(), std::size(expected));
     for (std::size_t i = 0; i < track.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(track[i].tick, expected[i].tick);
         EXPECT_EQ(track[i].metaType, expected[i].metaType);
-        EXPECT_EQ(track[i].bytes, expected[i].bytes);
+        EXPECT_EQ(readFile.bytesOf(track[i]), expected[i].bytes);
     }
 }
 

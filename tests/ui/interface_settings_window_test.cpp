@@ -186,8 +186,7 @@ TEST_F(InterfaceSettingsWindowTest, TheSkinDialogOpensInTheShippedSkinsWithTheUs
         filters = dialog->nameFilters();
         folder = dialog->directory().absolutePath();
         places = dialog->sidebarUrls();
-        dialog->selectFile(dark);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which takes the file
+        test::acceptFileDialog(dialog, dark);
     });
     answer.start(5);
     EXPECT_EQ(InterfaceSettingsWindow::askForSkinFile(nullptr), dark);

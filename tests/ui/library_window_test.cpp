@@ -258,8 +258,7 @@ TEST_F(LibraryWindowTest, AddingAFavouriteRefusesCapitalExtensions) {
         if (dialog == nullptr) {
             return false;
         }
-        dialog->selectFile(QString::fromStdString(dir.file("Song.VKB")));
-        static_cast<QDialog*>(dialog)->accept();
+        test::acceptFileDialog(dialog, QString::fromStdString(dir.file("Song.VKB")));
         return true;
     });
     menuItem("收藏曲谱", "增加收藏")->trigger();
@@ -285,8 +284,7 @@ TEST_F(LibraryWindowTest, AScoreOfTheLibraryIsCopiedIntoTheFavourites) {
         }
         title = dialog->windowTitle();
         openedIn = dialog->directory().absolutePath();
-        dialog->selectFile(QString::fromStdString(dir.file("Downloads/x.vkb")));
-        static_cast<QDialog*>(dialog)->accept();
+        test::acceptFileDialog(dialog, QString::fromStdString(dir.file("Downloads/x.vkb")));
         return true;
     });
     menuItem("曲谱库列表", "&B.收藏本曲")->trigger();

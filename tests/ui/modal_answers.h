@@ -81,9 +81,9 @@ private:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(paths.front());
+            const QString path = paths.front();
             paths.pop_front();
-            static_cast<QDialog*>(dialog)->accept();
+            acceptFileDialog(dialog, path);
         } else if (auto* tracks = qobject_cast<MidiTrackDialog*>(modal)) {
             trackChoices.push_back(tracks->checkedParts());
             tracks->accept();

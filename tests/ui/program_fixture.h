@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -82,14 +83,19 @@ protected:
     }
 
     // The offscreen platform gives the activation back to no one when a message box closes, as
-    // a desktop would: ask again then.
+    // a desktop would: ask again then. A message box the program shows meanwhile (at its start,
+    // the update check's) holds the activation until it is answered, which on a busy machine may
+    // take a while: the asking goes on for up to 60 s, and ends once the program is on its way
+    // out by itself (an update handed over), when there is nothing left to activate.
     void activateWindow() {
         bool active = false;
-        for (int attempt = 0; attempt < 3 && !active; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!active && !program->state().quitting.load() && waited.elapsed() < 60000) {
             program->window().activateWindow();
             active = QTest::qWaitForWindowActive(&program->window(), 1000);
         }
-        ASSERT_TRUE(active);
+        ASSERT_TRUE(active || program->state().quitting.load());
         settle();
     }
 

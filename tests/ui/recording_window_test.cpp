@@ -81,8 +81,7 @@ protected:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(QString::fromStdString(savePath));
-            static_cast<QDialog*>(dialog)->accept();
+            test::acceptFileDialog(dialog, QString::fromStdString(savePath));
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages.push_back(
                 {box->windowTitle(), box->text(), box->icon(), {}, box->informativeText()});

@@ -156,8 +156,13 @@ TEST_F(ScoreBoxEditingTest, NewScoreEmptiesTheBoxAndOffersTheSoftwareDefinition)
     EXPECT_FALSE(box->isReadOnly());
     EXPECT_EQ(caption("定义"), u("软件定义"));
     EXPECT_FALSE(program->state().keyMap.definitionSource().isScoreDefinition());
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_EQ(notices.back().at(0).toString(), u("按键定义信息已完成初始化刷新操作！"));
+    // Among the notices: the library's listing at the start may say its own one later.
+    QStringList shown;
+    for (const QList<QVariant>& notice : notices) {
+        shown.append(notice.at(0).toString());
+    }
+    EXPECT_TRUE(shown.contains(u("按键定义信息已完成初始化刷新操作！")))
+        << shown.join(QStringLiteral("|")).toStdString();
 
     // Answered no: the score's map stays.
     program->state().keyMap.setScoreDefinition(dir.file("song.vkb"));

@@ -73,9 +73,9 @@ protected:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(QString::fromStdString(m_paths.front()));
+            const QString path = QString::fromStdString(m_paths.front());
             m_paths.erase(m_paths.begin());
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which takes the file
+            test::acceptFileDialog(dialog, path);
         } else if (auto* window = qobject_cast<SaveScoreWindow*>(modal)) {
             auto* nicknameBox = window->findChild<QLineEdit*>(u("编辑框1"));
             nicknamesShown.push_back(nicknameBox->text());

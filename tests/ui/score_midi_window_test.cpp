@@ -4,9 +4,15 @@
 #include "support/midi_file_builder.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QUrl>
+#include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tastoria {
 namespace {
@@ -26,6 +32,14 @@ protected:
 
     void command(const char* item) {
         menuItem("曲谱框", item)->trigger();
+        settle();
+    }
+
+    // Waits until the import running on its worker has ended (its busy dialog is gone).
+    void importEnded() {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return program->window().findChild<QWidget*>(u("MIDI导入进度")) == nullptr; },
+            60000));
         settle();
     }
 
@@ -50,6 +64,7 @@ TEST_F(ScoreMidiWindowTest, ImportFromTheMenuOrByDroppingAFileAndRefuseWhatIsNoM
     setScore(u("qwe"));
     answers.paths.push_back(QString::fromStdString(dir.file("tune.mid")));
     command("导入MIDI文件...");
+    importEnded();
     ASSERT_EQ(answers.trackChoices.size(), 1u) << "two parts: the track dialog asks";
     EXPECT_EQ(answers.trackChoices[0], (std::vector<int>{0})) << "the drums are off at first";
     EXPECT_EQ(box->toPlainText(), u("OPQ"));
@@ -70,13 +85,14 @@ TEST_F(ScoreMidiWindowTest, ImportFromTheMenuOrByDroppingAFileAndRefuseWhatIsNoM
     QCoreApplication::sendEvent(box->viewport(), &enter); // a drop goes where the drag entered
     EXPECT_TRUE(enter.isAccepted());
     QCoreApplication::sendEvent(box->viewport(), &drop);
-    settle();
+    importEnded();
     EXPECT_EQ(box->toPlainText(), u("VW"));
     EXPECT_EQ(speed->currentText(), u("500"));
 
     test::writeFile(dir.file("bad.mid"), "MThd");
     answers.paths.push_back(QString::fromStdString(dir.file("bad.mid")));
     command("导入MIDI文件...");
+    importEnded();
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_EQ(answers.messages[0].title, u("错误"));
     EXPECT_EQ(answers.messages[0].text, u("该文件不是标准MIDI文件。"));
@@ -98,9 +114,76 @@ TEST_F(ScoreMidiWindowTest, ImportFromTheMenuOrByDroppingAFileAndRefuseWhatIsNoM
         test::writeFile(dir.file("bad.mid"), bytes);
         answers.paths.push_back(QString::fromStdString(dir.file("bad.mid")));
         command("导入MIDI文件...");
+        importEnded();
         ASSERT_EQ(answers.messages.size(), 1u) << text;
         EXPECT_EQ(answers.messages[0].text, u(text));
     }
+
+    answers.messages.clear();
+    // A readable tune, made larger than a MIDI file may be, is refused by its size alone.
+    test::writeFile(dir.file("large.mid"), test::midiFile(0, 96, {melody.bytes()}));
+    std::filesystem::resize_file(dir.file("large.mid"), kLargestMidiFileBytes + 1);
+    answers.paths.push_back(QString::fromStdString(dir.file("large.mid")));
+    command("导入MIDI文件...");
+    importEnded();
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0].text, u("该文件大于16 MB，无法导入。"));
+    EXPECT_EQ(box->toPlainText(), u("VW"));
+}
+
+TEST_F(ScoreMidiWindowTest, TheWindowPlaysWhileAFileIsReadAndTheImportCanBeCancelled) {
+    // A file that arrives only when the test writes it (a named pipe): until then the worker
+    // waits in its read while the window plays and the busy dialog stands.
+    test::MidiTrackBuilder melody;
+    melody.noteOn(0, 72).noteOn(96, 74).end();
+    const std::string tune = test::midiFile(0, 96, {melody.bytes()});
+    auto drop = [&](const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(box->viewport(), &enter);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box->viewport(), &event);
+        settle();
+    };
+    // Opening the pipe waits for the reader. Each import has its own pipe: the cancelled one's
+    // reader may still be reading its own.
+    auto feed = [&](const std::string& pipe) {
+        test::writeFile(pipe, tune);
+    };
+
+    setScore(u("qwe"));
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "let run");
+        const std::string pipe = dir.file(cancel ? "cancelled.mid" : "slow.mid");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        takeSent();
+        drop(pipe);
+        auto* busy = program->window().findChild<QProgressDialog*>(u("MIDI导入进度"));
+        ASSERT_NE(busy, nullptr);
+        tap(xkey::kA);
+        EXPECT_FALSE(takeSent().empty()) << "a key plays while the file is read";
+        drop(pipe);
+        EXPECT_EQ(lastNotice(), u("正在导入另一个MIDI文件，请稍候。"));
+        if (cancel) {
+            QPushButton* cancelButton = nullptr;
+            for (QPushButton* button : busy->findChildren<QPushButton*>()) {
+                cancelButton = button->text() == u("取消") ? button : cancelButton;
+            }
+            ASSERT_NE(cancelButton, nullptr);
+            cancelButton->click();
+            importEnded();
+            feed(pipe);
+        } else {
+            feed(pipe);
+            importEnded();
+        }
+    }
+    EXPECT_EQ(box->toPlainText(), u("VW"));
+    EXPECT_TRUE(answers.messages.empty());
+    box->undo();
+    EXPECT_EQ(box->toPlainText(), u("qwe")) << "the cancelled import changed nothing";
 }
 
 TEST_F(ScoreMidiWindowTest, ExportWritesWhatAutoPlaySends) {
@@ -124,12 +207,16 @@ TEST_F(ScoreMidiWindowTest, RecordingWritesWhatWasPlayedAtTheCaret) {
     speed->setEditText(u("1000")); // a step long enough for the test's own timing
     command("录制曲谱");
     EXPECT_TRUE(menuItem("曲谱框", "录制曲谱")->isChecked());
+    QElapsedTimer gap;
+    gap.start();
     tap(xkey::kA);
     QTest::qWait(1000);
     tap(xkey::kQ);
+    // A busy machine may wait longer than asked: the rests are those of the time that passed.
+    const auto steps = static_cast<int>(std::lround(static_cast<double>(gap.elapsed()) / 1000));
     command("录制曲谱");
     EXPECT_FALSE(menuItem("曲谱框", "录制曲谱")->isChecked());
-    EXPECT_EQ(box->toPlainText(), u("-AQ-"));
+    EXPECT_EQ(box->toPlainText(), u("-A") + QString(steps - 1, u'-') + u("Q-"));
     EXPECT_FALSE(box->isReadOnly()) << "the box is unlocked for the recording";
     EXPECT_EQ(lastNotice(), u("录制结束，已写入2个音符。"));
 

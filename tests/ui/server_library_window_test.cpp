@@ -98,8 +98,8 @@ TEST_F(ServerLibraryWindowTest, DownloadCurrentOnlyDownloadsAndFavouritesTakeThe
     auto* timer = new QTimer(program.get());
     QObject::connect(timer, &QTimer::timeout, [this, timer] {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dialog->selectFile(QString::fromStdString(dir.file("Downloads/新建分类/two.vkb")));
-            static_cast<QDialog*>(dialog)->accept();
+            test::acceptFileDialog(dialog,
+                                   QString::fromStdString(dir.file("Downloads/新建分类/two.vkb")));
             timer->deleteLater();
         }
     });

@@ -4,6 +4,8 @@
 #include "ui/skin/interface_look.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <array>
 #include <vector>
@@ -69,6 +71,17 @@ inline void dragWithLeftButton(QWidget* widget, const std::vector<QPoint>& path)
         sendMouse(widget, QEvent::MouseMove, path[i], Qt::NoButton, Qt::LeftButton);
     }
     sendMouse(widget, QEvent::MouseButtonRelease, path.back(), Qt::LeftButton, Qt::NoButton);
+}
+
+// Chooses path in an open file dialog as a user types it into the name box, and accepts.
+// selectFile() leaves the name box alone while it has the focus, which it takes as the dialog is
+// activated: an answer that came after the activation (a busy machine) accepted nothing.
+inline void acceptFileDialog(QFileDialog* dialog, const QString& path) {
+    dialog->selectFile(path);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->setText(path);
+    }
+    static_cast<QDialog*>(dialog)->accept();
 }
 
 } // namespace tastoria::test

@@ -31,9 +31,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace tastoria::test {
 
@@ -227,6 +229,16 @@ private:
         watcher.start(5);
         command();
         settle();
+        // Work that a command hands to a worker (a MIDI file read and converted) goes on with
+        // its windows once the worker is done: the walk waits for it, answering them.
+        const bool workDone = QTest::qWaitFor(
+            [this] {
+                return m_window.findChild<QWidget*>(QStringLiteral("MIDI导入进度")) == nullptr;
+            },
+            60000);
+        if (!workDone) {
+            ADD_FAILURE() << "a command's work on its worker did not end within a minute";
+        }
         watcher.stop();
         for (QWidget* opened : shownWindows()) {
             if (before.contains(opened)) {

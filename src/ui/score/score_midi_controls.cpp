@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -70,6 +71,11 @@ QString refusal(const MidiFileReadResult& read) {
                    : QCoreApplication::translate("tastoria::ScoreMidiControls",
                                                  "不支持该MIDI文件的格式（未知的格式%1）。")
                          .arg(read.format);
+    case MidiFileProblem::TooLarge:
+        return QCoreApplication::translate("tastoria::ScoreMidiControls",
+                                           "该文件大于%1 MB，无法导入。")
+            .arg(kLargestMidiFileBytes >> 20);
+    case MidiFileProblem::Unreadable:
     case MidiFileProblem::Damaged:
     case MidiFileProblem::None:
         break;
@@ -89,8 +95,7 @@ QString refusal(const MidiFileReadResult& read) {
     case MidiDamage::ChunkCut:
         return QCoreApplication::translate(context, "该文件已损坏（文件在一个数据块中结束）。");
     case MidiDamage::TrackBroken:
-        return QCoreApplication::translate(context,
-                                           "该文件已损坏（第%1音轨中有无法读取的事件）。")
+        return QCoreApplication::translate(context, "该文件已损坏（第%1音轨中有无法读取的事件）。")
             .arg(track);
     case MidiDamage::None:
         break;
@@ -130,6 +135,11 @@ ScoreMidiControls::ScoreMidiControls(MainWindow& window, AppState& state, ScoreP
     connect(&item(window, QStringLiteral("导出MIDI文件...")), &QAction::triggered, this,
             &ScoreMidiControls::chooseAndExport);
     connect(&m_recordItem, &QAction::triggered, this, &ScoreMidiControls::toggleRecording);
+    // Called on the key path: the recording is written when the GUI thread comes to it.
+    m_recorder.setFullHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { stopRecording(true); }, Qt::QueuedConnection);
+    });
     m_state.keyboard.setStrikeObserver(&m_recorder);
     // The box takes drops of its own (text, when editable): a MIDI file is caught before it.
     window.setAcceptDrops(true);
@@ -139,6 +149,8 @@ ScoreMidiControls::ScoreMidiControls(MainWindow& window, AppState& state, ScoreP
 
 ScoreMidiControls::~ScoreMidiControls() {
     m_state.keyboard.setStrikeObserver(nullptr);
+    endImport();
+    m_workers.joinAll(); // what they post to this object is dropped with it
 }
 
 bool ScoreMidiControls::eventFilter(QObject* watched, QEvent* event) {
@@ -170,29 +182,96 @@ void ScoreMidiControls::chooseAndImport() {
     }
 }
 
-void ScoreMidiControls::importFile(const QString& path) {
-    const QString title = tr("错误");
-    std::optional<std::string> bytes = readFileBytes(QFile::encodeName(path).toStdString());
-    if (!bytes) {
-        tellUser(&m_window, QMessageBox::Warning, title, tr("无法读取文件：%1").arg(path));
-        return;
-    }
-    MidiFileReadResult read = readMidiFile(*bytes);
-    if (!read.file) {
-        tellUser(&m_window, QMessageBox::Warning, title, refusal(read));
-        return;
-    }
-    const MidiFileNotes notes = collectMidiNotes(*read.file);
+// An import as it passes between the GUI thread and the worker: each side touches it only while
+// the other does not (the worker from its start until it posts the next step).
+struct ScoreMidiControls::ImportJob {
+    QString path;
+    std::vector<KeyMapEntry> keyMap;
+    MidiFileReadResult read; // its file is dropped once its notes are collected
+    MidiFileNotes notes;
     MidiImportOptions options;
-    if (notes.parts.size() > 1) {
-        options.parts = MidiTrackDialog::choose(&m_window, notes, instrumentNames(m_window));
-        if (!options.parts) {
+    MidiImportResult result;
+};
+
+void ScoreMidiControls::importFile(const QString& path) {
+    if (m_import) {
+        notify(tr("正在导入另一个MIDI文件，请稍候。"));
+        return;
+    }
+    auto job = std::make_shared<ImportJob>();
+    job->path = path;
+    job->keyMap = m_state.keyMap.entries();
+    m_import = job;
+    m_busy = new QProgressDialog(tr("正在导入MIDI文件……"), tr("取消"), 0, 0, &m_window);
+    m_busy->setObjectName(QStringLiteral("MIDI导入进度"));
+    m_busy->setWindowTitle(tr("导入MIDI文件"));
+    m_busy->setWindowModality(Qt::NonModal);
+    m_busy->setAutoClose(false);
+    m_busy->setAutoReset(false);
+    m_busy->setMinimumDuration(300); // a quick import shows no dialog at all
+    m_busy->setValue(0);
+    connect(m_busy, &QProgressDialog::canceled, this, &ScoreMidiControls::endImport);
+    runOnWorker(job, &ScoreMidiControls::fileRead, [](ImportJob& work) {
+        work.read = readMidiFileAt(QFile::encodeName(work.path).toStdString());
+        if (work.read.file) {
+            work.notes = collectMidiNotes(*work.read.file);
+            work.read.file.reset();
+        }
+    });
+}
+
+void ScoreMidiControls::runOnWorker(
+    const std::shared_ptr<ImportJob>& job,
+    void (ScoreMidiControls::*then)(const std::shared_ptr<ImportJob>&),
+    std::function<void(ImportJob&)> work) {
+    m_workers.start([this, job, then, work = std::move(work)] {
+        work(*job);
+        QMetaObject::invokeMethod(
+            this, [this, job, then] { (this->*then)(job); }, Qt::QueuedConnection);
+    });
+}
+
+void ScoreMidiControls::fileRead(const std::shared_ptr<ImportJob>& job) {
+    if (job != m_import) {
+        return; // cancelled
+    }
+    const QString title = tr("错误");
+    if (job->read.problem == MidiFileProblem::Unreadable) {
+        endImport();
+        tellUser(&m_window, QMessageBox::Warning, title, tr("无法读取文件：%1").arg(job->path));
+        return;
+    }
+    if (job->read.problem != MidiFileProblem::None) {
+        endImport();
+        tellUser(&m_window, QMessageBox::Warning, title, refusal(job->read));
+        return;
+    }
+    if (job->notes.parts.size() > 1) {
+        m_busy->hide();
+        job->options.parts =
+            MidiTrackDialog::choose(&m_window, job->notes, instrumentNames(m_window));
+        if (job != m_import) {
+            return; // the window was closed meanwhile
+        }
+        if (!job->options.parts) {
+            endImport();
             return;
         }
+        m_busy->setValue(0);
     }
-    const MidiImportResult result = importMidiNotes(notes, options, m_state.keyMap.entries());
+    runOnWorker(job, &ScoreMidiControls::importDone, [](ImportJob& work) {
+        work.result = importMidiNotes(work.notes, work.options, work.keyMap);
+    });
+}
+
+void ScoreMidiControls::importDone(const std::shared_ptr<ImportJob>& job) {
+    if (job != m_import) {
+        return; // cancelled
+    }
+    endImport();
+    const MidiImportResult& result = job->result;
     if (!result.ok()) {
-        tellUser(&m_window, QMessageBox::Warning, title, refusal(result.problem));
+        tellUser(&m_window, QMessageBox::Warning, tr("错误"), refusal(result.problem));
         return;
     }
     if (m_player.isPlaying()) {
@@ -214,6 +293,18 @@ void ScoreMidiControls::importFile(const QString& path) {
         told += tr("原来的曲谱可用“撤销”恢复。");
     }
     notify(told);
+}
+
+// Forgets the running import (its worker's result is dropped when it comes) and closes the
+// busy dialog.
+void ScoreMidiControls::endImport() {
+    m_import.reset();
+    if (m_busy != nullptr) {
+        m_busy->setObjectName(QString()); // gone at once for whoever looks for it by name
+        m_busy->hide();
+        m_busy->deleteLater();
+        m_busy = nullptr;
+    }
 }
 
 void ScoreMidiControls::chooseAndExport() {
@@ -240,17 +331,38 @@ void ScoreMidiControls::chooseAndExport() {
 }
 
 void ScoreMidiControls::toggleRecording() {
-    if (!m_recorder.isRecording()) {
-        m_recorder.start();
+    if (!m_recordItem.isChecked()) {
+        // As long as the longest score an import writes, at the step in force now.
+        RecordingLimits limits;
+        limits.longestMs = static_cast<double>(kLongestImportSteps - 1) * speedBoxStep();
+        limits.mostStrikes = kMostRecordedStrikes;
+        m_recorder.start(limits);
         setCheckMark(&m_recordItem, true);
         notify(tr("开始录制曲谱，再次选择“录制曲谱”结束录制。"));
         return;
     }
+    stopRecording(false);
+}
+
+void ScoreMidiControls::stopRecording(bool full) {
+    if (!m_recordItem.isChecked()) {
+        return; // already stopped by hand
+    }
+    full = full || m_recorder.reachedLimit();
     setCheckMark(&m_recordItem, false);
-    const Transcription written =
-        transcribePerformance(m_recorder.stop(), speedBoxStep(), m_state.keyMap.entries());
+    std::vector<RecordedStrike> strikes = m_recorder.stop();
+    // The step may have been made shorter since the start: the score stays within the limit.
+    const int step = speedBoxStep();
+    if (!strikes.empty()) {
+        const double first = strikes.front().ms;
+        const double longest = static_cast<double>(kLongestImportSteps - 1) * step;
+        std::erase_if(strikes,
+                      [&](const RecordedStrike& strike) { return strike.ms - first > longest; });
+    }
+    const Transcription written = transcribePerformance(strikes, step, m_state.keyMap.entries());
+    const QString limit = full ? tr("录制已达到曲谱的长度上限，") : QString();
     if (written.scoreText.empty()) {
-        notify(tr("录制结束，没有录到音符。"));
+        notify(limit + tr("录制结束，没有录到音符。"));
         return;
     }
     m_boxControls.unlock();
@@ -259,7 +371,7 @@ void ScoreMidiControls::toggleRecording() {
     const QString text = fromGbk(written.scoreText);
     const bool appending = caret.atBlockEnd() && caret.positionInBlock() > 0;
     caret.insertText(appending ? QStringLiteral("\n") + text : text);
-    notify(tr("录制结束，已写入%1个音符。").arg(written.counts.placed));
+    notify(limit + tr("录制结束，已写入%1个音符。").arg(written.counts.placed));
 }
 
 int ScoreMidiControls::speedBoxStep() const {
