@@ -5,6 +5,7 @@
 #include "score/real_clock.h"
 #include "score/score_player.h"
 #include "ui/frame/main_window.h"
+#include "ui/frame/midi_input_choice.h"
 #include "ui/frame/notice_overlay.h"
 #include "ui/frame/online_line.h"
 #include "ui/frame/qt_notifier.h"
@@ -103,6 +104,7 @@ public:
     ScoreReference& scoreReference() { return m_scoreReference; }
     KeyMapEditor& keyMapEditor() { return m_keyMapEditor; }
     SkinControls& skin() { return m_skin; }
+    MidiInputChoice& midiInput() { return m_midiInput; }
     LibraryControls& library() { return m_library; }
     FavouritesControls& favourites() { return m_favourites; }
     UploadControls& upload() { return m_upload; }
@@ -132,6 +134,7 @@ private:
     KeyboardInput m_keyboardInput;
     MouseInput m_mouseInput;
     SoundControls m_soundControls;
+    MidiInputChoice m_midiInput;
     PlaybackControls m_playbackControls;
     ScoreBoxControls m_scoreBoxControls;
     ScoreFileControls m_scoreFiles;
