@@ -48,6 +48,53 @@ public:
     void show(std::string_view, int) override {}
 };
 
+// The live performance of a traced playback, noting where each main step begins: a playback arms
+// the release at the start of every main step, before the step's windows are read.
+class StepMarkingPerformance : public LivePerformance {
+public:
+    StepMarkingPerformance(LivePerformance& inner, const LiveKeyboard& keyboard,
+                           const HeadlessEditor& editor, const TimedRecording& recording,
+                           ScoreTrace& trace)
+        : m_inner(inner), m_keyboard(keyboard), m_editor(editor), m_recording(recording),
+          m_steps(trace.steps), m_strikes(trace.strikes) {}
+
+    void soundKey(int virtualKey) override {
+        m_strikes.push_back({m_recording.messageCount(), virtualKey,
+                             m_keyboard.performanceState().transposition});
+        m_inner.soundKey(virtualKey);
+    }
+    void releaseHeldNotes() override { m_inner.releaseHeldNotes(); }
+    void setNotesSinceRelease() override { m_inner.setNotesSinceRelease(); }
+    void armReleaseIfPending() override {
+        // The box's selection ends one byte past the step just played (see PlaybackRun); before
+        // the first step it is the chosen selection itself.
+        EditorSelection selection = m_editor.editorSelection();
+        std::size_t position = selection.start;
+        if (!m_steps.empty() && selection.length > 0) {
+            position = selection.start + selection.length - 1;
+        }
+        m_steps.push_back({m_recording.nowMs(), m_recording.messageCount(), position});
+        m_inner.armReleaseIfPending();
+    }
+    void toggleOctaveUp() override { m_inner.toggleOctaveUp(); }
+    void toggleOctaveDown() override { m_inner.toggleOctaveDown(); }
+    void toggleLeftPedal() override { m_inner.toggleLeftPedal(); }
+    void toggleRightPedal() override { m_inner.toggleRightPedal(); }
+    void transposeTo(int sliderPosition) override { m_inner.transposeTo(sliderPosition); }
+    bool selectInstrument(int index) override { return m_inner.selectInstrument(index); }
+    void clearKeyHighlights() override { m_inner.clearKeyHighlights(); }
+    bool liveDisplay() const override { return m_inner.liveDisplay(); }
+    void setLiveDisplay(bool on) override { m_inner.setLiveDisplay(on); }
+
+private:
+    LivePerformance& m_inner;
+    const LiveKeyboard& m_keyboard;
+    const HeadlessEditor& m_editor;
+    const TimedRecording& m_recording;
+    std::vector<PlaybackStepMark>& m_steps;
+    std::vector<KeyStrike>& m_strikes;
+};
+
 bool applyKeyMapFile(KeyMap& keyMap, const std::string& path, std::string& error) {
     if (!readFileBytes(path)) {
         error = "cannot read the key-map file " + path;
@@ -114,11 +161,14 @@ std::optional<ScoreTrace> traceScore(std::string_view scoreText, const TraceSett
     }
 
     HeadlessEditor editor(scoreText, settings.stepMs);
+    editor.setEditorSelection({settings.selectionStart, settings.selectionLength});
     SilentNotifier notifier;
-    ScorePlayer player(editor, performance, notifier, clock);
+    ScoreTrace trace;
+    StepMarkingPerformance marking(performance, keyboard, editor, *recording, trace);
+    ScorePlayer player(editor, marking, notifier, clock);
     player.playScore({});
 
-    ScoreTrace trace;
+    trace.playedText = editor.editorText();
     trace.messages = recording->takeMessages();
     trace.endMs = std::chrono::duration<double, std::milli>(clock.now() - start).count();
     return trace;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "score/practice_score.h"
 #include "sound/timed_message.h"
+
+#include <cstddef>
 
 #include <optional>
 #include <string>
@@ -24,12 +27,22 @@ struct TraceSettings {
     // The slider `移调` (1 … 12, 4 is none), set and applied before playing, as opening a score
     // file does; nothing leaves the slider where a fresh start has it.
     std::optional<int> transpositionPosition;
+    // The part of the text played, as a selection of the score box (GBK bytes); length 0 plays
+    // the whole text.
+    std::size_t selectionStart = 0;
+    std::size_t selectionLength = 0;
 };
 
 // Everything a playback sent to the MIDI device.
 struct ScoreTrace {
     std::vector<TimedMessage> messages; // in the order sent, stamped with virtual time
     double endMs = 0.0; // when the playback ended: after the ten-second tail and its release
+    // Where each main step of the scan began (rests included), in the order played; text
+    // positions are in playedText.
+    std::vector<PlaybackStepMark> steps;
+    std::vector<KeyStrike> strikes; // every key struck, with the transposition in force
+
+    std::string playedText; // the text as auto-play left it in the box (【】 written as {})
 };
 
 // Plays the whole of scoreText (GBK) as auto-play does, through the real keyboard engine and

@@ -26,6 +26,16 @@ void TimedRecording::append(std::uint32_t packed) {
     m_messages.push_back({m_clock(), packed});
 }
 
+double TimedRecording::nowMs() const {
+    std::lock_guard lock(m_mutex);
+    return m_clock();
+}
+
+std::size_t TimedRecording::messageCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_messages.size();
+}
+
 std::vector<TimedMessage> TimedRecording::takeMessages() {
     std::lock_guard lock(m_mutex);
     std::vector<TimedMessage> taken;

@@ -26,11 +26,15 @@ public:
     explicit TimedRecording(Clock clock);
 
     void append(std::uint32_t packed);
+    // The clock's time now, and how many messages have been recorded since the last take: a
+    // caller marks a point of the recording with them.
+    double nowMs() const;
+    std::size_t messageCount() const;
     // The messages recorded so far, moved out: the recording goes on from empty.
     std::vector<TimedMessage> takeMessages();
 
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     Clock m_clock;
     std::vector<TimedMessage> m_messages;
 };
