@@ -63,6 +63,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
                 {m_scoreFiles, m_player, m_keyboardInput, m_scoreBoxControls, *m_notifier}),
       m_favourites(m_window, *m_state, m_scoreFiles, m_player, m_scoreBoxControls),
       m_upload(m_window, *m_state, m_playerHost, m_scoreFiles.scoreFile()),
+      m_practice(m_window, *m_state, m_playerHost, m_player, m_scoreBoxControls, *m_notifier),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
       m_readout(m_window), m_online(m_window, *m_state),
@@ -102,6 +103,10 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     // The keys go on playing while the reference window is the active one.
     connect(&m_scoreReference, &ScoreReference::activated, this, &MainProgram::activated);
     connect(&m_scoreReference, &ScoreReference::deactivated, this, &MainProgram::deactivated);
+    connect(&m_library, &LibraryControls::practiceRequested, &m_practice,
+            &PracticeControls::openPanel);
+    connect(&m_favourites, &FavouritesControls::practiceRequested, &m_practice,
+            &PracticeControls::openPanel);
     connect(&m_midiInput, &MidiInputChoice::openFailed, this, [this](const QString& name) {
         m_notifier->show(toGbk(tr("无法打开 MIDI 输入：%1").arg(name)), 1);
     });
@@ -203,6 +208,7 @@ void MainProgram::shutdown() {
     m_online.stop();
     m_updates.stop();
     m_recording.stop();
+    m_practice.stop();
     m_keyboardInput.detach();
     // No outside note arrives once the device is closed.
     m_state->outsideKeyboard.choose({});

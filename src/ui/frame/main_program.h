@@ -18,6 +18,7 @@
 #include "ui/keyboard/mouse_input.h"
 #include "ui/library/favourites_controls.h"
 #include "ui/library/library_controls.h"
+#include "ui/practice/practice_controls.h"
 #include "ui/recording/recording_controls.h"
 #include "ui/score/cleanup_command.h"
 #include "ui/score/playback_controls.h"
@@ -108,6 +109,7 @@ public:
     LibraryControls& library() { return m_library; }
     FavouritesControls& favourites() { return m_favourites; }
     UploadControls& upload() { return m_upload; }
+    PracticeControls& practice() { return m_practice; }
 
 signals:
     void firstActivationFinished();
@@ -145,6 +147,7 @@ private:
     LibraryControls m_library;
     FavouritesControls m_favourites;
     UploadControls m_upload;
+    PracticeControls m_practice;
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;

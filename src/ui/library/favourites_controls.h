@@ -36,6 +36,10 @@ public:
     FavouritesControls(MainWindow& window, AppState& state, ScoreFileControls& scoreFiles,
                        ScorePlayer& player, ScoreBoxControls& scoreBox);
 
+    // "练习本曲" of the favourites' menu: loads the current favourite into the score box, then
+    // emits practiceRequested.
+    void practiseFavourite();
+
     void favouritesCleared() override;
     void favouritesAdded(std::vector<FavouriteRow> rows) override;
 
@@ -43,6 +47,9 @@ public:
     void refreshAndShowFirst();
     void stop() { m_favourites.stop(); }
     Favourites& favourites() { return m_favourites; }
+
+signals:
+    void practiceRequested();
 
 private:
     void connectMenus();

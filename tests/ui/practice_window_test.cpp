@@ -1,0 +1,96 @@
+#include "app/practice_history.h"
+#include "library/score_checksum.h"
+#include "program_fixture.h"
+#include "ui/frame/gbk_qstring.h"
+#include "ui/keyboard/keyboard_picture.h"
+#include "ui/keyboard/piano_strip_view.h"
+#include "ui/practice/practice_controls.h"
+#include "ui/practice/practice_result_view.h"
+
+#include <QPushButton>
+
+namespace tastoria {
+namespace {
+
+using test::u;
+
+constexpr std::uint32_t kQ = 24;
+constexpr std::uint32_t kW = 25;
+constexpr std::uint32_t kE = 26;
+constexpr std::uint32_t kA = 38;
+
+class PracticeWindowTest : public test::ProgramTest {
+protected:
+    void SetUp() override { start(); }
+
+    KeyGuide guideOf(int vk) {
+        return program->window().keyboardPicture()->guide(KeyboardPicture::keyName(vk));
+    }
+    bool waitForNext(int vk) {
+        return QTest::qWaitFor([&] { return guideOf(vk) == KeyGuide::Next; }, 5000);
+    }
+    std::pair<int, int> selection() {
+        const QTextCursor cursor = named<QPlainTextEdit>("曲谱编辑框")->textCursor();
+        return {cursor.selectionStart(), cursor.selectionEnd()};
+    }
+};
+
+// A short score in wait mode, from the score box's menu: the keys of the next chord light (the
+// one after it fainter), the box marks the step, a wrong key flashes and does not advance, the
+// right ones do; the result counts the chord with the wrong key as not clean, and the session is
+// kept in the history.
+TEST_F(PracticeWindowTest, WaitModeFollowsTheKeysAndShowsTheResult) {
+    setScore(u("qwe"));
+    PracticeControls& practice = program->practice();
+    QAction* item = program->window().findChild<QAction*>(u("练习模式"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(program->window().menus().menu(u("曲谱框"))->actions().contains(item));
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F10));
+    item->trigger();
+    ASSERT_TRUE(practice.panel().isVisible());
+    QSignalSpy judged(&practice.listener(), &QtPracticeListener::noteJudged);
+    QSignalSpy ended(&practice, &PracticeControls::sessionKept);
+    practice.panel().findChild<QPushButton*>(u("开始练习"))->click();
+    ASSERT_TRUE(practice.running());
+
+    ASSERT_TRUE(waitForNext(81));
+    EXPECT_EQ(guideOf(87), KeyGuide::AfterNext);
+    EXPECT_EQ(guideOf(69), KeyGuide::None);
+    const int qPitch = *program->state().keyMap.findEntry(81)->note;
+    EXPECT_EQ(program->window().pianoStrip()->guide(qPitch), KeyGuide::Next);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selection() == std::pair{0, 1}; }, 5000));
+
+    tap(kA); // wrong: sounds, flashes, does not advance
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judged.size() == 1; }, 5000));
+    EXPECT_FALSE(judged[0][1].toBool());
+    settle();
+    EXPECT_EQ(guideOf(81), KeyGuide::Next);
+
+    tap(kQ);
+    ASSERT_TRUE(waitForNext(87));
+    EXPECT_EQ(guideOf(69), KeyGuide::AfterNext);
+    EXPECT_EQ(guideOf(81), KeyGuide::None);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selection() == std::pair{1, 2}; }, 5000));
+    EXPECT_TRUE(judged[1][1].toBool());
+
+    tap(kW);
+    ASSERT_TRUE(waitForNext(69));
+    tap(kE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
+    EXPECT_FALSE(practice.running());
+    EXPECT_EQ(guideOf(69), KeyGuide::None);
+    const QString summary = practice.panel().results().summary();
+    EXPECT_TRUE(summary.contains(u("准确率 66.7%"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(u("无错 2")) && summary.contains(u("完成 3")))
+        << summary.toStdString();
+
+    std::string error;
+    const auto sessions = PracticeHistory(PracticeHistory::defaultPath())
+                              .sessions(ScoreChecksum::compute("qwe"), error);
+    ASSERT_TRUE(sessions.has_value()) << error;
+    ASSERT_EQ(sessions->size(), 1u);
+    EXPECT_NEAR(sessions->front().accuracy, 66.7, 0.1);
+}
+
+} // namespace
+} // namespace tastoria
