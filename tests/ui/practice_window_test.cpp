@@ -7,6 +7,7 @@
 #include "ui/practice/practice_controls.h"
 #include "ui/practice/practice_result_view.h"
 
+#include <QMenu>
 #include <QPushButton>
 
 namespace tastoria {
@@ -52,6 +53,8 @@ TEST_F(PracticeWindowTest, WaitModeFollowsTheKeysAndShowsTheResult) {
     QSignalSpy ended(&practice, &PracticeControls::sessionKept);
     practice.panel().findChild<QPushButton*>(u("开始练习"))->click();
     ASSERT_TRUE(practice.running());
+    // The main window has the keyboard again, so the keys play.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program->window(), 5000));
 
     ASSERT_TRUE(waitForNext(81));
     EXPECT_EQ(guideOf(87), KeyGuide::AfterNext);

@@ -14,6 +14,7 @@
 #include "ui/score/score_box_controls.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMenu>
 #include <cstdlib>
@@ -92,6 +93,7 @@ void PracticeControls::openPanel() {
         const QRect frame = m_window.frameGeometry();
         m_panel.move(frame.right() + 8, frame.top());
     }
+    m_panel.setAttribute(Qt::WA_ShowWithoutActivating);
     m_panel.show();
     m_panel.raise();
 }
@@ -148,6 +150,8 @@ bool PracticeControls::start() {
     }
     m_running = true;
     m_panel.setRunning(true);
+    // The keys play only into the main window: it takes the keyboard back from the panel.
+    m_window.activateWindow();
     m_panel.showSpeed(settings.mode == PracticeMode::Rhythm
                           ? (settings.ladder.on ? settings.ladder.startPercent
                                                 : settings.speedPercent)
@@ -197,6 +201,9 @@ void PracticeControls::stop() {
         return;
     }
     m_driver.stop();
+    // What the practice told before it stopped (the result of the run under way, its end) is
+    // delivered now, so the session is kept whole even when the program is closing.
+    QCoreApplication::sendPostedEvents(&m_listener, QEvent::MetaCall);
     finish();
 }
 
@@ -210,6 +217,9 @@ void PracticeControls::finish() {
     m_state.keyboard.setPracticeObserver(nullptr);
     m_lights.clear();
     m_panel.setRunning(false);
+    // The box's selection marked the steps; the passage practised is selected again, so the next
+    // start practises it again.
+    m_host.setEditorSelection({m_passageStart, m_passageLength});
     if (!m_runs.empty()) {
         PracticeHistory history(PracticeHistory::defaultPath());
         std::string error;
