@@ -3,18 +3,20 @@
 // words) are graded clean and with one fault (a wrong key, a skipped chord, an extra chord) at
 // each of 20 places; a place recovers when every chord after the fault is matched as in the clean
 // performance: with the same offsets in rhythm mode, completed (and as clean) in wait mode. Then,
-// by Google Benchmark: grading a performance of 10,000 notes in each mode.
+// by Google Benchmark: grading a performance of 10,000 notes in each mode, and handing a played
+// note from the key path to the practice thread.
 #include "app/practice_expectation.h"
 #include "score/performance_grading.h"
+#include "score/practice_driver.h"
+#include "score/real_clock.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,9 @@ std::string madeScore(std::uint32_t seed, int steps) {
                                                    gbk("调C*"), gbk("调F*")};
     Lcg random(seed);
     std::string text;
-    auto key = [&] { return std::string(1, keys[static_cast<std::size_t>(random.below(40))]); };
+    auto key = [&] {
+        return std::string(1, keys[static_cast<std::size_t>(random.below(40))]);
+    };
     for (int i = 0; i < steps; ++i) {
         int kind = random.below(20);
         if (kind < 11) {
@@ -190,7 +194,8 @@ bool rhythmRecovers(const RhythmResult& clean, const RhythmResult& faulty, std::
 // p + 1) is not clean by the rules; every chord after it must be as in the clean run.
 bool waitRecovers(const WaitResult& clean, const WaitResult& faulty, std::size_t p) {
     for (std::size_t k = p + 1; k < clean.chordCompleted.size(); ++k) {
-        if (!faulty.chordCompleted[k] || (k > p + 1 && faulty.chordClean[k] != clean.chordClean[k])) {
+        if (!faulty.chordCompleted[k] ||
+            (k > p + 1 && faulty.chordClean[k] != clean.chordClean[k])) {
             return false;
         }
     }
@@ -282,6 +287,34 @@ void BM_GradeWait10000Notes(benchmark::State& state) {
     state.counters["notes"] = static_cast<double>(performance.played.size());
 }
 BENCHMARK(BM_GradeWait10000Notes)->Unit(benchmark::kMillisecond);
+
+class QuietListener : public PracticeListener {
+public:
+    void showChords(std::optional<std::size_t>, const std::vector<int>&,
+                    const std::vector<int>&) override {}
+    void showStep(std::size_t, std::size_t) override {}
+    void noteHeard(int, bool) override {}
+    void click(bool) override {}
+    void speedChanged(int) override {}
+    void runFinished(const PracticeRunResult&) override {}
+    void practiceEnded() override {}
+};
+
+// What practice adds to the key path: handing a played note to the practice thread (the clock
+// read, the queue, the wake-up), while that thread follows a long score in wait mode.
+void BM_HandANoteToPractice(benchmark::State& state) {
+    RealClock clock;
+    QuietListener listener;
+    PracticeDriver driver(clock);
+    driver.start(
+        std::make_unique<PracticeSession>(longPerformance().score, PracticeSettings{}, listener));
+    int i = 0;
+    for (auto _ : state) {
+        driver.notePlayed(20 + (i++ & 7)); // pitches the score never asks for: it never ends
+    }
+    driver.stop();
+}
+BENCHMARK(BM_HandANoteToPractice)->Unit(benchmark::kMicrosecond)->Iterations(100000);
 
 } // namespace
 } // namespace tastoria

@@ -26,8 +26,8 @@ packages=(
     # the recorder's resampling
     libsamplerate0-dev
     # network, archives, the score server's HTTP layer (Boost.Beast on Asio, headers only) and
-    # stores (SQLite, PostgreSQL), the page cleaner; cpp-httplib stays for the tests' and
-    # benches' clients and servers
+    # stores (SQLite, PostgreSQL; SQLite also keeps the practice history), the page cleaner;
+    # cpp-httplib stays for the tests' and benches' clients and servers
     libcurl4-openssl-dev libminizip-dev zlib1g-dev libssl-dev libcpp-httplib-dev libboost1.81-dev
     libsqlite3-dev libpq-dev libgumbo-dev zip unzip
     # Qt's own Chinese translations for the standard dialogs; the Linguist tools build the

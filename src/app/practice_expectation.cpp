@@ -10,12 +10,13 @@ std::optional<PracticeScore> practiceScore(std::string_view scoreText,
     TraceSettings traced = settings;
     traced.selectionStart = passage.start;
     traced.selectionLength = passage.length;
+    traced.markSteps = true;
     std::optional<ScoreTrace> trace = traceScore(scoreText, traced, error);
     if (!trace) {
         return std::nullopt;
     }
-    PracticeScore score = PracticeScore::fromPlayback(
-        trace->messages, trace->steps, trace->strikes, trace->playedText, settings.stepMs);
+    PracticeScore score = PracticeScore::fromPlayback(trace->messages, trace->steps, trace->strikes,
+                                                      trace->playedText, settings.stepMs);
     if (passage.length > 0) {
         // The last step of a passage ends where the passage does, not at the end of the text.
         const std::size_t end = passage.start + passage.length;

@@ -2,9 +2,8 @@
 
 #include "base/paths.h"
 
-#include <sqlite3.h>
-
 #include <memory>
+#include <sqlite3.h>
 
 namespace tastoria {
 namespace {

@@ -13,13 +13,13 @@ namespace tastoria {
 struct PracticeSessionRecord {
     std::int64_t startedUnixMs = 0; // when the session began (the wall clock)
     PracticeMode mode = PracticeMode::Wait;
-    int speedPercent = 100;         // the speed of the last run (the ladder's reach)
-    std::size_t passageStart = 0;   // GBK bytes of the score text practised; length 0 = all
+    int speedPercent = 100;       // the speed of the last run (the ladder's reach)
+    std::size_t passageStart = 0; // GBK bytes of the score text practised; length 0 = all
     std::size_t passageLength = 0;
     int runs = 0;
-    double accuracy = 0.0;          // the last run's
-    double meanAbsOffsetMs = 0.0;   // the last run's (rhythm; 0 in wait mode)
-    double meanOffsetMs = 0.0;      // the last run's (rhythm)
+    double accuracy = 0.0;        // the last run's
+    double meanAbsOffsetMs = 0.0; // the last run's (rhythm; 0 in wait mode)
+    double meanOffsetMs = 0.0;    // the last run's (rhythm)
 };
 
 // The sessions of each score, keyed by the checksum of its text (ScoreChecksum::compute), in a

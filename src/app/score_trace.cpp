@@ -165,7 +165,9 @@ std::optional<ScoreTrace> traceScore(std::string_view scoreText, const TraceSett
     SilentNotifier notifier;
     ScoreTrace trace;
     StepMarkingPerformance marking(performance, keyboard, editor, *recording, trace);
-    ScorePlayer player(editor, marking, notifier, clock);
+    ScorePlayer player(editor, settings.markSteps ? static_cast<LivePerformance&>(marking)
+                                                  : static_cast<LivePerformance&>(performance),
+                       notifier, clock);
     player.playScore({});
 
     trace.playedText = editor.editorText();

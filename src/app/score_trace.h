@@ -31,17 +31,19 @@ struct TraceSettings {
     // the whole text.
     std::size_t selectionStart = 0;
     std::size_t selectionLength = 0;
+    // Record where each main step begins and which keys were struck (ScoreTrace::steps and
+    // strikes), for practice; off, a long trace pays nothing for them.
+    bool markSteps = false;
 };
 
 // Everything a playback sent to the MIDI device.
 struct ScoreTrace {
     std::vector<TimedMessage> messages; // in the order sent, stamped with virtual time
     double endMs = 0.0; // when the playback ended: after the ten-second tail and its release
-    // Where each main step of the scan began (rests included), in the order played; text
-    // positions are in playedText.
+    // With markSteps: where each main step of the scan began (rests included), in the order
+    // played, text positions in playedText; and every key struck.
     std::vector<PlaybackStepMark> steps;
-    std::vector<KeyStrike> strikes; // every key struck, with the transposition in force
-
+    std::vector<KeyStrike> strikes; // with the transposition in force
     std::string playedText; // the text as auto-play left it in the box (【】 written as {})
 };
 

@@ -115,7 +115,8 @@ bool readWindows(const CliArguments& arguments, GradingWindows& windows, std::st
     }
     if (values.size() != 3) {
         error = "--windows takes three widths in milliseconds, perfect,good,ok, each at least as "
-                "wide as the one before (35,80,150), not \"" + *text + "\"";
+                "wide as the one before (35,80,150), not \"" +
+                *text + "\"";
         return false;
     }
     windows = {values[0], values[1], values[2]};
@@ -150,13 +151,14 @@ void printRhythm(const PracticeScore& score, std::string_view text, const Rhythm
         }
         out << "\n";
     }
-    out << result.notes << " notes: " << result.perfect << " perfect, " << result.good
-        << " good, " << result.ok << " ok, " << result.missed << " missed, " << result.wrong
-        << " wrong\n"
+    out << result.notes << " notes: " << result.perfect << " perfect, " << result.good << " good, "
+        << result.ok << " ok, " << result.missed << " missed, " << result.wrong << " wrong\n"
         << "accuracy " << formatMs(result.accuracy) << " %, mean timing error "
         << formatMs(result.meanAbsOffsetMs) << " ms, mean offset "
         << formatMs(result.meanOffsetMs, true) << " ms"
-        << (result.meanOffsetMs < 0 ? " (early)" : result.meanOffsetMs > 0 ? " (late)" : "")
+        << (result.meanOffsetMs < 0   ? " (early)"
+            : result.meanOffsetMs > 0 ? " (late)"
+                                      : "")
         << "\n";
 }
 
@@ -290,7 +292,8 @@ int runPractice(const std::vector<std::string>& args, std::ostream& out, std::os
         err << "tastoria-cli practice: " << error << "\n";
         return kExitFailure;
     }
-    const std::string playedText = replaceAll(replaceAll(score->text, gbk("【"), "{"), gbk("】"), "}");
+    const std::string playedText =
+        replaceAll(replaceAll(score->text, gbk("【"), "{"), gbk("】"), "}");
     if (mode == "rhythm") {
         RhythmResult result = gradeRhythm(*expected, *played, options);
         if (arguments->hasFlag("--json")) {
@@ -327,7 +330,8 @@ const CommandRegistration registration{{
     "  --step MS       the score's step time in milliseconds (a .vkb's own speed, else 150)\n"
     "  --start MS      when the first chord is due (default: the first played note of it)\n"
     "  --windows P,G,O the perfect, good and ok windows in milliseconds (default 35,80,150)\n"
-    "  --key-map FILE  a key-map definition file (.vmi) applied over the score's map\n"
+    "  --key-map FILE  a key-map definition file (.vmi) applied over the built-in map (a\n"
+    "                  .vkb's own map still goes over it, as when the window opens it)\n"
     "  --json          one JSON object instead of a line per chord and a summary\n"
     "  --history       print the practice sessions kept for SCORE in the data directory\n",
     runPractice,

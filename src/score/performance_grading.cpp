@@ -36,7 +36,7 @@ struct LineTally {
     int offsets = 0;
 
     void cover(const ExpectedChord& chord) {
-        textStart = std::min(textStart, chord.textStart);
+        textStart = std::min(textStart, chord.lineStart);
         textEnd = std::max(textEnd, chord.textEnd);
     }
 };
@@ -106,7 +106,7 @@ NoteVerdict verdictOf(double offsetMs, const GradingWindows& windows) {
 RhythmResult gradeRhythm(const PracticeScore& score, const std::vector<PlayedNote>& played,
                          const RhythmOptions& options) {
     const std::vector<PlayedNote> notes = inTimeOrder(played);
-    const double scale = 100.0 / options.speedPercent;
+    const double scale = 100.0 / std::max(options.speedPercent, 1.0);
     const double okMs = options.windows.okMs;
 
     // The played notes of each pitch, in time order.

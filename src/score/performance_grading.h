@@ -46,8 +46,10 @@ struct GradedChord {
 // One line of the score and how it went: the lines with the lowest accuracy are the ones to
 // practise again.
 struct LineResult {
-    int line = 0;               // 0-based
-    std::size_t textStart = 0;  // the bytes of the line's chords in the played text
+    int line = 0; // 0-based
+    // The line in the played text, from its start to its last chord's end: what to select for a
+    // loop of the line (its octave and transposition words included).
+    std::size_t textStart = 0;
     std::size_t textEnd = 0;
     int expected = 0;           // notes (rhythm) or chords (wait) of the line
     int good = 0;               // matched notes (rhythm) or clean chords (wait)
@@ -67,9 +69,9 @@ struct RhythmResult {
     int good = 0;
     int ok = 0;
     int missed = 0;
-    int wrong = 0; // played notes that matched nothing
-    double accuracy = 0.0;       // matched / notes × 100 (0 for a score without notes)
-    double meanOffsetMs = 0.0;   // over the matched notes; negative: early on the whole
+    int wrong = 0;             // played notes that matched nothing
+    double accuracy = 0.0;     // matched / notes × 100 (0 for a score without notes)
+    double meanOffsetMs = 0.0; // over the matched notes; negative: early on the whole
     double meanAbsOffsetMs = 0.0;
     std::vector<GradedChord> chords;
     std::vector<LineResult> lines; // every line with notes, in score order
@@ -88,10 +90,10 @@ RhythmResult gradeRhythm(const PracticeScore& score, const std::vector<PlayedNot
 
 // What one played note did in wait mode.
 enum class WaitStep {
-    Counted,      // a pitch of the current chord; the chord still waits for others
-    Completed,    // completed the current chord; the next one is current
-    SkippedTo,    // a pitch of the next chord: the current one is missed, this counts for the next
-    Wrong,        // any other note (also every note after the last chord)
+    Counted,   // a pitch of the current chord; the chord still waits for others
+    Completed, // completed the current chord; the next one is current
+    SkippedTo, // a pitch of the next chord: the current one is missed, this counts for the next
+    Wrong,     // any other note (also every note after the last chord)
 };
 
 // Wait mode. Accuracy = chords completed with no wrong note / chords × 100; tempo = the score's

@@ -42,8 +42,9 @@ PracticeScore PracticeScore::fromPlayback(const std::vector<TimedMessage>& messa
                 continue;
             }
             int pitch = pitchOf(messages[m].packed);
-            bool struck = std::any_of(chord.notes.begin(), chord.notes.end(),
-                                      [pitch](const ExpectedNote& note) { return note.pitch == pitch; });
+            bool struck =
+                std::any_of(chord.notes.begin(), chord.notes.end(),
+                            [pitch](const ExpectedNote& note) { return note.pitch == pitch; });
             if (!struck) {
                 chord.notes.push_back({pitch, messages[m].ms - mark.ms,
                                        strike ? strike->virtualKey : 0,
@@ -63,6 +64,14 @@ PracticeScore PracticeScore::fromPlayback(const std::vector<TimedMessage>& messa
             lineCounted = chord.textStart;
         }
         chord.line = line;
+        // The line's words (octave, transposition) come before its first key: a loop of the line
+        // starts where the line does, or where the played part does when that is later.
+        const std::size_t passageStart = std::min(steps.front().textPosition, chord.textStart);
+        const std::size_t lineEnd =
+            text.rfind('\n', chord.textStart == 0 ? 0 : chord.textStart - 1);
+        chord.lineStart = lineEnd == std::string_view::npos || lineEnd + 1 > chord.textStart
+                              ? passageStart
+                              : std::max(lineEnd + 1, passageStart);
         score.chords.push_back(std::move(chord));
     }
     return score;

@@ -26,7 +26,8 @@ struct ExpectedChord {
     // the score box marks while the chord is practised.
     std::size_t textStart = 0;
     std::size_t textEnd = 0;
-    int line = 0; // 0-based line of textStart (lines end with CR LF)
+    int line = 0;              // 0-based line of textStart (lines end with CR LF)
+    std::size_t lineStart = 0; // where that line begins (not before the played part)
 };
 
 // Where one main step of a playback began: what the trace recorded when the step started.
@@ -65,8 +66,8 @@ struct PracticeScore {
     // played text, for the line numbers.
     static PracticeScore fromPlayback(const std::vector<TimedMessage>& messages,
                                       const std::vector<PlaybackStepMark>& steps,
-                                      const std::vector<KeyStrike>& strikes,
-                                      std::string_view text, double stepTimeMs);
+                                      const std::vector<KeyStrike>& strikes, std::string_view text,
+                                      double stepTimeMs);
 };
 
 } // namespace tastoria

@@ -90,7 +90,8 @@ double PracticeSession::stepMs() const {
 double PracticeSession::dueAt(double scoreMs, std::size_t beforeChord) const {
     for (std::size_t j = std::min(beforeChord, m_anchorMs.size()); j-- > 0;) {
         if (m_anchorMs[j]) {
-            return *m_anchorMs[j] + PracticeScore::scaledMs(scoreMs - m_score.chords[j].ms, m_speed);
+            return *m_anchorMs[j] +
+                   PracticeScore::scaledMs(scoreMs - m_score.chords[j].ms, m_speed);
         }
     }
     return m_firstDueMs + PracticeScore::scaledMs(scoreMs - m_score.chords.front().ms, m_speed);
@@ -230,7 +231,9 @@ std::optional<double> PracticeSession::nextWakeMs() const {
         return std::nullopt;
     }
     std::optional<double> wake;
-    auto earliest = [&wake](double ms) { wake = wake ? std::min(*wake, ms) : ms; };
+    auto earliest = [&wake](double ms) {
+        wake = wake ? std::min(*wake, ms) : ms;
+    };
     if (m_countInLeft > 0) {
         earliest(m_nextClickMs);
     }
@@ -241,7 +244,8 @@ std::optional<double> PracticeSession::nextWakeMs() const {
         // Just after the window closes: the chord is passed when the clock is beyond it.
         earliest(closeOf(m_nextChord) + 0.001);
     }
-    if (std::optional<std::size_t> chord = chordToLight(); chord && !(m_litChord == chord && m_lit)) {
+    if (std::optional<std::size_t> chord = chordToLight();
+        chord && !(m_litChord == chord && m_lit)) {
         earliest(dueOf(*chord) - stepMs());
     }
     return wake;

@@ -35,17 +35,17 @@ struct PracticeSettings {
     PracticeMode mode = PracticeMode::Wait;
     int speedPercent = 100; // rhythm mode, 25 … 150 (with the ladder on, the ladder's start wins)
     GradingWindows windows;
-    bool metronome = false;  // rhythm mode: a click every metronomeEvery steps
-    int metronomeEvery = 1;  // 1 … 16
-    int countInClicks = 4;   // rhythm mode: clicks metronomeEvery steps apart before each pass
-    bool loop = false;       // practise the passage again and again until stopped
-    TempoLadder ladder;      // only with loop
+    bool metronome = false; // rhythm mode: a click every metronomeEvery steps
+    int metronomeEvery = 1; // 1 … 16
+    int countInClicks = 4;  // rhythm mode: clicks metronomeEvery steps apart before each pass
+    bool loop = false;      // practise the passage again and again until stopped
+    TempoLadder ladder;     // only with loop
 };
 
 // The result of one run (one pass of a loop).
 struct PracticeRunResult {
     PracticeMode mode = PracticeMode::Wait;
-    int pass = 1;          // 1-based
+    int pass = 1; // 1-based
     int speedPercent = 100;
     double accuracy = 0.0;
     double meanOffsetMs = 0.0;    // rhythm; negative: the player tends to be early

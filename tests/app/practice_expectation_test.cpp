@@ -55,11 +55,15 @@ TEST(PracticeExpectation, ChordsAreTheStepsOfAutoPlay) {
                              {1275, {{76, 0, 'Q', 12}}, 16, 17, 1},
                          });
     EXPECT_GE(score->stepMs.size(), 6U); // rests and line ends are steps too
+    // A loop of the second line takes its octave word along.
+    EXPECT_EQ(score->chords[2].lineStart, 0U);
+    EXPECT_EQ(score->chords[3].lineStart, 12U);
 
     // A passage is practised as auto-play plays a selection, at its place in the text.
     score = practiceScore(text, settings, {6, 4}, error);
     ASSERT_TRUE(score) << error;
     expectChords(*score, {{0, {{65, 0, 'R', 0}, {69, 25, 'T', 0}}, 6, 10, 0}});
+    EXPECT_EQ(score->chords[0].lineStart, 6U);
 
     settings.keyMapFile = "/nonexistent/map.vmi";
     EXPECT_FALSE(practiceScore(text, settings, {}, error));

@@ -1,10 +1,9 @@
 #include "app/practice_history.h"
 #include "support/test_support.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,15 +38,16 @@ TEST(PracticeHistory, SessionsAreKeptPerScoreAcrossARestart) {
 
         std::vector<PracticeRunResult> first = runs({{50, 96}, {60, 80}});
         ASSERT_TRUE(history.record(
-            "a", PracticeHistory::summarise(2000, PracticeMode::Rhythm, 10, 20, first), first, error))
+            "a", PracticeHistory::summarise(2000, PracticeMode::Rhythm, 10, 20, first), first,
+            error))
             << error;
         std::vector<PracticeRunResult> other = runs({{100, 70}});
         ASSERT_TRUE(history.record(
             "b", PracticeHistory::summarise(1500, PracticeMode::Wait, 0, 0, other), other, error));
         std::vector<PracticeRunResult> earlier = runs({{100, 55}});
-        ASSERT_TRUE(history.record(
-            "a", PracticeHistory::summarise(1000, PracticeMode::Wait, 0, 0, earlier), earlier,
-            error));
+        ASSERT_TRUE(
+            history.record("a", PracticeHistory::summarise(1000, PracticeMode::Wait, 0, 0, earlier),
+                           earlier, error));
     }
     PracticeHistory reopened(path);
     std::optional<std::vector<PracticeSessionRecord>> sessions = reopened.sessions("a", error);
@@ -88,7 +88,8 @@ TEST(PracticeHistory, AKillWhileWritingLeavesWholeSessionsOnly) {
         }
         std::string error;
         for (std::int64_t i = 0;; ++i) {
-            if (!history.record("s", PracticeHistory::summarise(i, PracticeMode::Rhythm, 0, 0, many),
+            if (!history.record("s",
+                                PracticeHistory::summarise(i, PracticeMode::Rhythm, 0, 0, many),
                                 many, error) ||
                 write(pipeEnds[1], "x", 1) != 1) {
                 _exit(1);

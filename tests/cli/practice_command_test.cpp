@@ -40,8 +40,8 @@ struct PracticeFiles {
 
 TEST(PracticeCommand, GradesAPerformanceInBothModes) {
     PracticeFiles files;
-    const std::string common = "practice " + files.score + " --played " + files.played +
-                               " --step 200 --json";
+    const std::string common =
+        "practice " + files.score + " --played " + files.played + " --step 200 --json";
     test::CliResult rhythm = runCli(common);
     ASSERT_EQ(rhythm.exitCode, 0) << rhythm.err;
     EXPECT_EQ(rhythm.out,
@@ -67,12 +67,31 @@ TEST(PracticeCommand, GradesAPerformanceInBothModes) {
     // 64 anchors the next chord at 1000 + 200 × 2.
     EXPECT_THAT(options.out, HasSubstr("\"due_ms\":1400,"));
 
-    test::CliResult text = runCli("practice " + files.score + " --played " + files.played +
-                                  " --step 200");
+    test::CliResult text =
+        runCli("practice " + files.score + " --played " + files.played + " --step 200");
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("chord 2 \"(we)\" due 1200.0 ms: 74 perfect +10.0 43 ok +90.0"));
+    EXPECT_THAT(text.out,
+                HasSubstr("chord 2 \"(we)\" due 1200.0 ms: 74 perfect +10.0 43 ok +90.0"));
     EXPECT_THAT(text.out, HasSubstr("4 notes: 2 perfect, 1 good, 1 ok, 0 missed, 1 wrong"));
     EXPECT_THAT(text.out, HasSubstr("mean offset +37.5 ms (late)"));
+}
+
+// A score file is read as the window opens it: its own step (200 here) and transposition (position
+// 5: one semitone up) apply, and --step still overrides the step.
+TEST(PracticeCommand, AScoreFileBringsItsStepAndTransposition) {
+    PracticeFiles files;
+    const std::string vkb = files.dir.file("song.vkb");
+    test::CliResult built =
+        runCli("build --text " + files.score + " --speed 200 --transpose 5 -o " + vkb);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    test::CliResult graded =
+        runCli("practice " + vkb + " --played " + files.played + " --start 1000 --json");
+    ASSERT_EQ(graded.exitCode, 0) << graded.err;
+    EXPECT_THAT(graded.out, HasSubstr("\"due_ms\":1200,\"notes\":[{\"pitch\":75,"));
+    EXPECT_THAT(graded.out, HasSubstr("\"missed\":4,\"wrong\":5,")); // all a semitone off
+    graded =
+        runCli("practice " + vkb + " --played " + files.played + " --start 1000 --step 100 --json");
+    EXPECT_THAT(graded.out, HasSubstr("\"due_ms\":1100,"));
 }
 
 TEST(PracticeCommand, BadInputIsRefusedClearly) {

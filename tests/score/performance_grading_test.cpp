@@ -1,7 +1,6 @@
 #include "score/performance_grading.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -16,8 +15,8 @@ PracticeScore fourChords() {
     score.chords = {
         {0, {{60, 0}}, 0, 1, 0},
         {500, {{64, 0}, {67, 0}}, 1, 5, 0},
-        {1000, {{72, 0}, {74, 25}, {76, 50}}, 7, 12, 1},
-        {1500, {{65, 0}}, 12, 13, 1},
+        {1000, {{72, 0}, {74, 25}, {76, 50}}, 7, 12, 1, 7},
+        {1500, {{65, 0}}, 12, 13, 1, 7},
     };
     score.stepMs = {0, 500, 1000, 1500};
     return score;
@@ -35,7 +34,8 @@ std::vector<PlayedNote> played(double start, double intervalMs, std::vector<int>
             continue;
         }
         for (const ExpectedNote& note : score.chords[k].notes) {
-            notes.push_back({start + score.chords[k].ms * scale + note.offsetMs * scale, note.pitch});
+            notes.push_back(
+                {start + score.chords[k].ms * scale + note.offsetMs * scale, note.pitch});
         }
     }
     std::stable_sort(notes.begin(), notes.end(),
@@ -62,9 +62,9 @@ TEST(RhythmGrading, EachWindowEdgeIsInclusive) {
         int wrong;
     };
     const Case cases[] = {
-        {0, "perfect", 0},     {35, "perfect", 0}, {-35, "perfect", 0}, {35.5, "good", 0},
-        {-35.25, "good", 0},   {80, "good", 0},    {-80, "good", 0},    {80.5, "ok", 0},
-        {-80.5, "ok", 0},      {150, "ok", 0},     {-150, "ok", 0},     {150.5, "missed", 1},
+        {0, "perfect", 0},      {35, "perfect", 0}, {-35, "perfect", 0}, {35.5, "good", 0},
+        {-35.25, "good", 0},    {80, "good", 0},    {-80, "good", 0},    {80.5, "ok", 0},
+        {-80.5, "ok", 0},       {150, "ok", 0},     {-150, "ok", 0},     {150.5, "missed", 1},
         {-150.25, "missed", 1},
     };
     for (const Case& c : cases) {
@@ -113,28 +113,52 @@ TEST(RhythmGrading, ScriptedPerformances) {
     const PerformanceCase cases[] = {
         {"exact", played(1000, 500), 100, std::nullopt, allPerfect, allZero, 0},
         // The first chord 40 ms late against a given start: only it is off, the rest follow it.
-        {"constant delay", played(1040, 500), 100, 1000.0,
+        {"constant delay",
+         played(1040, 500),
+         100,
+         1000.0,
          {"good", "perfect", "perfect", "perfect", "perfect", "perfect", "perfect"},
-         {40, 0, 0, 0, 0, 0, 0}, 0},
+         {40, 0, 0, 0, 0, 0, 0},
+         0},
         // Each interval 60 ms too long: each chord is graded on its own interval, not on the sum.
-        {"slower", played(1000, 560), 100, std::nullopt,
+        {"slower",
+         played(1000, 560),
+         100,
+         std::nullopt,
          {"perfect", "good", "good", "good", "good", "good", "good"},
-         {0, 60, 60, 60, 60 + 3, 60 + 6, 60}, 0},
-        {"faster", played(1000, 460), 100, std::nullopt,
+         {0, 60, 60, 60, 60 + 3, 60 + 6, 60},
+         0},
+        {"faster",
+         played(1000, 460),
+         100,
+         std::nullopt,
          {"perfect", "good", "good", "good", "good", "good", "good"},
-         {0, -40, -40, -40, -40 - 2, -40 - 4, -40}, 0},
+         {0, -40, -40, -40, -40 - 2, -40 - 4, -40},
+         0},
         // At 80 % speed every interval and the run's spacing are 1.25 times the score's.
         {"speed 80", played(1000, 625), 80, std::nullopt, allPerfect, allZero, 0},
         {"wrong key", withWrong, 100, std::nullopt, allPerfect, allZero, 1},
-        {"skipped chord", played(1000, 500, {1}), 100, std::nullopt,
+        {"skipped chord",
+         played(1000, 500, {1}),
+         100,
+         std::nullopt,
          {"perfect", "missed", "missed", "perfect", "perfect", "perfect", "perfect"},
-         {0, 0, 0, 0, 0}, 0},
-        {"missing note", missingNote, 100, std::nullopt,
+         {0, 0, 0, 0, 0},
+         0},
+        {"missing note",
+         missingNote,
+         100,
+         std::nullopt,
          {"perfect", "perfect", "missed", "perfect", "perfect", "perfect", "perfect"},
-         {0, 0, 0, 0, 0, 0}, 0},
-        {"beyond ok window", lateChord, 100, std::nullopt,
+         {0, 0, 0, 0, 0, 0},
+         0},
+        {"beyond ok window",
+         lateChord,
+         100,
+         std::nullopt,
          {"perfect", "missed", "missed", "perfect", "perfect", "perfect", "perfect"},
-         {0, 0, 0, 0, 0}, 2},
+         {0, 0, 0, 0, 0},
+         2},
         {"nothing played", {}, 100, std::nullopt, std::vector<std::string>(7, "missed"), {}, 0},
     };
     for (const PerformanceCase& c : cases) {
@@ -164,8 +188,8 @@ TEST(RhythmGrading, ScriptedPerformances) {
 
 TEST(RhythmGrading, SummaryLinesAndJson) {
     std::vector<PlayedNote> notes = played(1000, 500);
-    notes[0].ms -= 20;                      // the first chord early: 20 ms
-    notes.erase(notes.begin() + 4);         // the run's 74 missed
+    notes[0].ms -= 20;              // the first chord early: 20 ms
+    notes.erase(notes.begin() + 4); // the run's 74 missed
     RhythmOptions options;
     options.startMs = 1000;
     RhythmResult result = gradeRhythm(fourChords(), notes, options);
@@ -189,11 +213,38 @@ TEST(RhythmGrading, SummaryLinesAndJson) {
     PracticeScore one;
     one.chords = {{0, {{60, 0}, {64, 0}}, 0, 1, 0}};
     RhythmResult small = gradeRhythm(one, {{1012.5, 60}, {1300, 61}}, options);
-    EXPECT_EQ(rhythmResultJson(small),
-              "{\"mode\":\"rhythm\",\"notes\":2,\"perfect\":1,\"good\":0,\"ok\":0,\"missed\":1,"
-              "\"wrong\":1,\"accuracy\":50,\"mean_offset_ms\":12.5,\"mean_abs_offset_ms\":12.5,"
-              "\"chords\":[{\"due_ms\":1000,\"notes\":[{\"pitch\":60,\"offset_ms\":12.5,"
-              "\"verdict\":\"perfect\"},{\"pitch\":64,\"offset_ms\":null,\"verdict\":\"missed\"}]}]}");
+    EXPECT_EQ(
+        rhythmResultJson(small),
+        "{\"mode\":\"rhythm\",\"notes\":2,\"perfect\":1,\"good\":0,\"ok\":0,\"missed\":1,"
+        "\"wrong\":1,\"accuracy\":50,\"mean_offset_ms\":12.5,\"mean_abs_offset_ms\":12.5,"
+        "\"chords\":[{\"due_ms\":1000,\"notes\":[{\"pitch\":60,\"offset_ms\":12.5,"
+        "\"verdict\":\"perfect\"},{\"pitch\":64,\"offset_ms\":null,\"verdict\":\"missed\"}]}]}");
+}
+
+// Whatever is played, every expected note gets one verdict and every played note is either
+// matched once or wrong; the follower never counts a chord twice.
+TEST(Grading, CountsAddUpForAnyPerformance) {
+    std::uint32_t state = 12345;
+    auto below = [&state](int n) {
+        state = state * 1664525U + 1013904223U;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    const int pitches[] = {60, 64, 67, 72, 74, 76, 65, 61, 62};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<PlayedNote> notes;
+        const int count = below(20);
+        for (int i = 0; i < count; ++i) {
+            notes.push_back({static_cast<double>(800 + below(1800)), pitches[below(9)]});
+        }
+        RhythmResult rhythm = gradeRhythm(fourChords(), notes, {});
+        const int matched = rhythm.perfect + rhythm.good + rhythm.ok;
+        EXPECT_EQ(matched + rhythm.missed, 7);
+        EXPECT_EQ(matched + rhythm.wrong, count);
+        WaitResult wait = gradeWait(fourChords(), notes);
+        EXPECT_LE(wait.clean, wait.completed);
+        EXPECT_EQ(wait.completed + wait.missedChords, 4);
+        EXPECT_LE(wait.wrong, count);
+    }
 }
 
 struct WaitCase {

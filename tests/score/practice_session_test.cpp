@@ -2,9 +2,8 @@
 #include "score/practice_session.h"
 #include "score/real_clock.h"
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -95,9 +94,9 @@ TEST(PracticeSession, WaitModeLightsFollowTheChords) {
     session.notePlayed(62, 5400);
     session.notePlayed(65, 5500);
 
-    EXPECT_EQ(listener.heard, (std::vector<std::pair<int, bool>>{
-                                  {60, true}, {61, false}, {67, true}, {64, true}, {62, true},
-                                  {65, true}}));
+    EXPECT_EQ(listener.heard,
+              (std::vector<std::pair<int, bool>>{
+                  {60, true}, {61, false}, {67, true}, {64, true}, {62, true}, {65, true}}));
     EXPECT_EQ(listener.lights.back(), (Lights{{}, {}}));
     EXPECT_EQ(listener.litChords, (std::vector<std::optional<std::size_t>>{0, 1, 2, std::nullopt}));
     ASSERT_EQ(listener.results.size(), 1U);
@@ -114,8 +113,8 @@ TEST(PracticeSession, WaitModeLightsFollowTheChords) {
 
 // Plays the chord notes offsetMs after they are due on the count-in's grid (at the first whole
 // millisecond), ticking the session every millisecond; returns the time the practice ended.
-double playRhythmOnTime(PracticeSession& session, RecordingListener& listener,
-                        double offsetMs = 0, double untilMs = 60'000) {
+double playRhythmOnTime(PracticeSession& session, RecordingListener& listener, double offsetMs = 0,
+                        double untilMs = 60'000) {
     const double beatSteps = session.settings().metronomeEvery;
     const PracticeScore score = threeChords();
     std::size_t passes = 0;
@@ -134,8 +133,8 @@ double playRhythmOnTime(PracticeSession& session, RecordingListener& listener,
             const double first = passStart + 4 * beatSteps * step; // after the count-in
             for (const ExpectedChord& chord : score.chords) {
                 for (const ExpectedNote& note : chord.notes) {
-                    due.push_back({first + (chord.ms + note.offsetMs) * step / 400 + offsetMs,
-                                   note.pitch});
+                    due.push_back(
+                        {first + (chord.ms + note.offsetMs) * step / 400 + offsetMs, note.pitch});
                 }
             }
         }
@@ -246,8 +245,8 @@ TEST(PracticeDriver, NotesFromAnotherThreadDriveTheSessionOnItsOwnThread) {
     RealClock clock;
     RecordingListener listener;
     PracticeDriver driver(clock);
-    ASSERT_TRUE(driver.start(std::make_unique<PracticeSession>(threeChords(), PracticeSettings{},
-                                                               listener)));
+    ASSERT_TRUE(driver.start(
+        std::make_unique<PracticeSession>(threeChords(), PracticeSettings{}, listener)));
     for (int pitch : {60, 64, 67, 62, 65}) {
         driver.notePlayed(pitch);
     }
@@ -264,8 +263,8 @@ TEST(PracticeDriver, NotesFromAnotherThreadDriveTheSessionOnItsOwnThread) {
 
     // A stop in the middle hands the result of what was played.
     RecordingListener second;
-    ASSERT_TRUE(driver.start(std::make_unique<PracticeSession>(threeChords(), PracticeSettings{},
-                                                               second)));
+    ASSERT_TRUE(
+        driver.start(std::make_unique<PracticeSession>(threeChords(), PracticeSettings{}, second)));
     driver.notePlayed(60);
     {
         std::unique_lock lock(second.mutex);

@@ -154,8 +154,10 @@ private:
 class PrivateJackServer {
 public:
     PrivateJackServer() : m_name("tastoria-test-" + std::to_string(::getpid())) {
-        m_pid = spawnServer({"jackd", "--no-realtime", "-n", m_name, "-d", "dummy", "-r", "44100",
-                             "-p", "256"},
+        // A client that the loaded machine keeps waiting is not dropped: the timeout is ten
+        // seconds rather than the server's half second.
+        m_pid = spawnServer({"jackd", "--no-realtime", "-t", "10000", "-n", m_name, "-d", "dummy",
+                             "-r", "44100", "-p", "256"},
                             {}, m_folder.file("jack.log"));
         if (m_pid == 0) {
             m_why = "jackd is not installed";
