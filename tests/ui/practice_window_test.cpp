@@ -95,5 +95,30 @@ TEST_F(PracticeWindowTest, WaitModeFollowsTheKeysAndShowsTheResult) {
     EXPECT_NEAR(sessions->front().accuracy, 66.7, 0.1);
 }
 
+// A run written with 【】 is practised as auto-play plays it: the box takes the text with {} and
+// marks the run as one step, whose two keys light together and are both needed to go on.
+TEST_F(PracticeWindowTest, BracketsAreRewrittenAndARunIsOneStep) {
+    setScore(u("【qw】e"));
+    PracticeControls& practice = program->practice();
+    practice.openPanel();
+    ASSERT_TRUE(practice.start());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program->window(), 5000));
+    auto* box = named<QPlainTextEdit>("曲谱编辑框");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->toPlainText() == u("{qw}e"); }, 5000))
+        << box->toPlainText().toStdString();
+    ASSERT_TRUE(waitForNext(81));
+    EXPECT_EQ(guideOf(87), KeyGuide::Next);
+    EXPECT_EQ(guideOf(69), KeyGuide::AfterNext);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selection() == std::pair{0, 4}; }, 5000));
+    tap(kQ);
+    settle();
+    EXPECT_EQ(guideOf(87), KeyGuide::Next);
+    tap(kW);
+    ASSERT_TRUE(waitForNext(69));
+    practice.stop();
+    EXPECT_FALSE(practice.running());
+    EXPECT_EQ(guideOf(69), KeyGuide::None);
+}
+
 } // namespace
 } // namespace tastoria

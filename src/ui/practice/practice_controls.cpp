@@ -17,12 +17,20 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMenu>
+#include <algorithm>
 #include <cstdlib>
 
 namespace tastoria {
 namespace {
 
 constexpr int kDefaultStepMs = 150;
+
+// The text as auto-play plays it: "【" and "】" read as "{" and "}".
+std::string withAsciiBraces(std::string_view text) {
+    static const std::string open = gbk("【");
+    static const std::string close = gbk("】");
+    return replaceAll(replaceAll(text, open, "{"), close, "}");
+}
 
 } // namespace
 
@@ -117,8 +125,19 @@ bool PracticeControls::start() {
     if (m_player.isPlaying()) {
         m_player.togglePlay();
     }
-    const std::string text = m_host.editorText();
-    const EditorSelection selection = m_host.editorSelection();
+    // As auto-play does, the box takes the text with its brackets rewritten, so the steps the
+    // practice marks are at their places; the selection keeps its place in the rewritten text.
+    const std::string original = m_host.editorText();
+    EditorSelection selection = m_host.editorSelection();
+    selection.start = std::min(selection.start, original.size());
+    selection.length = std::min(selection.length, original.size() - selection.start);
+    const std::string text = withAsciiBraces(original);
+    if (text != original) {
+        selection = {withAsciiBraces(original.substr(0, selection.start)).size(),
+                     withAsciiBraces(original.substr(selection.start, selection.length)).size()};
+        m_host.setEditorText(text);
+        m_host.setEditorSelection(selection);
+    }
     TraceSettings trace;
     const int step = std::atoi(m_host.speedText().c_str());
     trace.stepMs = step > 0 ? step : kDefaultStepMs;
