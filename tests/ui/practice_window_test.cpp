@@ -1,4 +1,5 @@
 #include "app/practice_history.h"
+#include "library/library_fixture.h"
 #include "library/score_checksum.h"
 #include "program_fixture.h"
 #include "ui/frame/gbk_qstring.h"
@@ -9,6 +10,8 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
 
 namespace tastoria {
 namespace {
@@ -22,7 +25,11 @@ constexpr std::uint32_t kA = 38;
 
 class PracticeWindowTest : public test::ProgramTest {
 protected:
-    void SetUp() override { start(); }
+    void SetUp() override {
+        std::filesystem::create_directories(dir.file("vkb"));
+        test::writeFile(dir.file("vkb/song.vkb"), test::completeScoreFileBytes("Lee", "asdf"));
+        start();
+    }
 
     KeyGuide guideOf(int vk) {
         return program->window().keyboardPicture()->guide(KeyboardPicture::keyName(vk));
@@ -118,6 +125,34 @@ TEST_F(PracticeWindowTest, BracketsAreRewrittenAndARunIsOneStep) {
     practice.stop();
     EXPECT_FALSE(practice.running());
     EXPECT_EQ(guideOf(69), KeyGuide::None);
+}
+
+// A row of the library is one click from practice: "练习本曲" loads its score into the box and
+// opens the panel; the favourites' menu has the same item.
+TEST_F(PracticeWindowTest, ALibraryRowIsOneClickFromPractice) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNotices->size() >= 2; }, 5000));
+    settle();
+    auto* list = named<QTreeWidget>("曲谱列表框");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    auto findItem = [this](const char* menu) -> QAction* {
+        for (QAction* action : program->window().menus().menu(u(menu))->actions()) {
+            if (action->objectName() == u("练习本曲")) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(findItem("收藏曲谱"), nullptr);
+    QAction* practise = findItem("曲谱库列表");
+    ASSERT_NE(practise, nullptr);
+    practise->trigger();
+    settle();
+    EXPECT_TRUE(program->practice().panel().isVisible());
+    auto* box = named<QPlainTextEdit>("曲谱编辑框");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->toPlainText().compare(u("asdf"), Qt::CaseInsensitive) == 0; }, 5000))
+        << box->toPlainText().toStdString();
+    EXPECT_FALSE(program->player().isPlaying());
 }
 
 } // namespace
