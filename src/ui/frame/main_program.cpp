@@ -103,6 +103,8 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     // The keys go on playing while the reference window is the active one.
     connect(&m_scoreReference, &ScoreReference::activated, this, &MainProgram::activated);
     connect(&m_scoreReference, &ScoreReference::deactivated, this, &MainProgram::deactivated);
+    // Another score in the box ends the practice of the one before.
+    connect(&m_scoreFiles, &ScoreFileControls::scoreLoaded, &m_practice, &PracticeControls::stop);
     connect(&m_library, &LibraryControls::practiceRequested, &m_practice,
             &PracticeControls::openPanel);
     connect(&m_favourites, &FavouritesControls::practiceRequested, &m_practice,

@@ -47,6 +47,7 @@ PracticeControls::PracticeControls(MainWindow& window, AppState& state, PlayerHo
     m_menuItem->setShortcutContext(Qt::WindowShortcut);
     m_menuItem->setToolTip(tr("跟着亮起的琴键练习本曲（F10）"));
     window.addAction(m_menuItem);
+    m_panel.addAction(m_menuItem); // F10 also works while the panel is the active window
     if (QMenu* menu = window.menus().menu(QStringLiteral("曲谱框"))) {
         QAction* autoPlay = window.menus().action(QStringLiteral("曲谱框"),
                                                   QStringLiteral("&P.自动演奏"));
