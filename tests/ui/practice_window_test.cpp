@@ -9,7 +9,9 @@
 #include "ui/practice/practice_result_view.h"
 
 #include <QMenu>
+#include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -125,6 +127,30 @@ TEST_F(PracticeWindowTest, BracketsAreRewrittenAndARunIsOneStep) {
     practice.stop();
     EXPECT_FALSE(practice.running());
     EXPECT_EQ(guideOf(69), KeyGuide::None);
+}
+
+// Rhythm mode counts in with four clicks on the percussion channel, whatever the keys do, and
+// shows the speed in force; a stop ends it at once and no click follows.
+TEST_F(PracticeWindowTest, RhythmModeCountsInOnThePercussionChannel) {
+    setScore(u("qwe"));
+    PracticeControls& practice = program->practice();
+    practice.openPanel();
+    practice.panel().findChild<QComboBox*>(u("练习方式"))->setCurrentIndex(1);
+    practice.panel().findChild<QSpinBox*>(u("练习速度"))->setValue(50);
+    takeSent();
+    ASSERT_TRUE(practice.start());
+    EXPECT_EQ(practice.panel().findChild<QLabel*>(u("当前速度"))->text(), u("50 %"));
+    auto clicks = [this] {
+        const std::vector<std::uint32_t> sent = recording->packedMessages();
+        return std::count_if(sent.begin(), sent.end(), [](std::uint32_t sentMessage) {
+            return (sentMessage & 0xFFu) == 0x99u && (sentMessage >> 16 & 0x7Fu) > 0;
+        });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks() >= 4; }, 10000));
+    practice.stop();
+    const auto afterStop = clicks();
+    QTest::qWait(100);
+    EXPECT_EQ(clicks(), afterStop);
 }
 
 // A row of the library is one click from practice: "练习本曲" loads its score into the box and
