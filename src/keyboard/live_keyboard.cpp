@@ -147,6 +147,42 @@ void LiveKeyboard::playOutsideNote(int note, int velocity, bool on) {
     });
 }
 
+bool LiveKeyboard::setTotalTransposition(int semitones) {
+    constexpr int kNoTransposition = 4; // slider position of no transposition
+    constexpr int kOctave = 12;
+    constexpr int kLowest = 1 - kNoTransposition;
+    constexpr int kHighest = 12 - kNoTransposition;
+    int octave = 0;
+    if (semitones > kHighest) {
+        octave = 1;
+    } else if (semitones < kLowest) {
+        octave = -1;
+    }
+    const int slider = semitones - octave * kOctave;
+    if (slider < kLowest || slider > kHighest) {
+        return false;
+    }
+    locked([&] {
+        if (m_controls.state().transposition == semitones) {
+            return;
+        }
+        // From no octave shift: the slider, then the shift, which keeps the slider's value to
+        // return to.
+        if (m_controls.state().octaveState == 1) {
+            m_controls.toggleOctaveUp();
+        } else if (m_controls.state().octaveState == 2) {
+            m_controls.toggleOctaveDown();
+        }
+        m_controls.setTranspositionPosition(slider + kNoTransposition);
+        if (octave > 0) {
+            m_controls.toggleOctaveUp();
+        } else if (octave < 0) {
+            m_controls.toggleOctaveDown();
+        }
+    });
+    return true;
+}
+
 void LiveKeyboard::releaseOutsideNotes() {
     locked([&] {
         while (!m_outsideNotes.empty()) {

@@ -111,6 +111,10 @@ public:
 
     void setTranspositionPosition(int position);
     void applyTransposition();
+    // Brings the transposition in force (octave shift included) to semitones with the controls a
+    // score's words work: the slider `移调` (−3 … +8) and, beyond it, an octave shift up or down.
+    // False, with nothing changed, outside −15 … +20, which no such pair reaches.
+    bool setTotalTransposition(int semitones);
     void toggleOctaveUp();
     void toggleOctaveDown();
     void toggleLeftPedal();

@@ -129,6 +129,23 @@ TEST_F(PracticeWindowTest, BracketsAreRewrittenAndARunIsOneStep) {
     EXPECT_EQ(guideOf(69), KeyGuide::None);
 }
 
+// The score's transposition words move the controls as auto-play would, so the key the score
+// names lights and plays the note to play.
+TEST_F(PracticeWindowTest, TheScoresTranspositionWordsMoveTheControls) {
+    setScore(u("调D*q"));
+    PracticeControls& practice = program->practice();
+    QSignalSpy judged(&practice.listener(), &QtPracticeListener::noteJudged);
+    practice.openPanel();
+    ASSERT_TRUE(practice.start());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program->window(), 5000));
+    ASSERT_TRUE(waitForNext(81));
+    EXPECT_NE(program->state().keyboard.performanceState().transposition, 0);
+    tap(kQ);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judged.size() == 1; }, 5000));
+    EXPECT_TRUE(judged[0][1].toBool());
+    practice.stop();
+}
+
 // Rhythm mode counts in with four clicks on the percussion channel, whatever the keys do, and
 // shows the speed in force; a stop ends it at once and no click follows.
 TEST_F(PracticeWindowTest, RhythmModeCountsInOnThePercussionChannel) {

@@ -213,7 +213,14 @@ void PracticeControls::showChords(qint64 chord, const std::vector<int>& next,
             after = m_chords[index + 1].notes;
         }
     }
-    m_lights.showChords(m_chords[index].notes, after);
+    // As auto-play applies the score's transposition and octave words, the controls follow them,
+    // so the keys the score names sound the notes to play.
+    const std::vector<ExpectedNote>& notes = m_chords[index].notes;
+    if (!notes.empty() && notes.front().virtualKey != 0 &&
+        notes.front().transposition != m_state.keyboard.performanceState().transposition) {
+        m_state.keyboard.setTotalTransposition(notes.front().transposition);
+    }
+    m_lights.showChords(notes, after);
 }
 
 void PracticeControls::stop() {

@@ -15,9 +15,10 @@ class PianoStripView;
 // Practice's lights on the keyboard picture and the piano strip: the keys of the chord to play
 // next in the guide colour, those of the chord after it in the fainter one, and the flash of a
 // right or a wrong strike. A note lights its strip key and the label of the key the score names
-// for it (Enter both its labels); when the transposition in force is not the one the score's
-// words gave that note (the slider was moved), or the key is not known, the labels of the keys
-// that sound its pitch now light instead, so that what lights is what plays the note. GUI thread.
+// for it (Enter both its labels). PracticeControls moves the controls to the transposition the
+// score's words gave the chord; where that cannot be (out of the controls' reach) or the key is
+// not known, the labels of the keys that sound its pitch now light instead, so that what lights
+// is what plays the note. GUI thread.
 class PracticeLights {
 public:
     PracticeLights(KeyboardPicture& picture, PianoStripView& strip, const KeyMap& keyMap,
