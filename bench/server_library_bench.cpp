@@ -67,10 +67,7 @@ Figures measure(const std::string& folder, const std::string& address, int runs)
                           notices,
                           clock,
                           quitting,
-                          {&http,
-                           [address] {
-                               return address;
-                           }}},
+                          {&http, [address] { return address; }, HttpClient::kStallLimit}},
                          folder);
     std::vector<double> times;
     for (int run = 0; run <= runs; ++run) {

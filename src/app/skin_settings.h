@@ -64,6 +64,8 @@ public:
     // Empties "风格"; a file that holds no skin name is left untouched (none is created).
     void clearStyle() const;
 
+    const std::string& userIni() const { return m_userIni; }
+
 private:
     std::string m_userIni;
 };

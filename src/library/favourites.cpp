@@ -133,6 +133,22 @@ std::optional<FavouriteCategory> Favourites::createCategory(const std::string& n
     return FavouriteCategory{name, std::move(folder)};
 }
 
+std::optional<FavouriteCategory> Favourites::defaultCategory() const {
+    return createCategory(gbk("我的收藏"));
+}
+
+bool Favourites::isInCategory(const std::string& path) const {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+    const std::filesystem::path root = std::filesystem::weakly_canonical(m_root, error);
+    if (error || !file.has_parent_path()) {
+        return false;
+    }
+    const std::filesystem::path category = file.parent_path();
+    const std::string fileName = file.filename().string();
+    return category.parent_path() == root && category != root && hasScoreMark(fileName);
+}
+
 bool Favourites::renameCategory(const FavouriteCategory& category,
                                 const std::string& newName) const {
     if (newName == category.name) {

@@ -101,6 +101,13 @@ public:
     // Disposes of the category's folder with all it holds; false when it is still there.
     bool deleteCategory(const FavouriteCategory& category, FileDisposal& disposal) const;
 
+    // The category a score of the library goes into ("&B.收藏本曲") when the tab has none
+    // selected: "我的收藏", made when missing. Nothing when it cannot be made.
+    std::optional<FavouriteCategory> defaultCategory() const;
+    // Whether the favourites tab lists a score file saved at path: its name holds ".vkb" and it is
+    // right inside a category, a folder right inside root(). Anywhere else it would never show.
+    bool isInCategory(const std::string& path) const;
+
     // "增加收藏": copies the chosen file into folder (a category's, or root()) under its own
     // name. When that name is taken, confirmOverwrite() decides.
     AddFavouriteResult addFromFile(const std::string& chosen, const std::string& folder,

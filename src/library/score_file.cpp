@@ -87,7 +87,39 @@ bool ScoreFile::load(const std::string& requestedPath, bool stopAutoPlay) {
         path = std::move(*chosen);
         m_host.collapseLibrary();
     }
+    const std::optional<std::string> problem = open(path);
+    if (problem) {
+        m_host.showMessage(*problem, errorTitle(), ScoreFileHost::MessageIcon::Warning, {});
+    }
+    return !problem;
+}
 
+// The score opens as it always does (an older file is rewritten on the way, which takes the key
+// map through the default file), then the key map returns to what it was: the remembered file,
+// and the score's own map when one was in force.
+std::optional<std::string> ScoreFile::reload(const std::string& path) {
+    const std::string remembered = m_keyMap.definitionFile();
+    const DefinitionSource source = m_keyMap.definitionSource();
+    const std::string scoreDefinition = m_scoreDefinitionFile;
+    const std::optional<std::string> problem = open(path);
+    if (problem) {
+        return problem;
+    }
+    if (m_keyMap.definitionFile() != remembered) {
+        m_keyMap.rememberDefinitionFile(remembered);
+    }
+    if (source.isScoreDefinition()) {
+        m_keyMap.applyDefinitionFile(scoreDefinition);
+        m_keyMap.setScoreDefinition(source.scorePath);
+    } else {
+        m_keyMap.returnToSoftwareDefinition();
+    }
+    m_scoreDefinitionFile = scoreDefinition;
+    return std::nullopt;
+}
+
+// The steps of every opening; the problem's message when the file is refused.
+std::optional<std::string> ScoreFile::open(const std::string& path) {
     // The text for the box is made while the file's checksum is computed; it is shown only when
     // the file is accepted.
     std::string shownText;
@@ -95,9 +127,7 @@ bool ScoreFile::load(const std::string& requestedPath, bool stopAutoPlay) {
         readFileBytes(path).value_or(std::string()),
         [&](const ScoreFileContents& unchecked) { shownText = textToShow(unchecked); });
     if (!reading.contents) {
-        m_host.showMessage(scoreFileProblemMessage(reading.problem), errorTitle(),
-                           ScoreFileHost::MessageIcon::Warning, {});
-        return false;
+        return scoreFileProblemMessage(reading.problem);
     }
     const ScoreFileContents& score = *reading.contents;
     showScore(score, std::move(shownText));
@@ -110,7 +140,7 @@ bool ScoreFile::load(const std::string& requestedPath, bool stopAutoPlay) {
     }
     m_host.setCaption(captionFor(path));
     m_host.lockEditor();
-    return true;
+    return std::nullopt;
 }
 
 // The note-code form is decoded with the map in force now, before the score's own map is

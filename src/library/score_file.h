@@ -55,6 +55,13 @@ public:
     // cancelled or the file was refused (its message box shown, the window unchanged).
     bool load(const std::string& path, bool stopAutoPlay);
 
+    // The reload of one local score (the library's "按钮2"): as load without stopping auto-play,
+    // except that a refused file shows no message box (its problem message is returned, so the
+    // reload can name every skipped file in one notice) and the key map stays as it is (the
+    // score's own map still goes into its side file, and an older file is still rewritten).
+    // Nothing when the score was loaded.
+    std::optional<std::string> reload(const std::string& path);
+
     // The save command: the save dialog, then the save window; its "确认" builds the file from
     // authorNickname and saveCategory, writes it and says whether that worked ("曲谱存档完毕!   "
     // or "曲谱存档失败!   ", title "提示"). A score that would not read back is not written and
@@ -72,6 +79,7 @@ public:
     static const std::array<std::string, 4>& categories();
 
 private:
+    std::optional<std::string> open(const std::string& path);
     std::string textToShow(const ScoreFileContents& score) const;
     void showScore(const ScoreFileContents& score, std::string text);
     void applyScoreKeyMap(const std::string& path, const ScoreFileContents& score);

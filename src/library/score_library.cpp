@@ -37,6 +37,31 @@ const std::string& searchingServerCaption() {
     return text;
 }
 
+// Why a download or the server's list failed, in the user's words (GBK).
+std::string failureReason(const PageOutcome& outcome, std::chrono::milliseconds stallLimit) {
+    switch (outcome.failure) {
+    case RequestFailure::Unreachable:
+        return gbk("无法连接曲谱服务器");
+    case RequestFailure::Stalled:
+        return gbk("曲谱服务器") +
+               std::to_string(
+                   std::chrono::duration_cast<std::chrono::seconds>(stallLimit).count()) +
+               gbk("秒没有发来任何数据");
+    case RequestFailure::TimedOut:
+        return gbk("曲谱服务器响应超时");
+    case RequestFailure::Stopped:
+        return gbk("已取消");
+    case RequestFailure::Broken:
+        return gbk("与曲谱服务器的连接中断");
+    case RequestFailure::None:
+        break;
+    }
+    if (!outcome.succeeded()) {
+        return gbk("曲谱服务器拒绝了请求（HTTP ") + std::to_string(outcome.status) + gbk("）");
+    }
+    return {};
+}
+
 const std::string& networkState() {
     static const std::string text = gbk("网络");
     return text;
@@ -107,6 +132,8 @@ struct ScoreLibrary::ListingRun {
 
 struct ScoreLibrary::DownloadThread {
     std::atomic<bool> ended{false};
+    std::string checksum; // the row's
+    std::stop_source cancel;
     std::thread thread;
 };
 
@@ -121,6 +148,9 @@ ScoreLibrary::~ScoreLibrary() {
     {
         std::lock_guard lock(m_downloadsMutex);
         downloads.swap(m_downloads);
+    }
+    for (const std::unique_ptr<DownloadThread>& download : downloads) {
+        download->cancel.request_stop();
     }
     for (const std::unique_ptr<DownloadThread>& download : downloads) {
         download->thread.join();
@@ -268,7 +298,8 @@ bool ScoreLibrary::listLocalScores(ListingRun& run) {
                        std::move(score.fields[1]),
                        localState(),
                        std::move(score.category),
-                       entry.path};
+                       entry.path,
+                       {}};
         run.addLocal(row.checksum);
         if (!run.searchText.empty()) {
             if (!run.searchCaptionShown) {
@@ -297,7 +328,12 @@ bool ScoreLibrary::listServerScores(ListingRun& run) {
         return true;
     }
     showStatus(readingServerCaption());
-    const std::vector<std::string> records = listReplyRecords(run.server.listReply(run.stop));
+    const PageOutcome reply = run.server.listReply(run.stop);
+    if (!reply.succeeded() && reply.failure != RequestFailure::Stopped && !m_quitting) {
+        m_notifier.show(
+            gbk("无法读取服务器曲谱库列表：") + failureReason(reply, m_server.stallLimit), 0);
+    }
+    const std::vector<std::string> records = listReplyRecords(HttpClient::pageText(reply.body));
     bool searchCaptionShown = false;
     for (const std::string& record : records) {
         if (run.stop.stop_requested() || m_quitting) {
@@ -323,6 +359,7 @@ bool ScoreLibrary::listServerScores(ListingRun& run) {
                 std::move(parts->author),
                 networkState(),
                 std::move(parts->category),
+                {},
                 {}},
                run.sortStyle);
     }
@@ -351,14 +388,16 @@ bool ScoreLibrary::downloadRow(std::uint64_t id,
     reapDownloads();
     auto download = std::make_unique<DownloadThread>();
     std::atomic<bool>* ended = &download->ended;
+    download->checksum = row.checksum;
     try {
-        download->thread = std::thread(
-            [this, row, server = m_server.connect(), finished = std::move(finished), ended] {
-                runDownload(row, server, finished);
+        download->thread =
+            std::thread([this, row, server = m_server.connect(), finished = std::move(finished),
+                         ended, cancel = download->cancel.get_token()] {
+                runDownload(row, server, cancel, finished);
                 *ended = true;
             });
     } catch (const std::system_error&) {
-        settleDownload(row, std::nullopt);
+        settleDownload(row, std::nullopt, gbk("无法开始下载"));
         return false;
     }
     std::lock_guard lock(m_downloadsMutex);
@@ -369,22 +408,51 @@ bool ScoreLibrary::downloadRow(std::uint64_t id,
 // A row whose parts could not be stored is not even asked for: its name must not reach the
 // request either.
 void ScoreLibrary::runDownload(LibraryRow row, const ScoreServerClient& server,
+                               std::stop_token cancel,
                                const std::function<void(const RowDownloadResult&)>& finished) {
     const ServerFileName parts{row.name, row.author, row.category, row.checksum};
     std::optional<StoredDownload> stored;
-    if (hasStorableParts(parts)) {
-        const std::string bytes = server.scoreFile(parts);
-        std::lock_guard lock(m_storeMutex);
-        stored = storeDownloadedScore(bytes, parts, m_scoreFolder, m_quitting);
+    std::string failure;
+    if (!hasStorableParts(parts)) {
+        failure = gbk("曲谱的名称、作者或分类不能用作文件名");
+    } else {
+        const PageOutcome reply = server.scoreFile(parts, cancel);
+        failure = failureReason(reply, m_server.stallLimit);
+        if (failure.empty()) {
+            std::lock_guard lock(m_storeMutex);
+            stored = storeDownloadedScore(reply.body, parts, m_scoreFolder, m_quitting);
+            if (!stored) {
+                failure = gbk("收到的不是这首曲谱，或无法保存到曲谱文件夹");
+            }
+        }
     }
-    settleDownload(row, stored);
+    settleDownload(row, stored, failure);
+    if (!stored && !m_quitting && !cancel.stop_requested()) {
+        m_notifier.show(gbk("“") + row.name + gbk("”下载失败：") + failure, 0);
+    }
     if (finished) {
-        finished({stored.has_value(), stored ? stored->file : std::string()});
+        finished({stored.has_value(), stored ? stored->file : std::string(), failure});
     }
 }
 
+bool ScoreLibrary::cancelDownload(std::uint64_t id) {
+    const std::optional<LibraryRow> found = row(id);
+    if (!found || found->state != downloadingState()) {
+        return false;
+    }
+    bool cancelled = false;
+    std::lock_guard lock(m_downloadsMutex);
+    for (const std::unique_ptr<DownloadThread>& download : m_downloads) {
+        if (download->checksum == found->checksum && !download->ended) {
+            cancelled = download->cancel.request_stop() || cancelled;
+        }
+    }
+    return cancelled;
+}
+
 void ScoreLibrary::settleDownload(const LibraryRow& row,
-                                  const std::optional<StoredDownload>& stored) {
+                                  const std::optional<StoredDownload>& stored,
+                                  const std::string& failure) {
     std::lock_guard lock(m_mutex);
     if (auto running = m_downloading.find(row.checksum);
         running != m_downloading.end() && --running->second == 0) {
@@ -404,8 +472,10 @@ void ScoreLibrary::settleDownload(const LibraryRow& row,
         found->state = localState();
         found->name = stored->name;
         found->file = stored->file;
+        found->failure.clear();
     } else {
         found->state = failedState();
+        found->failure = failure;
     }
     flushLocked();
     m_host.rowChanged(*found);

@@ -41,7 +41,8 @@ struct ScoreLibraryServices {
 // How a download of a row ended.
 struct RowDownloadResult {
     bool downloaded = false;
-    std::string file; // the file written (file-system path), when downloaded
+    std::string file;    // the file written (file-system path), when downloaded
+    std::string failure; // why not (GBK), when not
 };
 
 // What an open command finds at its row (see openRow).
@@ -65,10 +66,12 @@ enum class RowOpening {
 // Rows reach the host in batches. A server that does not answer lists no "网络" rows.
 //
 // A download (see score_download.h) turns its row "下载中", then "本地" with the file it wrote
-// (and the numbered name it was stored under), or "下载失败". A download is never cancelled: it
-// runs to its end on a worker of its own, and finds its row again when it ends (by its id, or by
-// its checksum after a new listing), so a listing that replaces the rows meanwhile is harmless;
-// a listing marks the "网络" rows of running downloads "下载中".
+// (and the numbered name it was stored under), or "下载失败" with the reason kept in the row and
+// told in a notice (no connection, a server silent for HttpClient::kStallLimit, a refusal, bytes
+// that are not the score). It runs on a worker of its own until it ends or the user cancels it,
+// and finds its row again when it ends (by its id, or by its checksum after a new listing), so a
+// listing that replaces the rows meanwhile is harmless; a listing marks the "网络" rows of
+// running downloads "下载中". A server whose list cannot be read is told in a notice too.
 //
 // Each row remembers the file it was listed from; deleting a row disposes of that file. A new
 // listing stops the one before it; a stopped listing (a new one, the destructor, quitting) ends
@@ -122,6 +125,9 @@ public:
     // worker at the end, after the row has changed. False (nothing started) when no row has this
     // id or it is "本地" or "下载中".
     bool downloadRow(std::uint64_t id, std::function<void(const RowDownloadResult&)> finished = {});
+    // "取消下载": ends the running downloads of a "下载中" row at once; the row turns "下载失败"
+    // with "已取消" as its reason. False when the row is not being downloaded.
+    bool cancelDownload(std::uint64_t id);
 
     // The first steps of the commands that open a row (double-click, "&P.欣赏所选", "&O.载入曲谱")
     // or copy it into the favourites ("&B.收藏本曲"). A "本地" row calls ready with its file at
@@ -161,9 +167,10 @@ private:
                     ScoreServerClient server);
     bool listLocalScores(ListingRun& run);
     bool listServerScores(ListingRun& run);
-    void runDownload(LibraryRow row, const ScoreServerClient& server,
+    void runDownload(LibraryRow row, const ScoreServerClient& server, std::stop_token cancel,
                      const std::function<void(const RowDownloadResult&)>& finished);
-    void settleDownload(const LibraryRow& row, const std::optional<StoredDownload>& stored);
+    void settleDownload(const LibraryRow& row, const std::optional<StoredDownload>& stored,
+                        const std::string& failure);
     void reapDownloads();
     bool finish(const ListingRun& run);
     std::size_t placeFor(const std::string& checksum, LibrarySortStyle sortStyle) const;

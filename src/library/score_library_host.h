@@ -16,6 +16,7 @@ struct LibraryRow {
     std::string state;    // column 3 "状态": "本地", "网络", "下载中", "下载失败"
     std::string category; // column 4 "难度分类", "无" when the file has none
     std::string file;     // the file the row was listed from (file-system path); empty for none
+    std::string failure;  // why its last download failed ("下载失败" rows), for the user
 };
 
 // A row put into the list at index, counted in the list as it stands just before it goes in.

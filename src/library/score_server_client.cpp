@@ -11,21 +11,23 @@ constexpr std::string_view kUploadPath = "/rj/wolnt/qp/VKB_Update_Api1.0.asp";
 
 } // namespace
 
-ScoreServerClient::ScoreServerClient(HttpClient* http, std::string address)
-    : m_http(http), m_address(std::move(address)) {}
+ScoreServerClient::ScoreServerClient(HttpClient* http, std::string address,
+                                     std::chrono::milliseconds stallLimit)
+    : m_http(http), m_address(std::move(address)), m_stallLimit(stallLimit) {}
 
-std::string ScoreServerClient::listReply(std::stop_token stop) const {
+PageOutcome ScoreServerClient::listReply(std::stop_token stop) const {
     if (!configured()) {
-        return {};
+        return {{}, 0, RequestFailure::Unreachable};
     }
-    return m_http->getPageText(m_address + std::string(kListPath), std::move(stop));
+    return m_http->getWatched(m_address + std::string(kListPath), std::move(stop), m_stallLimit);
 }
 
-std::string ScoreServerClient::scoreFile(const ServerFileName& name) const {
+PageOutcome ScoreServerClient::scoreFile(const ServerFileName& name, std::stop_token stop) const {
     if (!configured()) {
-        return {};
+        return {{}, 0, RequestFailure::Unreachable};
     }
-    return m_http->fetchPage(m_address + std::string(kScoreFolder) + joinServerFileName(name));
+    return m_http->getWatched(m_address + std::string(kScoreFolder) + joinServerFileName(name),
+                              std::move(stop), m_stallLimit);
 }
 
 std::string ScoreServerClient::libraryCheckReply() const {
@@ -52,7 +54,8 @@ std::string ScoreServerClient::textAt(std::string_view path) const {
 }
 
 ScoreServerClient ScoreServerAccess::connect() const {
-    return ScoreServerClient(http, http != nullptr && address ? address() : std::string());
+    return ScoreServerClient(http, http != nullptr && address ? address() : std::string(),
+                             stallLimit);
 }
 
 } // namespace tastoria

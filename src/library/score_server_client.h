@@ -3,6 +3,7 @@
 #include "library/server_file_name.h"
 #include "net/http_client.h"
 
+#include <chrono>
 #include <functional>
 #include <stop_token>
 #include <string>
@@ -18,15 +19,17 @@ class ScoreServerClient {
 public:
     // address: the server's base URL without a trailing "/", or empty for no server. Without a
     // server (or without a client) nothing is ever requested and every reply is empty.
-    ScoreServerClient(HttpClient* http, std::string address);
+    ScoreServerClient(HttpClient* http, std::string address,
+                      std::chrono::milliseconds stallLimit = HttpClient::kStallLimit);
 
     bool configured() const { return m_http != nullptr && !m_address.empty(); }
     const std::string& address() const { return m_address; }
 
-    // The list reply (GBK), empty on failure; a stop requested through stop ends it at once.
-    std::string listReply(std::stop_token stop = {}) const;
-    // The bytes of the score published under this server file name; empty on failure.
-    std::string scoreFile(const ServerFileName& name) const;
+    // The list reply (GBK, the whole body), with why it failed; a stop requested through stop
+    // ends it at once, and a server that sends nothing for HttpClient::kStallLimit fails it.
+    PageOutcome listReply(std::stop_token stop = {}) const;
+    // The bytes of the score published under this server file name, as the list reply.
+    PageOutcome scoreFile(const ServerFileName& name, std::stop_token stop = {}) const;
     // The replies of the two checks before an upload, as text up to their first zero byte:
     // the published scores, and those waiting for review.
     std::string libraryCheckReply() const;
@@ -40,6 +43,7 @@ private:
 
     HttpClient* m_http;
     std::string m_address;
+    std::chrono::milliseconds m_stallLimit;
 };
 
 // Where the library finds its score server: the client the program shares, and its address,
@@ -48,6 +52,8 @@ private:
 struct ScoreServerAccess {
     HttpClient* http = nullptr;
     std::function<std::string()> address; // empty text: no server
+    // How long the list and the score files may keep silent before they fail.
+    std::chrono::milliseconds stallLimit = HttpClient::kStallLimit;
 
     ScoreServerClient connect() const;
 };

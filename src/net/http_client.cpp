@@ -78,6 +78,7 @@ struct HttpClient::PageRequest {
     std::string headers;
     std::string_view body;
     int timeoutSeconds = kDefaultTimeoutSeconds;
+    std::chrono::milliseconds stallLimit{0}; // none
 };
 
 HttpClient::HttpClient()
@@ -116,7 +117,7 @@ std::string HttpClient::fetchPage(std::string_view url, std::string_view method,
         request.password = password;
     }
     request.timeoutSeconds = effectiveTimeout(timeoutSeconds);
-    std::optional<PageReply> reply = perform(request);
+    std::optional<PageReply> reply = perform(request).reply;
     if (!reply) {
         return {};
     }
@@ -130,11 +131,27 @@ std::string HttpClient::getPageText(std::string_view url, std::stop_token stop) 
     PageRequest request;
     request.url = wireUrl(url);
     request.headers = withDefaultHeaders({}, urlForHeaders(url));
-    std::optional<PageReply> reply = perform(request, stop);
+    std::optional<PageReply> reply = perform(request, stop).reply;
     if (!reply) {
         return {};
     }
     return pageText(std::move(reply->body));
+}
+
+PageOutcome HttpClient::getWatched(std::string_view url, std::stop_token stop,
+                                   std::chrono::milliseconds stallLimit) {
+    PageRequest request;
+    request.url = wireUrl(url);
+    request.headers = withDefaultHeaders({}, urlForHeaders(url));
+    request.stallLimit = stallLimit;
+    PageAttempt attempt = perform(request, stop);
+    PageOutcome outcome;
+    outcome.failure = attempt.failure;
+    outcome.status = attempt.status;
+    if (attempt.reply) {
+        outcome.body = std::move(attempt.reply->body);
+    }
+    return outcome;
 }
 
 std::string HttpClient::pageText(std::string body) {
@@ -142,10 +159,10 @@ std::string HttpClient::pageText(std::string body) {
     return body;
 }
 
-std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& request,
-                                                         const std::stop_token& stop) {
+HttpClient::PageAttempt HttpClient::perform(const PageRequest& request,
+                                            const std::stop_token& stop) {
     if (m_stop->requested() || stop.stop_requested()) {
-        return std::nullopt;
+        return {std::nullopt, 0, RequestFailure::Stopped};
     }
     CurlEasy easy = newCurlRequest(request.url, m_cookies);
     std::vector<std::string> lines = headerLines(request.headers);
@@ -158,7 +175,7 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
     }
     CurlList headerList = curlHeaderList(lines);
     if (!easy || !headerList) {
-        return std::nullopt;
+        return {std::nullopt, 0, RequestFailure::Broken};
     }
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
@@ -195,13 +212,49 @@ std::optional<HttpClient::PageReply> HttpClient::perform(const PageRequest& requ
     CurlTransfer transfer(e, *m_stop);
     // The caller's stop wakes the transfer's wait, which then ends it as held.
     std::stop_callback wake(stop, [&transfer] { transfer.wake(); });
-    const auto stopped = [&stop] {
-        return stop.stop_requested();
+    // A stall is nothing received (header or body) for the stall limit, from the request's
+    // start: a server that takes the connection but never answers stalls too.
+    auto lastByte = CurlTransfer::Clock::now();
+    curl_off_t received = 0;
+    bool stalled = false;
+    const auto held = [&] {
+        if (stop.stop_requested()) {
+            return true;
+        }
+        if (request.stallLimit.count() <= 0) {
+            return false;
+        }
+        curl_off_t bodyBytes = 0;
+        long headerBytes = 0;
+        curl_easy_getinfo(e, CURLINFO_SIZE_DOWNLOAD_T, &bodyBytes);
+        curl_easy_getinfo(e, CURLINFO_HEADER_SIZE, &headerBytes);
+        const auto now = CurlTransfer::Clock::now();
+        if (bodyBytes + headerBytes != received) {
+            received = bodyBytes + headerBytes;
+            lastByte = now;
+        }
+        stalled = now - lastByte >= request.stallLimit;
+        return stalled;
     };
-    if (transfer.run(deadline, stopped) != TransferEnd::Finished) {
-        return std::nullopt;
+    const TransferEnd end = transfer.run(deadline, held);
+    if (end != TransferEnd::Finished) {
+        RequestFailure failure = RequestFailure::Broken;
+        if (end == TransferEnd::Stopped || (end == TransferEnd::Held && !stalled)) {
+            failure = RequestFailure::Stopped;
+        } else if (end == TransferEnd::Held) {
+            failure = RequestFailure::Stalled;
+        } else if (end == TransferEnd::TimedOut) {
+            failure = RequestFailure::TimedOut;
+        } else if (transfer.code() == CURLE_COULDNT_CONNECT ||
+                   transfer.code() == CURLE_COULDNT_RESOLVE_HOST ||
+                   transfer.code() == CURLE_COULDNT_RESOLVE_PROXY) {
+            failure = RequestFailure::Unreachable;
+        }
+        return {std::nullopt, 0, failure};
     }
-    return PageReply{headers.text(), std::move(body.bytes)};
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    return {PageReply{headers.text(), std::move(body.bytes)}, status, RequestFailure::None};
 }
 
 bool HttpClient::downloadToFile(DownloadProgress progress, std::string_view url,

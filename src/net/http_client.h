@@ -3,6 +3,7 @@
 #include "base/worker_threads.h"
 #include "net/download_progress.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -23,6 +24,26 @@ namespace tastoria {
 
 class CookieStore;
 class TransferStop;
+
+// Why a watched request gave no reply (see HttpClient::getWatched).
+enum class RequestFailure {
+    None,
+    Unreachable, // no connection could be made to the server
+    Stalled,     // nothing arrived from the server for the stall limit
+    TimedOut,    // the whole request took longer than its time-out
+    Stopped,     // the caller's stop (a cancel) or shutdown()
+    Broken,      // any other transfer error: a connection broken off, a reply too large
+};
+
+// What a watched request brought back.
+struct PageOutcome {
+    std::string body; // the whole reply body; empty without a reply
+    long status = 0;  // the reply's HTTP status; 0 without a reply
+    RequestFailure failure = RequestFailure::None;
+
+    // A complete reply with a success status.
+    bool succeeded() const { return failure == RequestFailure::None && status / 100 == 2; }
+};
 
 class HttpClient {
 public:
@@ -56,6 +77,14 @@ public:
     // the request at once, as a failure.
     std::string getPageText(std::string_view url, std::stop_token stop = {});
 
+    // A GET with the default header lines, as getPageText, that says why it failed: it ends as
+    // Stalled when no byte (of the reply's header or body) has arrived for stallLimit, as Stopped
+    // at once when stop is requested, as TimedOut after 90 seconds. A server that stops sending
+    // is thus found out long before the time-out.
+    static constexpr std::chrono::milliseconds kStallLimit{15'000};
+    PageOutcome getWatched(std::string_view url, std::stop_token stop = {},
+                           std::chrono::milliseconds stallLimit = kStallLimit);
+
     // A reply body read as text, as the page readers take it: up to its first zero byte.
     static std::string pageText(std::string body);
 
@@ -81,8 +110,13 @@ private:
         std::string body;
     };
     struct PageRequest;
+    struct PageAttempt {
+        std::optional<PageReply> reply;
+        long status = 0;
+        RequestFailure failure = RequestFailure::None;
+    };
 
-    std::optional<PageReply> perform(const PageRequest& request, const std::stop_token& stop = {});
+    PageAttempt perform(const PageRequest& request, const std::stop_token& stop = {});
 
     const CookieStore& m_cookies;
     std::unique_ptr<TransferStop> m_stop;

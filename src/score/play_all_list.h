@@ -21,9 +21,10 @@ public:
 
     // Selects the row and puts its score into the window without stopping auto-play,
     // downloading it first when it is only on the score server. Returns when that is done, or
-    // at once when stop is requested. A row that cannot be loaded leaves the window's score as
-    // it was.
-    virtual void loadRow(std::size_t index, std::stop_token stop) = 0;
+    // at once when stop is requested. True when the row's score is now the window's; a row that
+    // cannot be loaded (its download failed: its state says why) leaves the window's score as it
+    // was and gives false, and play all skips it.
+    virtual bool loadRow(std::size_t index, std::stop_token stop) = 0;
 };
 
 } // namespace tastoria

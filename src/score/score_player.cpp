@@ -87,9 +87,15 @@ void ScorePlayer::playAllRows(PlayAllList& list, const std::stop_token& stop) {
             break;
         }
         if (*first != previous) {
-            list.loadRow(row, stop);
+            // A row that could not be loaded is skipped: playing on would replay the score
+            // before it under this row's name.
+            const bool loaded = list.loadRow(row, stop);
             if (stop.stop_requested()) {
                 return;
+            }
+            if (!loaded) {
+                previous = list.firstColumn(row).value_or(std::string());
+                continue;
             }
             PlaybackRun({m_host, m_performance, m_notifier, m_clock, m_captions}, stop,
                         TailCaptions::Playing)

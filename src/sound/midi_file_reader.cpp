@@ -71,8 +71,9 @@ int dataByteCount(std::uint8_t status) {
     return kind == 0xC || kind == 0xD ? 1 : 2;
 }
 
-MidiFileReadResult refuse(MidiFileProblem problem, std::string why) {
-    return {std::nullopt, problem, std::move(why)};
+MidiFileReadResult refuse(MidiFileProblem problem, std::string why,
+                          MidiDamage damage = MidiDamage::None, std::size_t track = 0) {
+    return {std::nullopt, problem, std::move(why), damage, track, 0};
 }
 
 // The events of one track chunk; an error text when the track is damaged.
@@ -150,17 +151,21 @@ MidiFileReadResult readMidiFile(std::string_view bytes) {
     }
     std::string_view header;
     if (!in.take(length, header)) {
-        return refuse(MidiFileProblem::Damaged, "the file ends inside its header");
+        return refuse(MidiFileProblem::Damaged, "the file ends inside its header",
+                      MidiDamage::HeaderCut);
     }
     ByteReader headerIn(header);
     headerIn.bigEndian(2, format);
     headerIn.bigEndian(2, trackCount);
     headerIn.bigEndian(2, division);
     if (format > 1) {
-        return refuse(MidiFileProblem::Unsupported,
-                      format == 2 ? "it holds independent sequences (format 2), which cannot be "
-                                    "played as one piece"
-                                  : "it has an unknown format " + std::to_string(format));
+        MidiFileReadResult refused =
+            refuse(MidiFileProblem::Unsupported,
+                   format == 2 ? "it holds independent sequences (format 2), which cannot be "
+                                 "played as one piece"
+                               : "it has an unknown format " + std::to_string(format));
+        refused.format = format;
+        return refused;
     }
     if ((division & 0x8000) != 0) {
         return refuse(MidiFileProblem::SmpteTime, "it counts time in SMPTE frames, not in beats");
@@ -173,16 +178,19 @@ MidiFileReadResult readMidiFile(std::string_view bytes) {
     file.format = static_cast<int>(format);
     file.ticksPerQuarter = static_cast<int>(division);
     while (file.tracks.size() < trackCount) {
+        const std::size_t number = file.tracks.size() + 1;
         if (!in.take(4, tag) || !in.bigEndian(4, length)) {
-            return refuse(MidiFileProblem::Damaged, "the file ends before its track " +
-                                                        std::to_string(file.tracks.size() + 1));
+            return refuse(MidiFileProblem::Damaged,
+                          "the file ends before its track " + std::to_string(number),
+                          MidiDamage::TrackMissing, number);
         }
         std::string_view chunk;
         if (!in.take(length, chunk)) {
-            return refuse(MidiFileProblem::Damaged, tag == "MTrk"
-                                                        ? "the file ends inside track " +
-                                                              std::to_string(file.tracks.size() + 1)
-                                                        : "the file ends inside a chunk");
+            return tag == "MTrk" ? refuse(MidiFileProblem::Damaged,
+                                          "the file ends inside track " + std::to_string(number),
+                                          MidiDamage::TrackCut, number)
+                                 : refuse(MidiFileProblem::Damaged, "the file ends inside a chunk",
+                                          MidiDamage::ChunkCut);
         }
         if (tag != "MTrk") {
             continue; // a chunk of another kind: readers ignore what they do not know
@@ -190,13 +198,13 @@ MidiFileReadResult readMidiFile(std::string_view bytes) {
         std::vector<MidiFileEvent> events;
         std::string damage = readTrack(chunk, events);
         if (!damage.empty()) {
-            return refuse(MidiFileProblem::Damaged, "track " +
-                                                        std::to_string(file.tracks.size() + 1) +
-                                                        " is damaged: " + damage);
+            return refuse(MidiFileProblem::Damaged,
+                          "track " + std::to_string(number) + " is damaged: " + damage,
+                          MidiDamage::TrackBroken, number);
         }
         file.tracks.push_back(std::move(events));
     }
-    return {std::move(file), MidiFileProblem::None, {}};
+    return {std::move(file), MidiFileProblem::None, {}, MidiDamage::None, 0, 0};
 }
 
 } // namespace tastoria

@@ -47,10 +47,24 @@ enum class MidiFileProblem {
     Damaged,     // truncated, or an event that cannot stand where it stands
 };
 
+// Where a damaged file is damaged, so that a window can say it in its own language.
+enum class MidiDamage {
+    None,
+    HeaderCut,    // the file ends inside its header
+    TrackMissing, // the file ends before track `track`
+    TrackCut,     // the file ends inside track `track`
+    ChunkCut,     // the file ends inside a chunk of another kind
+    TrackBroken,  // track `track` holds an event that cannot stand where it stands
+};
+
 struct MidiFileReadResult {
     std::optional<MidiFile> file;
     MidiFileProblem problem = MidiFileProblem::None;
-    std::string error; // why there is no file, in English, for a message: "the file ends ..."
+    std::string
+        error; // why there is no file, in English, for the command line: "the file ends ..."
+    MidiDamage damage = MidiDamage::None; // Damaged only
+    std::size_t track = 0;                // the track of the damage, from 1; 0 for none
+    std::uint32_t format = 0;             // the header's format, for Unsupported
 };
 
 // Reads the bytes of a standard MIDI file. Refused, with the reason: bytes that do not begin with

@@ -80,6 +80,14 @@ std::vector<std::string> SoundFontLocator::systemSoundFonts() {
     };
 }
 
+const char* SoundFontLocator::environmentVariable() {
+    return kEnvironmentVariable;
+}
+
+const char* SoundFontLocator::suggestedPackage() {
+    return kSuggestedPackage;
+}
+
 SoundFontLookup SoundFontLocator::locate() const {
     std::vector<std::string> skipped;
     auto usingFile = [&skipped](const std::string& path, const std::string& origin) {

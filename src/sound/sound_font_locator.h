@@ -34,6 +34,12 @@ public:
 
     SoundFontLookup locate() const;
 
+    // The data directory's folder where a user may put a SoundFont of their own.
+    const std::string& soundFontsFolder() const { return m_soundFontsFolder; }
+    // The environment variable that may name a SoundFont, and the Debian package to install.
+    static const char* environmentVariable();
+    static const char* suggestedPackage();
+
     // The system files in the order they are tried.
     static std::vector<std::string> systemSoundFonts();
 

@@ -32,6 +32,8 @@ std::optional<std::string> SystemMidiDevices::deviceName(int id) {
 
 std::unique_ptr<MidiBackend> SystemMidiDevices::openDevice(int id) {
     m_lastOpenProblem.clear();
+    m_lastOpenFailure = OpenFailure::None;
+    m_lastOpenSubject.clear();
     m_audioOutputName.clear();
     m_audioOutputLatencyMs = 0;
     if (id == -1 || id == 0) {
@@ -44,10 +46,16 @@ std::unique_ptr<MidiBackend> SystemMidiDevices::openBuiltInSynth() {
     SoundFontLookup soundFont = m_locator.locate();
     if (!soundFont.found()) {
         m_lastOpenProblem = soundFont.explanation;
+        m_lastOpenFailure = OpenFailure::NoSoundFont;
+        m_lastOpenSubject = m_locator.soundFontsFolder();
         return nullptr;
     }
     std::unique_ptr<LiveSynth> synth =
         LiveSynth::open(soundFont.path, m_lastOpenProblem, m_audio, m_outputTap);
+    if (!synth) {
+        // The SoundFont was found readable a moment ago: what failed is the way to the speakers.
+        m_lastOpenFailure = OpenFailure::AudioOutput;
+    }
     if (synth) {
         m_audioOutputName = synth->audioDriver();
         m_audioOutputLatencyMs = synth->outputLatencyMs();
@@ -61,12 +69,16 @@ std::unique_ptr<MidiBackend> SystemMidiDevices::openPort(int id) {
     }
     if (id < 1 || id > static_cast<int>(m_ports.size())) {
         m_lastOpenProblem = "There is no MIDI output device number " + std::to_string(id) + ".";
+        m_lastOpenFailure = OpenFailure::NoSuchDevice;
+        m_lastOpenSubject = std::to_string(id);
         return nullptr;
     }
     const std::string& name = m_ports[static_cast<std::size_t>(id - 1)];
     std::unique_ptr<MidiBackend> port = AlsaPortOutput::open(name);
     if (!port) {
         m_lastOpenProblem = "The MIDI port " + name + " could not be opened; is it still there?";
+        m_lastOpenFailure = OpenFailure::PortGone;
+        m_lastOpenSubject = name;
     }
     return port;
 }

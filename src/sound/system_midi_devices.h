@@ -46,8 +46,21 @@ public:
     std::unique_ptr<MidiBackend> openDevice(int id) override;
 
     // Why the last openDevice() returned nullptr, in words for the user (no SoundFont and how to
-    // get one, no audio output, a port that is gone); empty after a successful open.
+    // get one, no audio output, a port that is gone); empty after a successful open. English,
+    // for the command line; a window says it in its own words from lastOpenFailure().
     const std::string& lastOpenProblem() const { return m_lastOpenProblem; }
+
+    // The same reason as a kind and what it concerns, so that a window can tell it in the
+    // language of its interface.
+    enum class OpenFailure {
+        None,
+        NoSoundFont,  // subject: the soundfonts folder a user may fill
+        AudioOutput,  // the synth found no audio output it could play through
+        NoSuchDevice, // subject: the device number
+        PortGone,     // subject: the port's name
+    };
+    OpenFailure lastOpenFailure() const { return m_lastOpenFailure; }
+    const std::string& lastOpenSubject() const { return m_lastOpenSubject; }
 
 private:
     void listPorts();
@@ -59,6 +72,8 @@ private:
     std::vector<std::string> m_ports; // RtMidi's full names
     bool m_portsListed = false;
     std::string m_lastOpenProblem;
+    OpenFailure m_lastOpenFailure = OpenFailure::None;
+    std::string m_lastOpenSubject;
     LiveAudioSettings m_audio;
     std::string m_audioOutputName;
     double m_audioOutputLatencyMs = 0;

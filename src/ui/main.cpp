@@ -2,9 +2,9 @@
 #include "app/single_instance.h"
 #include "base/paths.h"
 #include "ui/frame/gbk_qstring.h"
+#include "ui/frame/interface_language.h"
 #include "ui/frame/main_program.h"
 #include "ui/frame/main_window.h"
-#include "ui/frame/interface_language.h"
 #include "ui/skin/interface_look.h"
 
 #include <QApplication>
@@ -46,7 +46,9 @@ int main(int argc, char* argv[]) {
     // program.
     QApplication::setQuitOnLastWindowClosed(false);
     tastoria::applyInterfaceLook(app);
-    const tastoria::InterfaceLanguage language(app);
+    // The language saved in User.ini, or at a first start the desktop's. The single-instance lock
+    // above is named by the caption's own text, which stays the same in every language.
+    const tastoria::InterfaceLanguage language(app, tastoria::InterfaceLanguage::chosen());
 
     tastoria::MainProgram program(tastoria::AppState::forProgram(std::move(arguments)),
                                   std::move(instance));

@@ -2,7 +2,7 @@
 // Tastoria again. Tastoria starts it with its main window's caption as arguments; by hand it
 // only says that it does not run by itself.
 #include "base/paths.h"
-#include "ui/frame/qt_translations.h"
+#include "ui/frame/interface_language.h"
 #include "ui/skin/interface_look.h"
 #include "updater/updater_program.h"
 
@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     QApplication::setApplicationName(QStringLiteral("Tastoria"));
     tastoria::applyInterfaceLook(app);
-    tastoria::installQtTranslations(app);
+    // The updater speaks the language the program was left in.
+    const tastoria::InterfaceLanguage language(app, tastoria::InterfaceLanguage::chosen());
 
     tastoria::UpdaterProgram::Setup setup;
     setup.folders = {tastoria::programDirectory(), tastoria::dataDirectory()};

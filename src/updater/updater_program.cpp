@@ -17,8 +17,7 @@ UpdaterProgram::~UpdaterProgram() = default;
 
 bool UpdaterProgram::start(const std::vector<std::string>& arguments) {
     if (arguments.empty()) {
-        tellUser(nullptr, QMessageBox::Warning, QStringLiteral("警告"),
-                 QStringLiteral("本程序不支持单独运行！"));
+        tellUser(nullptr, QMessageBox::Warning, tr("警告"), tr("本程序不支持单独运行！"));
         return false;
     }
     m_lock = std::make_unique<NamedLock>(updaterLockName(arguments.front()), m_setup.lockFolder);

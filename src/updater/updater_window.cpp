@@ -32,8 +32,8 @@ UpdaterWindow::UpdaterWindow(QWidget* parent)
 }
 
 void UpdaterWindow::tick() {
-    m_status->setText(m_phase ? QStringLiteral("卐 正在进行数据更新，请稍候......")
-                              : QStringLiteral("卍 正在进行数据更新，请稍候......"));
+    m_status->setText(m_phase ? tr("卐 正在进行数据更新，请稍候......")
+                              : tr("卍 正在进行数据更新，请稍候......"));
     m_phase = !m_phase;
 }
 

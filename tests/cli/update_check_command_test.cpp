@@ -1,5 +1,6 @@
 #include "cli/cli_run.h"
 #include "net/recording_server.h"
+#include "server/server_process.h"
 #include "support/release_signer.h"
 #include "text/gbk.h"
 #include "text/profile.h"
@@ -101,6 +102,29 @@ TEST(UpdateCheckCommand, AFailedCheckPrintsTheFailureMessageAndExitsWith1) {
     EXPECT_EQ(runCli("update-check").exitCode, 1);
     EXPECT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(runCli("update-check extra").exitCode, 2);
+}
+
+} // namespace
+} // namespace tastoria
+
+namespace tastoria {
+namespace {
+
+// A score server that answers but has published no release yet is no failed connection.
+TEST(UpdateCheckCommand, AServerWithoutAReleaseOffersNothingNewer) {
+    test::TempDir temp;
+    test::ScopedEnv homeEnv("TASTORIA_HOME", temp.file("home"));
+    ASSERT_EQ(server::test::runServerCommand("init " + temp.file("data")).exitCode, 0);
+    server::test::ServerProcess server(temp.file("data"), temp.file("serve.err"));
+    ASSERT_TRUE(server.listening()) << server.errorText();
+    const test::CliResult result = runCli("update-check --keys " + temp.file("no-keys") +
+                                          " --server http://127.0.0.1:" +
+                                          std::to_string(server.port()));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.lines().size(), 4u) << result.out;
+    EXPECT_EQ(result.lines()[1], "number: 0");
+    EXPECT_EQ(result.lines()[2], "newer: no");
+    EXPECT_EQ(result.err.find("联接服务器失败"), std::string::npos) << result.err;
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 # A script may define show_diagnostics to print what it knows when a check fails.
 
 bin="$(realpath "$1")"
+# The scripts read the window's Chinese texts: a desktop locale that is not English keeps the
+# window in Chinese at its first start, whatever the machine running the tests speaks.
+unset LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)"; exit 1; }
 done

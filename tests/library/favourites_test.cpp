@@ -160,6 +160,32 @@ TEST_F(FavouritesTest, AddFromFileChecksTheExtensionAndAsksBeforeReplacing) {
               AddFavouriteResult::CopyFailed);
 }
 
+// A score of the library is saved only where the tab lists it: in a category, by default
+// "我的收藏", made on demand.
+TEST_F(FavouritesTest, LibraryScoresGoIntoACategoryTheTabLists) {
+    const std::optional<FavouriteCategory> made = favourites.defaultCategory();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->folder, root + "/我的收藏");
+    EXPECT_EQ(categoryNames(), (std::vector<std::string>{"我的收藏", "新建分类"}));
+    EXPECT_EQ(favourites.defaultCategory()->folder, made->folder); // there already
+
+    const struct {
+        std::string path;
+        bool listed;
+    } cases[] = {
+        {root + "/我的收藏/x.vkb", true},
+        {root + "/新建分类/x.VKB", true},
+        {root + "/我的收藏/../新建分类/x.vkb", true},
+        {root + "/x.vkb", false},              // the root itself is no category
+        {root + "/我的收藏/sub/x.vkb", false}, // below a category
+        {root + "/我的收藏/x.txt", false},     // not a score file's name
+        {temp.file("elsewhere/x.vkb"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(favourites.isInCategory(c.path), c.listed) << c.path;
+    }
+}
+
 TEST_F(FavouritesTest, DeletingTheNewCategoryOnlyEmptiesIt) {
     categoryNames();
     writeFile(root + "/新建分类/a.vkb", "a");

@@ -93,10 +93,7 @@ protected:
                           notifier,
                           clock,
                           quitting,
-                          {&http,
-                           [this] {
-                               return address;
-                           }}},
+                          {&http, [this] { return address; }, HttpClient::kStallLimit}},
                          folder};
 };
 
@@ -286,6 +283,67 @@ TEST_F(ServerLibraryTest, AWriteThatFailsMarksTheRowFailed) {
     test::writeFile(folder, "a file where the score folder should be");
     EXPECT_FALSE(download("月光").downloaded);
     EXPECT_EQ(gbkToUtf8(rowNamed("月光")->state), "下载失败");
+}
+
+// A download says why it failed, in its row and in a notice; one that waits for a server that
+// sends nothing can be cancelled at once, and fails by itself after the stall limit.
+TEST_F(ServerLibraryTest, AStalledDownloadIsCancelledOrTimedOutAndSaysWhy) {
+    publish("月光", "小明", "普通和弦", "moon");
+    listAll();
+    server.holdFiles();
+    std::promise<RowDownloadResult> ended;
+    const std::uint64_t id = rowNamed("月光")->id;
+    EXPECT_FALSE(library.cancelDownload(id)); // nothing runs yet
+    ASSERT_TRUE(library.downloadRow(id, [&ended](const auto& result) { ended.set_value(result); }));
+    ASSERT_TRUE(eventually([&] { return server.requests().size() == 2; }));
+    EXPECT_TRUE(library.cancelDownload(id));
+    auto cancelled = ended.get_future();
+    ASSERT_EQ(cancelled.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(cancelled.get().downloaded);
+    EXPECT_EQ(gbkToUtf8(library.row(id)->state), "下载失败");
+    EXPECT_EQ(gbkToUtf8(library.row(id)->failure), "已取消");
+    server.releaseFiles();
+
+    // A server that lists its scores, then sends nothing of the file.
+    const std::string listReply = makeListReply(records);
+    test::RecordingServer stalling(
+        [&listReply](const std::string& request) -> std::optional<std::string> {
+            if (request.find("Vkb_liy.asp") != std::string::npos) {
+                return test::RecordingServer::reply(listReply);
+            }
+            return std::nullopt;
+        });
+    const std::string stallingAddress = "http://127.0.0.1:" + std::to_string(stalling.port());
+    ScoreLibrary watched(
+        {host,
+         notifier,
+         clock,
+         quitting,
+         {&http, [&stallingAddress] { return stallingAddress; }, std::chrono::milliseconds(2000)}},
+        temp.file("other"));
+    watched.refresh();
+    watched.waitForListing();
+    ASSERT_EQ(watched.rows().size(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    std::promise<RowDownloadResult> stalled;
+    ASSERT_TRUE(watched.downloadRow(watched.rows()[0].id,
+                                    [&stalled](const auto& result) { stalled.set_value(result); }));
+    auto stalledResult = stalled.get_future();
+    ASSERT_EQ(stalledResult.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(gbkToUtf8(stalledResult.get().failure), "曲谱服务器2秒没有发来任何数据");
+    EXPECT_EQ(gbkToUtf8(watched.rows()[0].failure), "曲谱服务器2秒没有发来任何数据");
+    EXPECT_EQ(notifier.notices.back().text, "“月光”下载失败：曲谱服务器2秒没有发来任何数据");
+
+    // A server that is gone cannot be reached.
+    int closedPort = 0;
+    {
+        test::RecordingServer gone;
+        closedPort = gone.port();
+    }
+    address = "http://127.0.0.1:" + std::to_string(closedPort);
+    EXPECT_FALSE(download("月光").downloaded);
+    EXPECT_EQ(gbkToUtf8(rowNamed("月光")->failure), "无法连接曲谱服务器");
 }
 
 TEST_F(ServerLibraryTest, OnlyTheNewestWaitingOpenGoesOn) {

@@ -241,6 +241,65 @@ TEST(HttpClientReply, AStopEndsThePageTextItWasGivenToAtOnce) {
     EXPECT_EQ(client.getPageText(answering.url("/list")), "list");
 }
 
+// A watched request says why it failed: a server that stops sending (before its reply or in the
+// middle of the body) stalls long before the time-out, a cancel stops it at once, a closed port is
+// unreachable. The stall limit is shortened here; the program's own is kStallLimit.
+TEST(HttpClientWatched, TellsAStallACancelAndAnUnreachableServerApart) {
+    using namespace std::chrono_literals;
+    HttpClient client;
+    {
+        RecordingServer server(RecordingServer::okReply("score bytes"));
+        const PageOutcome outcome = client.getWatched(server.url("/a.vkb"));
+        EXPECT_TRUE(outcome.succeeded());
+        EXPECT_EQ(outcome.body, "score bytes");
+    }
+    {
+        RecordingServer server([](const std::string&) {
+            return RecordingServer::reply("missing", {}, "404 Not Found");
+        });
+        const PageOutcome outcome = client.getWatched(server.url("/a.vkb"));
+        EXPECT_EQ(outcome.failure, RequestFailure::None);
+        EXPECT_EQ(outcome.status, 404);
+        EXPECT_FALSE(outcome.succeeded());
+    }
+    const struct {
+        const char* what;
+        std::optional<std::string> reply;
+    } stalls[] = {
+        {"never answers", std::nullopt},
+        {"stops in the body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nten bytes."},
+    };
+    for (const auto& stall : stalls) {
+        RecordingServer server([&stall](const std::string&) { return stall.reply; }, true);
+        const auto start = std::chrono::steady_clock::now();
+        const PageOutcome outcome = client.getWatched(server.url("/a.vkb"), {}, 1500ms);
+        EXPECT_EQ(outcome.failure, RequestFailure::Stalled) << stall.what;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms) << stall.what;
+        EXPECT_EQ(outcome.body, "") << stall.what;
+    }
+    {
+        RecordingServer server([](const std::string&) { return std::nullopt; });
+        std::stop_source cancel;
+        auto outcome = std::async(std::launch::async, [&] {
+            return client.getWatched(server.url("/a.vkb"), cancel.get_token(), 600'000ms);
+        });
+        while (server.requests().empty()) {
+            std::this_thread::sleep_for(10ms);
+        }
+        cancel.request_stop();
+        ASSERT_EQ(outcome.wait_for(30s), std::future_status::ready);
+        EXPECT_EQ(outcome.get().failure, RequestFailure::Stopped);
+    }
+    int closedPort = 0;
+    {
+        RecordingServer gone;
+        closedPort = gone.port();
+    }
+    EXPECT_EQ(
+        client.getWatched("http://127.0.0.1:" + std::to_string(closedPort) + "/a.vkb").failure,
+        RequestFailure::Unreachable);
+}
+
 TEST(HttpClientCookies, ACookieIsSentBackToItsHostOnly) {
     RecordingServer server([](const std::string& request) -> std::optional<std::string> {
         if (request.starts_with("GET /login ")) {

@@ -11,6 +11,7 @@ source "$(dirname "$0")/packaging.bash"
 DESTDIR="$work/root" cmake --install "$build" --prefix /opt/tastoria >"$work/install.log"
 prefix="$work/root/opt/tastoria"
 for file in bin/tastoria bin/tastoria-cli share/tastoria/demo/ode_to_joy.txt \
+    share/tastoria/translations/tastoria_en.qm \
     share/applications/tastoria.desktop share/mime/packages/tastoria-vkb.xml \
     share/icons/hicolor/256x256/apps/tastoria.png share/man/man1/tastoria-cli.1; do
     [ -e "$prefix/$file" ] || fail "not installed: $file"

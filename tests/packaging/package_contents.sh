@@ -11,6 +11,7 @@ deb="$("$2/scripts/make-package.sh" "$build" | tail -n 1)"
 [ -f "$deb" ] || fail "no package made"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 for file in /usr/bin/tastoria /usr/bin/tastoria-cli /usr/share/tastoria/demo/ode_to_joy.txt \
+    /usr/share/tastoria/translations/tastoria_en.qm \
     /usr/share/applications/tastoria.desktop /usr/share/mime/packages/tastoria-vkb.xml \
     /usr/share/icons/hicolor/256x256/apps/tastoria.png \
     /usr/share/icons/hicolor/256x256/mimetypes/application-x-vkb.png \

@@ -10,7 +10,8 @@ source "$(dirname "$0")/packaging.bash"
 archive="$("$2/scripts/make-release.sh" "$build" | tail -n 1)"
 [ -f "$archive" ] || fail "no archive made"
 unzip -Z1 "$archive" >"$work/entries"
-for entry in tastoria tastoria-cli resources/demo/ode_to_joy.txt resources/icons/tastoria.png; do
+for entry in tastoria tastoria-cli resources/demo/ode_to_joy.txt resources/icons/tastoria.png \
+    resources/translations/tastoria_en.qm; do
     grep -qxF "$entry" "$work/entries" || fail "the archive lacks $entry"
 done
 if grep -qE '^(/|\.\./)|/\.\./' "$work/entries"; then fail "an entry leaves the program directory"; fi

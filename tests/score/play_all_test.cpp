@@ -4,6 +4,7 @@
 #include "text/gbk.h"
 
 #include <condition_variable>
+#include <set>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -37,17 +38,19 @@ public:
         return m_rows[index].checksum;
     }
 
-    void loadRow(std::size_t index, std::stop_token stop) override {
+    bool loadRow(std::size_t index, std::stop_token stop) override {
         std::unique_lock lock(m_mutex);
         loaded.push_back(index);
         m_changed.notify_all();
         m_changed.wait(lock, stop, [this] { return !holding; });
-        if (!stop.stop_requested()) {
+        const bool fails = failing.contains(m_rows[index].checksum);
+        if (!stop.stop_requested() && !fails) {
             m_host.setEditorText(m_rows[index].text);
         }
         if (afterLoad) {
             afterLoad(index, m_rows);
         }
+        return !stop.stop_requested() && !fails;
     }
 
     void waitForLoads(std::size_t count) {
@@ -57,6 +60,8 @@ public:
 
     std::vector<std::size_t> loaded;
     bool holding = false;
+    // The checksums whose rows cannot be loaded (their download fails).
+    std::set<std::string> failing;
     // Changes the rows after a load, as a listing meanwhile would.
     std::function<void(std::size_t, std::vector<Row>&)> afterLoad;
 
@@ -102,6 +107,22 @@ TEST(PlayAll, ReadsTheRowAgainAfterPlayingIt) {
     rig.player.playAll(list);
     rig.player.waitForPlaybackThreads();
     EXPECT_EQ(list.loaded, (std::vector<std::size_t>{0, 2}));
+}
+
+// Rows whose downloads fail (the score server stopped) are skipped: the score loaded before them
+// is not played again in their place, and the run goes on with the next row.
+TEST(PlayAll, SkipsRowsThatCannotBeLoaded) {
+    Rig rig;
+    FakeList list(rig.host, {{"A", "q"}, {"B", "w"}, {"B", "w"}, {"C", "e"}, {"D", "r"}});
+    list.failing = {"B", "D"};
+    rig.player.playAll(list);
+    rig.player.waitForPlaybackThreads();
+    EXPECT_EQ(list.loaded, (std::vector<std::size_t>{0, 1, 3, 4}));
+    EXPECT_THAT(rig.performance.events(),
+                ElementsAre("0 on Q", "10150 release", "10150 off Q", "10150 on E", "20300 release",
+                            "20300 off E"));
+    EXPECT_EQ(rig.host.lastPlayCaption(), gbk("&P.自动演奏"));
+    EXPECT_FALSE(rig.player.isPlaying());
 }
 
 TEST(PlayAll, AnEmptyListPlaysNothingAndGoesBackToIdle) {

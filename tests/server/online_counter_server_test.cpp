@@ -14,7 +14,8 @@
 namespace tastoria::server::test {
 namespace {
 
-constexpr std::int64_t kMinute = 60 * 1000;
+constexpr std::int64_t kSecond = 1000;
+constexpr std::int64_t kMinute = 60 * kSecond;
 
 class OnlineCounterServerTest : public ::testing::Test {
 protected:
@@ -66,15 +67,32 @@ TEST_F(OnlineCounterServerTest, GivesNewIdsOnTheStartPage) {
     EXPECT_EQ(get("/", "").status, 404);
 }
 
-TEST_F(OnlineCounterServerTest, CountsTheVisitorsSeenInTheLastTenMinutes) {
+TEST_F(OnlineCounterServerTest, CountsTheVisitorsSeenInTheLastThirtySeconds) {
     const std::string early = visit();
-    m_now += 5 * kMinute;
+    m_now += 15 * kSecond;
     const std::string a = visit();
     const std::string b = visit();
     EXPECT_EQ(count(a), "<x0>3</x0>");
-    m_now += 6 * kMinute; // early was last seen 11 minutes ago, a and b 6
+    m_now += 20 * kSecond; // early was last seen 35 s ago, a and b 20 s
     EXPECT_EQ(count(b), "<x0>2</x0>");
     EXPECT_EQ(count(early), "<x0>3</x0>"); // seen again, and counted again
+}
+
+// One program restarted five times in a quarter of an hour, asking every 10 s while it runs,
+// is one program online, not five.
+TEST_F(OnlineCounterServerTest, ARestartedProgramCountsOnce) {
+    std::string last;
+    for (int start = 0; start < 5; ++start) {
+        last = visit();
+        for (int ask = 0; ask < 17; ++ask) { // about three minutes of asking
+            m_now += 10 * kSecond;
+            // The run before lingers for 30 s after its last request, then drops out.
+            const bool lingering = start > 0 && ask < 2;
+            EXPECT_EQ(count(last), lingering ? "<x0>2</x0>" : "<x0>1</x0>")
+                << "start " << start << ", ask " << ask;
+        }
+        m_now += 5 * kSecond; // the restart
+    }
 }
 
 TEST_F(OnlineCounterServerTest, AnUnknownOrForgottenIdGetsAnEmptyCount) {

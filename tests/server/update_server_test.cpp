@@ -1,5 +1,6 @@
 // The update endpoints and the publish command: what a program asking for updates sees, and what
 // the operator's release becomes.
+#include "net/update_page.h"
 #include "server/commands/publish_command.h"
 #include "server/endpoints/update_server.h"
 #include "server/server_process.h"
@@ -42,7 +43,16 @@ protected:
 TEST_F(UpdateServerTest, ServesTheLatestReleasesPageAndArchive) {
     ServerProcess server(data(), file("serve.err"));
     ASSERT_TRUE(server.listening());
-    EXPECT_EQ(server.client().Get("/RJ/wolnt/Update.htm")->status, 404); // nothing published
+    // Nothing published yet: a page that offers nothing newer and no archive, not a failure.
+    auto empty = server.client().Get("/RJ/wolnt/Update.htm");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->status, 200);
+    const UpdatePage nothing = UpdatePage::read(empty->body);
+    EXPECT_FALSE(nothing.failed()) << empty->body;
+    EXPECT_FALSE(nothing.isNewerThan(ownVersionText()));
+    EXPECT_FALSE(nothing.isNewerThan("0"));
+    EXPECT_EQ(nothing.archiveUrlFrom("http://127.0.0.1:8480/RJ/wolnt/Update.htm"), std::nullopt);
+    EXPECT_FALSE(nothing.hasBannerLinks());
 
     writeFile(file("links.txt"), "# the forum first\n"
                                  "https://forum.example/vkb  点击加入键盘钢琴学院\n"

@@ -42,6 +42,9 @@ TEST(SystemMidiDevicesTest, WithoutSoundFontTheSynthDoesNotOpenAndSaysWhy) {
     MidiOut midi(devices);
     EXPECT_FALSE(midi.open(0));
     EXPECT_THAT(devices->lastOpenProblem(), testing::HasSubstr("timgm6mb-soundfont"));
+    // The same reason as a kind, for a window to tell in its own language.
+    EXPECT_EQ(devices->lastOpenFailure(), SystemMidiDevices::OpenFailure::NoSoundFont);
+    EXPECT_EQ(devices->lastOpenSubject(), temp.file("soundfonts"));
     EXPECT_FALSE(midi.open(1));
     EXPECT_FALSE(midi.noteOn(60));
 }
@@ -52,6 +55,8 @@ TEST(SystemMidiDevicesTest, APortThatIsNotThereDoesNotOpen) {
     int pastTheEnd = devices.deviceCount();
     EXPECT_EQ(devices.openDevice(pastTheEnd), nullptr);
     EXPECT_FALSE(devices.lastOpenProblem().empty());
+    EXPECT_EQ(devices.lastOpenFailure(), SystemMidiDevices::OpenFailure::NoSuchDevice);
+    EXPECT_EQ(devices.lastOpenSubject(), std::to_string(pastTheEnd));
 }
 
 // On a machine without sound card or sound server (CI) the live synth cannot open; wherever it

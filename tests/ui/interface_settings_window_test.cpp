@@ -6,6 +6,7 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QMessageBox>
@@ -194,6 +195,56 @@ TEST_F(InterfaceSettingsWindowTest, TheSkinDialogOpensInTheShippedSkinsWithTheUs
     EXPECT_EQ(filters, QStringList{QStringLiteral("皮肤文件 (*.she)")});
     EXPECT_EQ(folder, QString::fromStdString(programSkinFolder()));
     EXPECT_TRUE(places.contains(QUrl::fromLocalFile(QString::fromStdString(userSkinFolder()))));
+}
+
+} // namespace
+} // namespace tastoria
+
+namespace tastoria {
+namespace {
+
+// "界面语言" offers Chinese and English by their own names; a choice is saved at once and the
+// note says it takes effect at the next start. Choosing the language in force says nothing.
+TEST_F(InterfaceSettingsWindowTest, TheLanguageChoiceIsSavedForTheNextStart) {
+    auto window = open();
+    auto* languages = window->findChild<QComboBox*>(QStringLiteral("界面语言"));
+    ASSERT_NE(languages, nullptr);
+    ASSERT_GE(languages->count(), 2);
+    EXPECT_EQ(languages->itemText(0), QStringLiteral("中文"));
+    const int english = languages->findData(QStringLiteral("en"));
+    ASSERT_GE(english, 0);
+    EXPECT_EQ(languages->itemText(english), QStringLiteral("English"));
+    EXPECT_EQ(languages->currentIndex(), 0) << "no saved choice: the language in force";
+
+    QStringList notes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&notes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            notes.append(box->text());
+            box->accept();
+        }
+    });
+    closer.start(5);
+    const auto choose = [&](int index) {
+        languages->setCurrentIndex(index);
+        emit languages->activated(index);
+    };
+    const auto saved = [this] {
+        return readProfileString(ini, gbk("初始化"), gbk("界面语言"), "-");
+    };
+
+    choose(0);
+    EXPECT_EQ(saved(), "-");
+    EXPECT_TRUE(notes.isEmpty());
+    choose(english);
+    EXPECT_EQ(saved(), "en");
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.front().contains(QStringLiteral("English"))) << notes.front().toStdString();
+    EXPECT_TRUE(notes.front().contains(QStringLiteral("下次启动"))) << notes.front().toStdString();
+    choose(0);
+    EXPECT_EQ(saved(), "zh_CN");
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes.back(), QStringLiteral("界面语言保持不变。"));
 }
 
 } // namespace

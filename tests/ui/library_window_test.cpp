@@ -181,6 +181,41 @@ TEST_F(LibraryWindowTest, ReloadingAllLocalScoresLoadsEachAndListsThemAgain) {
     EXPECT_EQ(column(1), (QStringList{u("a"), u("b")}));
 }
 
+// Damaged files are skipped without a box each, then named together; the key map the user
+// played with stays in force.
+TEST_F(LibraryWindowTest, ReloadingNamesTheDamagedFilesOnceAndKeepsTheKeyMap) {
+    putScore("a.vkb", "Lee", "aaa");
+    std::filesystem::create_directories(dir.file("vkb"));
+    test::writeFile(dir.file("vkb/broken.vkb"), "no score at all");
+    test::writeFile(dir.file("vkb/cut.vkb"), test::scoreFileBytes("Lee", "cut").substr(0, 40));
+    start();
+    waitForFirstListing();
+    ASSERT_FALSE(program->state().keyMap.definitionSource().isScoreDefinition());
+    int boxes = 0;
+    closesMessageBoxes = false;
+    std::optional<QString> shown;
+    auto* timer = new QTimer(program.get());
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            shown = box->text();
+            box->accept();
+        }
+    });
+    timer->start(5);
+    named<QToolButton>("按钮2")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column(1).size() == 1; }, 5000));
+    settle();
+    EXPECT_EQ(boxes, 1);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->contains(u("broken.vkb"))) << shown->toStdString();
+    EXPECT_TRUE(shown->contains(u("cut.vkb"))) << shown->toStdString();
+    EXPECT_FALSE(shown->contains(u("a.vkb\n")));
+    EXPECT_FALSE(program->state().keyMap.definitionSource().isScoreDefinition());
+    EXPECT_EQ(caption("定义"), u("软件定义"));
+    EXPECT_EQ(program->window().windowTitle(), u("Tastoria 4.0 Deluxe 3 - [ a ]"));
+}
+
 TEST_F(LibraryWindowTest, FavouritesTabListsCategoriesAndMakesNewOnes) {
     start();
     std::filesystem::create_directories(dir.file("Downloads/Piano"));
@@ -240,29 +275,56 @@ TEST_F(LibraryWindowTest, AScoreOfTheLibraryIsCopiedIntoTheFavourites) {
     start();
     waitForFirstListing();
     select(0);
-    std::filesystem::create_directories(dir.file("Downloads/新建分类"));
+    // A place the favourites tab does not list (the top of "Downloads") is refused.
     QString title;
-    answerNextDialog([this, &title](QWidget* modal) {
+    QString openedIn;
+    answerNextDialog([this, &title, &openedIn](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (dialog == nullptr) {
             return false;
         }
         title = dialog->windowTitle();
-        dialog->selectFile(QString::fromStdString(dir.file("Downloads/新建分类/x.vkb")));
+        openedIn = dialog->directory().absolutePath();
+        dialog->selectFile(QString::fromStdString(dir.file("Downloads/x.vkb")));
         static_cast<QDialog*>(dialog)->accept();
         return true;
     });
     menuItem("曲谱库列表", "&B.收藏本曲")->trigger();
     settle();
     EXPECT_EQ(title, u("选择收藏目录"));
+    // With no category selected in the favourites tab, the dialog opens in "我的收藏", made
+    // on demand.
+    EXPECT_EQ(openedIn, QString::fromStdString(dir.file("Downloads/我的收藏")));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->title, u("警告"));
+    EXPECT_NE(message->text, u("添加收藏成功！"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Downloads/x.vkb")));
+
+    // Taken where the dialog opens, the favourite is saved in "我的收藏".
+    message.reset();
+    answerNextDialog([](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    });
+    menuItem("曲谱库列表", "&B.收藏本曲")->trigger();
+    settle();
     ASSERT_TRUE(message);
     EXPECT_EQ(message->text, u("添加收藏成功！"));
     EXPECT_EQ(message->title, u("提示"));
-    EXPECT_EQ(test::readFile(dir.file("Downloads/新建分类/x.vkb")),
+    EXPECT_EQ(test::readFile(dir.file("Downloads/我的收藏/x.vkb")),
               test::readFile(dir.file("vkb/x.VKB")));
 
-    // The favourite is listed, then a refused rename keeps it, and deleting moves it to the trash.
+    // The favourite is listed under its category, then a refused rename keeps it, and deleting
+    // moves it to the trash.
     named<QTabWidget>("选择夹1")->setCurrentIndex(1);
+    auto* categories = named<QListWidget>("收藏分类");
+    const QList<QListWidgetItem*> mine = categories->findItems(u("我的收藏"), Qt::MatchExactly);
+    ASSERT_EQ(mine.size(), 1);
+    categories->setCurrentItem(mine.front());
     auto* scores = named<QTreeWidget>("曲谱列表框1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return scores->topLevelItemCount() == 1; }, 5000));
     message.reset();
@@ -279,7 +341,7 @@ TEST_F(LibraryWindowTest, AScoreOfTheLibraryIsCopiedIntoTheFavourites) {
     scores->setCurrentItem(scores->topLevelItem(0));
     menuItem("收藏曲谱", "删除曲谱")->trigger();
     EXPECT_EQ(scores->topLevelItemCount(), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("Downloads/新建分类/x.vkb")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Downloads/我的收藏/x.vkb")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("xdg/Trash/files/x.vkb")));
 }
 

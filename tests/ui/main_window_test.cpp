@@ -1,6 +1,9 @@
 #include "support/test_support.h"
+#include "ui/frame/engine_texts.h"
+#include "ui/frame/gbk_qstring.h"
 #include "ui/frame/interface_language.h"
 #include "ui/frame/link_label.h"
+#include "ui/frame/main_menus.h"
 #include "ui/frame/main_window.h"
 #include "ui/keyboard/keyboard_picture.h"
 #include "ui/keyboard/piano_strip_view.h"
@@ -71,7 +74,7 @@ TEST_F(MainWindowTest, LabelsStartWithTheirDesignTexts) {
         {"延音", "关闭"},
         {"标签9", "八度(F11 F12): "},
         {"八度", "无操作"},
-        {"标签13", "踏板(左右Ctrl): "},
+        {"标签13", "踏板(左右Shift): "},
         {"踏板", "无操作"},
         {"标签4", "移调:"},
         {"标签6", "C"},
@@ -239,24 +242,31 @@ TEST_F(MainWindowTest, ControlsDoNotOverlapExceptWhereTheyShareAPlace) {
     }
 }
 
+// In every language of the interface, as the engine's texts are shown there.
 TEST_F(MainWindowTest, TheValueRowHoldsItsLongestTextsWhole) {
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const std::pair<const char*, const char*> longest[] = {
         {"定义", "曲谱定义模式 - 按Esc使用软件定义"},
         {"八度", "加8度"},
         {"踏板", "右踏板"},
         {"延音", "开启"},
     };
-    for (const auto& [name, text] : longest) {
-        named<QLabel>(name)->setText(u(text));
-    }
-    QCoreApplication::processEvents();
-    for (const auto& [name, text] : longest) {
-        const QLabel* label = named<QLabel>(name);
-        const QWidget* row = label->parentWidget();
-        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name;
-        EXPECT_TRUE(row->contentsRect().contains(label->geometry())) << name;
+    for (const QString& code : InterfaceLanguage::offered()) {
+        const InterfaceLanguage language(*qApp, code);
+        MainWindow shown;
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        for (const auto& [name, text] : longest) {
+            shown.control<QLabel>(u(name))->setText(engineText(toGbk(u(text))));
+        }
+        QCoreApplication::processEvents();
+        for (const auto& [name, text] : longest) {
+            const QLabel* label = shown.control<QLabel>(u(name));
+            const QWidget* row = label->parentWidget();
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << code.toStdString() << ' ' << name << ": " << label->text().toStdString();
+            EXPECT_TRUE(row->contentsRect().contains(label->geometry()))
+                << code.toStdString() << ' ' << name;
+        }
     }
 }
 
@@ -316,6 +326,53 @@ TEST_F(MainWindowTest, QtsOwnTextsAreChinese) {
         }
     }
     EXPECT_EQ(QLocale(), before) << "put back when the language object goes";
+}
+
+// In English the window's own texts, the engine's texts it shows and Qt's own texts are English;
+// names that are identities (menus' and items' object names) stay the design's Chinese.
+TEST_F(MainWindowTest, SpeaksEnglishWhenEnglishIsChosen) {
+    ASSERT_TRUE(InterfaceLanguage::offered().contains(u("en")))
+        << "the build puts tastoria_en.qm into resources/translations";
+    {
+        const InterfaceLanguage language(*qApp, u("en"));
+        EXPECT_EQ(InterfaceLanguage::code(), u("en"));
+        EXPECT_EQ(InterfaceLanguage::locale().language(), QLocale::English);
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), u("Cancel"));
+
+        MainWindow englishWindow;
+        QMenu* options = englishWindow.menus().menu(u("T&.选项"));
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->title(), u("&Options"));
+        QAction* open = englishWindow.menus().action(u("T&.选项"), u("&Z.打开曲谱"));
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->text(), u("&Open Score..."));
+        auto* tabs = englishWindow.findChild<QTabWidget*>(u("选择夹1"));
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->tabText(0), u("Library"));
+
+        const std::pair<const char*, const char*> engine[] = {
+            {"下载失败", "Download failed"},
+            {"本曲谱由 小明 编辑制作", "Score arranged by 小明"},
+            {"曲谱库中共有 12 个曲谱", "12 scores in the library"},
+            {"修改已写入您自己的定义文件 dat/我的定义.vmi，以后启动自动加载；软件定义 dat/vkb.vmi "
+             "保持不变。",
+             "Your change went into your own key-map file dat/我的定义.vmi, which loads at every "
+             "start from now on; the built-in map dat/vkb.vmi stays as it is."},
+            {"我的定义.vmi", "我的定义.vmi"}, // a file name is shown as it is
+            {"", ""},
+        };
+        for (const auto& [chinese, english] : engine) {
+            EXPECT_EQ(engineText(toGbk(u(chinese))), u(english)) << chinese;
+        }
+    }
+    EXPECT_EQ(InterfaceLanguage::code(), u("zh_CN"));
+    EXPECT_EQ(menuCaption(u("T&.选项")), u("T&.选项")) << "Chinese again once the language goes";
+    // A language added later is offered under its own name.
+    EXPECT_EQ(InterfaceLanguage::nativeName(u("de")), u("Deutsch"));
+    EXPECT_EQ(InterfaceLanguage::nativeName(u("zh_CN")), u("中文"));
+    EXPECT_EQ(engineText(toGbk(u("本曲谱由 小明 编辑制作"))), u("本曲谱由 小明 编辑制作"));
 }
 
 TEST_F(MainWindowTest, ReportsActivationAndTheFirstActivationOnce) {

@@ -32,6 +32,10 @@ TEST_F(WindowLookProgram, NoticeSitsOverTheKeyboardPictureClearOfTheStrip) {
     const QRect strip = program->window().pianoStrip()->geometry();
     EXPECT_TRUE(program->window().clientArea()->rect().contains(overlay.geometry()));
     EXPECT_GT(overlay.geometry().top(), strip.bottom());
+    // The speed and velocity controls stay uncovered.
+    const QWidget* deck = program->window().control<QWidget>(u("soundDeck"));
+    ASSERT_NE(deck, nullptr);
+    EXPECT_LT(overlay.geometry().right(), deck->geometry().left());
 
     const QString shots = qEnvironmentVariable("TASTORIA_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {

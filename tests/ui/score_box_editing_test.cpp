@@ -120,7 +120,14 @@ TEST_F(ScoreBoxEditingTest, NewScoreCancelledStillUnlocksTheBox) {
     EXPECT_EQ(answers.messages, std::vector{emptyingQuestion});
     EXPECT_EQ(box->toPlainText(), u("qwe"));
     EXPECT_FALSE(box->isReadOnly());
-    EXPECT_EQ(menuItem("曲谱框", "编辑")->text(), u("锁定"));
+    // The item shows the box open, so choosing it next locks it, as its check mark says.
+    QAction* edit = menuItem("曲谱框", "编辑");
+    emit program->window().menus().menu(u("曲谱框"))->aboutToShow();
+    EXPECT_TRUE(edit->isChecked());
+    edit->trigger();
+    settle();
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_FALSE(edit->isChecked());
 }
 
 // Both questions answered yes: the box is emptied, the key map returns to the software
@@ -132,9 +139,12 @@ TEST_F(ScoreBoxEditingTest, NewScoreEmptiesTheBoxAndOffersTheSoftwareDefinition)
     named<QComboBox>("速度")->setEditText(u("30"));
     command("&P.自动演奏");
     ASSERT_TRUE(program->player().isPlaying());
+    const QString base = program->window().windowTitle();
+    program->window().setWindowTitle(base + u(" - [ song ]")); // as a loaded score leaves it
 
     answers.buttons = {QMessageBox::Ok, QMessageBox::Yes};
     command("新建曲谱");
+    EXPECT_EQ(program->window().windowTitle(), base) << "no old score's name";
     EXPECT_EQ(answers.messages,
               (std::vector{emptyingQuestion,
                            test::AnsweredMessage{

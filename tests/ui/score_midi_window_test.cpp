@@ -54,8 +54,9 @@ TEST_F(ScoreMidiWindowTest, ImportFromTheMenuOrByDroppingAFileAndRefuseWhatIsNoM
     EXPECT_EQ(answers.trackChoices[0], (std::vector<int>{0})) << "the drums are off at first";
     EXPECT_EQ(box->toPlainText(), u("OPQ"));
     EXPECT_EQ(speed->currentText(), u("250"));
-    EXPECT_EQ(lastNotice(),
-              u("MIDI文件已转换为曲谱：放入3个音符，其中0个移动了八度，0个未能放入。"));
+    // The box held a score: the notice says how to get it back.
+    EXPECT_EQ(lastNotice(), u("MIDI文件已转换为曲谱：放入3个音符，其中0个移动了八度，0个未能放入。"
+                              "原来的曲谱可用“撤销”恢复。"));
     box->undo();
     EXPECT_EQ(box->toPlainText(), u("qwe")) << "one edit, undone at once";
 
@@ -80,6 +81,26 @@ TEST_F(ScoreMidiWindowTest, ImportFromTheMenuOrByDroppingAFileAndRefuseWhatIsNoM
     EXPECT_EQ(answers.messages[0].title, u("错误"));
     EXPECT_EQ(answers.messages[0].text, u("该文件不是标准MIDI文件。"));
     EXPECT_EQ(box->toPlainText(), u("VW")) << "the box keeps its score";
+
+    // The reasons are the window's own words, not the reader's English ones.
+    test::MidiTrackBuilder broken;
+    broken.noteOn(0, 72).noteOn(96, 74).end();
+    const std::string whole = test::midiFile(1, 96, {broken.bytes(), broken.bytes()});
+    const std::string cut = whole.substr(0, whole.size() - 3);
+    const std::string format2 = test::midiFile(2, 96, {broken.bytes()});
+    const std::pair<std::string, const char*> refused[] = {
+        {cut, "该文件已损坏（文件在第2音轨中结束）。"},
+        {whole.substr(0, 11), "该文件已损坏（文件在文件头中结束）。"},
+        {format2, "不支持该MIDI文件的格式（格式2：多个独立的序列，无法作为一首曲子演奏）。"},
+    };
+    for (const auto& [bytes, text] : refused) {
+        answers.messages.clear();
+        test::writeFile(dir.file("bad.mid"), bytes);
+        answers.paths.push_back(QString::fromStdString(dir.file("bad.mid")));
+        command("导入MIDI文件...");
+        ASSERT_EQ(answers.messages.size(), 1u) << text;
+        EXPECT_EQ(answers.messages[0].text, u(text));
+    }
 }
 
 TEST_F(ScoreMidiWindowTest, ExportWritesWhatAutoPlaySends) {
@@ -111,6 +132,13 @@ TEST_F(ScoreMidiWindowTest, RecordingWritesWhatWasPlayedAtTheCaret) {
     EXPECT_EQ(box->toPlainText(), u("-AQ-"));
     EXPECT_FALSE(box->isReadOnly()) << "the box is unlocked for the recording";
     EXPECT_EQ(lastNotice(), u("录制结束，已写入2个音符。"));
+
+    // At the end of the text, the recording starts a line of its own.
+    box->moveCursor(QTextCursor::End);
+    command("录制曲谱");
+    tap(xkey::kA);
+    command("录制曲谱");
+    EXPECT_EQ(box->toPlainText(), u("-AQ-\nA"));
 }
 
 } // namespace

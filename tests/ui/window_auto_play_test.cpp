@@ -104,7 +104,8 @@ TEST_F(WindowAutoPlayTest, TheScoreBoxIsUncoveredAndUnlockedForWriting) {
     QTest::keyClicks(editor, u("(qw)e"));
     EXPECT_EQ(editor->toPlainText(), u("(qw)e"));
     emit boxMenu->aboutToShow();
-    EXPECT_EQ(lock->text(), u("锁定"));
+    EXPECT_EQ(lock->text(), u("编辑"));
+    EXPECT_TRUE(lock->isChecked());
     EXPECT_TRUE(clear->isEnabled());
 
     lock->trigger();
@@ -112,6 +113,7 @@ TEST_F(WindowAutoPlayTest, TheScoreBoxIsUncoveredAndUnlockedForWriting) {
     EXPECT_TRUE(editor->isReadOnly());
     EXPECT_TRUE(looksLocked());
     EXPECT_EQ(lock->text(), u("编辑"));
+    EXPECT_FALSE(lock->isChecked());
 
     menuItem("曲谱框", "&F.曲谱列表")->trigger();
     EXPECT_TRUE(library->isVisible());
@@ -126,7 +128,7 @@ TEST_F(WindowAutoPlayTest, UnlockingTheBoxStopsThePlayback) {
     ASSERT_TRUE(waitForSelectionEnd(3));
     emit program->window().menus().menu(u("曲谱框"))->aboutToShow();
     QAction* lock = menuItem("曲谱框", "编辑");
-    ASSERT_EQ(lock->text(), u("编辑")) << "the playback locked the box";
+    ASSERT_FALSE(lock->isChecked()) << "the playback locked the box";
 
     lock->trigger();
     EXPECT_FALSE(program->player().isPlaying());
@@ -136,7 +138,7 @@ TEST_F(WindowAutoPlayTest, UnlockingTheBoxStopsThePlayback) {
     EXPECT_EQ(recording->size(), sentAtStop);
     EXPECT_EQ(playItem->text(), u("&P.自动演奏"));
     EXPECT_FALSE(editor->isReadOnly());
-    EXPECT_EQ(lock->text(), u("锁定"));
+    EXPECT_TRUE(lock->isChecked());
 }
 
 TEST_F(WindowAutoPlayTest, QuickSwitchPlaysTheWholeTextAndEscStops) {

@@ -23,7 +23,9 @@ namespace tastoria::server {
 
 class OnlineCounterServer {
 public:
-    static constexpr std::chrono::milliseconds kOnlineWindow{10 * 60 * 1000};
+    // Programs ask every 10 s while they run, so a visitor not seen for three of those periods
+    // has stopped: a restarted program, which comes back as a new visitor, is counted once.
+    static constexpr std::chrono::milliseconds kOnlineWindow{30 * 1000};
     static constexpr std::chrono::milliseconds kForgetAfter{24 * 60 * 60 * 1000};
     static constexpr std::size_t kIdLength = 24;
 

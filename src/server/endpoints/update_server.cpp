@@ -14,6 +14,14 @@ const std::string& noReleaseText() {
     return text;
 }
 
+// The page while no release is published: a version that is no newer than any program's, and no
+// archive. A server that answers is not a failed connection, so programs asking it stay quiet
+// and their update tab says they are up to date.
+const std::string& noReleasePage() {
+    static const std::string page = gbk("[Update]\r\ndna=还没有发布任何版本\r\ndna1=0\r\n");
+    return page;
+}
+
 HttpReply releasesUnavailable() {
     static const std::string text = gbk("服务器暂时无法读取版本信息，请稍后再试。");
     return HttpReply::unavailable(text);
@@ -50,7 +58,7 @@ HttpReply UpdateServer::handlePage() {
         return releasesUnavailable();
     }
     if (!release.value) {
-        return HttpReply::text(404, noReleaseText());
+        return HttpReply::bytes(200, kPageType, noReleasePage());
     }
     return HttpReply::bytes(200, kPageType,
                             updatePage(*release.value, archivePathFor(release.value->archiveName)));

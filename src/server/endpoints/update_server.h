@@ -11,7 +11,8 @@
 
 // The update endpoints of the server, on a release store:
 //   GET /RJ/wolnt/Update.htm             the update page of the latest release (GBK INI text);
-//                                        404 while no release is published
+//                                        while no release is published, a page that offers
+//                                        version number 0 and no archive (nothing newer)
 //   GET /RJ/wolnt/Update/<archive name>  the latest release's update archive; 404 for any other
 //   GET /RJ/wolnt/Update/<archive name>.minisig  its signature; 404 for a release published
 //                                        without one

@@ -1,5 +1,7 @@
 #include "ui/frame/interface_language.h"
 
+#include "app/interface_language_setting.h"
+#include "base/paths.h"
 #include "ui/frame/qt_translations.h"
 
 #include <QApplication>
@@ -13,6 +15,21 @@
 
 namespace tastoria {
 namespace {
+
+QString& currentCode() {
+    static QString code = QString::fromLatin1(kSourceLanguage);
+    return code;
+}
+
+QLocale& currentLocale() {
+    static QLocale locale(QLocale::Chinese, QLocale::China);
+    return locale;
+}
+
+QLocale localeOf(const QString& code) {
+    return code == QLatin1String(kSourceLanguage) ? QLocale(QLocale::Chinese, QLocale::China)
+                                                  : QLocale(code);
+}
 
 // The columns of Qt's file model: name, size, type, date modified.
 constexpr int kSizeColumn = 1;
@@ -47,7 +64,7 @@ QString InterfaceLanguage::fileFact(const QModelIndex& index) {
                                                                 QLocale::DataSizeTraditionalFormat);
     case kTypeColumn:
         // A file's type is named in the default locale already; a folder's Qt names in English.
-        return files->isDir(index) ? QStringLiteral("文件夹") : index.data().toString();
+        return files->isDir(index) ? tr("文件夹") : index.data().toString();
     case kDateColumn:
         return locale().toString(files->lastModified(index), QLocale::ShortFormat);
     default:
@@ -55,24 +72,68 @@ QString InterfaceLanguage::fileFact(const QModelIndex& index) {
     }
 }
 
-const QLocale& InterfaceLanguage::locale() {
-    static const QLocale chinese(QLocale::Chinese, QLocale::China);
-    return chinese;
+QString InterfaceLanguage::code() {
+    return currentCode();
 }
 
-InterfaceLanguage::InterfaceLanguage(QApplication& app)
-    : m_app(app), m_previousLocale(QLocale()), m_translator(installQtTranslations(app)) {
+const QLocale& InterfaceLanguage::locale() {
+    return currentLocale();
+}
+
+QStringList InterfaceLanguage::offered() {
+    return QStringList{QString::fromLatin1(kSourceLanguage)} + shippedInterfaceLanguages();
+}
+
+QString InterfaceLanguage::nativeName(const QString& code) {
+    if (code == QLatin1String(kSourceLanguage)) {
+        return QStringLiteral("中文");
+    }
+    // Qt names English "American English"; the language is what the user looks for.
+    if (code == QLatin1String("en")) {
+        return QStringLiteral("English");
+    }
+    const QString name = QLocale(code).nativeLanguageName();
+    return name.isEmpty() ? code : name.left(1).toUpper() + name.mid(1);
+}
+
+QString InterfaceLanguage::chosen() {
+    std::vector<std::string> shipped;
+    for (const QString& code : shippedInterfaceLanguages()) {
+        shipped.push_back(code.toStdString());
+    }
+    return QString::fromStdString(chosenInterfaceLanguage(userIniPath(), shipped));
+}
+
+InterfaceLanguage::InterfaceLanguage(QApplication& app, const QString& code)
+    : m_app(app), m_previousLocale(QLocale()), m_previousCode(currentCode()),
+      m_translators(installTranslations(app, code)) {
+    currentCode() = code;
+    currentLocale() = localeOf(code);
     QLocale::setDefault(locale());
     m_app.installEventFilter(this);
 }
 
 InterfaceLanguage::~InterfaceLanguage() {
     m_app.removeEventFilter(this);
+    currentCode() = m_previousCode;
+    currentLocale() = localeOf(m_previousCode);
     QLocale::setDefault(m_previousLocale);
-    if (m_translator != nullptr) {
-        QCoreApplication::removeTranslator(m_translator);
-        delete m_translator;
+    for (QTranslator* translator : m_translators) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
     }
+}
+
+bool InterfaceLanguage::hasQtTranslation() const {
+    if (currentCode().startsWith(QStringLiteral("en"))) {
+        return true;
+    }
+    for (const QTranslator* translator : m_translators) {
+        if (translator->filePath().contains(QStringLiteral("qtbase_"))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A file dialog is dressed as it shows, when Qt has made its views; one drawn by the desktop

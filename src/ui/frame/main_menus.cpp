@@ -1,5 +1,6 @@
 #include "ui/frame/main_menus.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,142 +28,154 @@ struct MenuDef {
 
 const QString separatorText = QStringLiteral("-");
 
+// A design text: the item's name, and the source of its caption in the "MainMenus" context.
+#define design(text) QString::fromUtf8(text)
+
 // The menu table of the design, in design order.
 const std::vector<MenuDef>& menuTable() {
     static const std::vector<MenuDef> table = {
-        {QStringLiteral("托盘"),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "托盘")),
          false,
          {
-             {QStringLiteral("关于..."), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "关于...")), 0},
              {separatorText, 0},
-             {QStringLiteral("显示界面"), 0},
-             {QStringLiteral("退出程序"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "显示界面")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "退出程序")), 0},
          }},
-        {QStringLiteral("收藏曲谱"),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "收藏曲谱")),
          false,
          {
-             {QStringLiteral("增加收藏"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "增加收藏")), 0},
              {separatorText, 0},
-             {QStringLiteral("载入曲谱"), 0},
-             {QStringLiteral("演奏曲谱"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "载入曲谱")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "演奏曲谱")), 0},
              {separatorText, 0},
-             {QStringLiteral("刷新显示"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "刷新显示")), 0},
              {separatorText, 0},
-             {QStringLiteral("重命名"), 0},
-             {QStringLiteral("删除曲谱"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "重命名")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "删除曲谱")), 0},
          }},
-        {QStringLiteral("收藏"),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "收藏")),
          false,
          {
-             {QStringLiteral("刷新显示"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "刷新显示")), 0},
              {separatorText, 0},
-             {QStringLiteral("重命名"), 0},
-             {QStringLiteral("新建分类"), 0},
-             {QStringLiteral("删除分类"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "重命名")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "新建分类")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "删除分类")), 0},
          }},
-        {QStringLiteral("曲谱库列表"),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "曲谱库列表")),
          false,
          {
-             {QStringLiteral("&F.查找曲谱"), Checked},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&F.查找曲谱")), Checked},
              {separatorText, 0},
-             {QStringLiteral("&X.下载当前"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&X.下载当前")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&C.取消下载")), 0},
              {separatorText, 0},
-             {QStringLiteral("&P.欣赏所选"), Checked},
-             {QStringLiteral("&B.收藏本曲"), 0},
-             {QStringLiteral("&O.载入曲谱"), 0},
-             {QStringLiteral("&Q.欣赏全部"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&P.欣赏所选")), Checked},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&B.收藏本曲")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&O.载入曲谱")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&Q.欣赏全部")), 0},
              {separatorText, 0},
-             {QStringLiteral("&D.删除"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&D.删除")), 0},
              {separatorText, 0},
-             {QStringLiteral("&L.刷新列表"), Checked},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&L.刷新列表")), Checked},
              {separatorText, 0},
-             {QStringLiteral("&B.排列方式"), 0},
-             {QStringLiteral(" 不排序"), Checked | InSubmenu},
-             {QStringLiteral("正向打乱"), InSubmenu},
-             {QStringLiteral("逆向打乱"), InSubmenu},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&B.排列方式")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", " 不排序")), Checked | InSubmenu},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "正向打乱")), InSubmenu},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "逆向打乱")), InSubmenu},
              {separatorText, 0},
-             {QStringLiteral("&S.收起列表"), Checked},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&S.收起列表")), Checked},
          }},
-        {QStringLiteral("曲谱框"),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "曲谱框")),
          false,
          {
-             {QStringLiteral("&P.自动演奏"), 0},
-             {QStringLiteral("&Q.更多..."), 0},
-             {QStringLiteral("T&.字体设置"), InSubmenu},
-             {QStringLiteral("K&.曲谱参照"), InSubmenu},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&P.自动演奏")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&Q.更多...")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "T&.字体设置")), InSubmenu},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "K&.曲谱参照")), InSubmenu},
              {separatorText, 0},
-             {QStringLiteral("载入"), 0},
-             {QStringLiteral("保存"), 0},
-             {QStringLiteral("导入MIDI文件..."), 0},
-             {QStringLiteral("导出MIDI文件..."), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "载入")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "保存")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "导入MIDI文件...")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "导出MIDI文件...")), 0},
              {separatorText, 0},
-             {QStringLiteral("录制曲谱"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "录制曲谱")), 0},
              {separatorText, 0},
-             {QStringLiteral("编辑"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "编辑")), 0},
              {separatorText, 0},
-             {QStringLiteral("新建曲谱"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "新建曲谱")), 0},
              {separatorText, 0},
-             {QStringLiteral("全选"), 0},
-             {QStringLiteral("撤销"), 0},
-             {QStringLiteral("复制"), 0},
-             {QStringLiteral("粘贴"), 0},
-             {QStringLiteral("清空"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "全选")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "撤销")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "复制")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "粘贴")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "清空")), 0},
              {separatorText, 0},
-             {QStringLiteral("&F.曲谱列表"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&F.曲谱列表")), 0},
          }},
-        {QStringLiteral("S&.程序"),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "S&.程序")),
          true,
          {
-             {QStringLiteral("双音效果"), 0},
-             {QStringLiteral("自动延音"), 0},
-             {QStringLiteral("自动演奏实时显示"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "双音效果")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "自动延音")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "自动演奏实时显示")), 0},
          }},
-        {QStringLiteral("T&.选项"),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "T&.选项")),
          true,
          {
-             {QStringLiteral("&D.曲谱去乱码"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&D.曲谱去乱码")), 0},
              {separatorText, 0},
-             {QStringLiteral("&Z.打开曲谱"), 0},
-             {QStringLiteral("&C.保存曲谱"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&Z.打开曲谱")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&C.保存曲谱")), 0},
              {separatorText, 0},
-             {QStringLiteral("&H.查看曲谱库"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&H.查看曲谱库")), 0},
          }},
-        {QStringLiteral("V&.功能"),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "V&.功能")),
          true,
          {
-             {QStringLiteral("&M.界面设置"), 0},
-             {QStringLiteral("&J.皮肤获取"), Hidden},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&M.界面设置")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&J.皮肤获取")), Hidden},
              {separatorText, 0},
-             {QStringLiteral("&D.按键定义"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&D.按键定义")), 0},
              {separatorText, 0},
-             {QStringLiteral("&H.音频转换"), 0},
-             {QStringLiteral("&L.声音录制"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&H.音频转换")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&L.声音录制")), 0},
              {separatorText, Hidden},
-             {QStringLiteral("&F.检测更新"), Hidden},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&F.检测更新")), Hidden},
          }},
-        {QStringLiteral("H&.帮助"),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "H&.帮助")),
          true,
          {
-             {QStringLiteral("&H.使用说明"), 0},
-             {QStringLiteral("&L.在线留言"), 0},
-             {QStringLiteral("&G.官方站点"), 0},
-             {QStringLiteral("&A.关于程序"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&H.使用说明")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&L.在线留言")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&G.官方站点")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "&A.关于程序")), 0},
          }},
-        {QStringLiteral("        快速切换        "),
+        {design(QT_TRANSLATE_NOOP("MainMenus", "        快速切换        ")),
          true,
          {
-             {QStringLiteral("     关闭程序"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "     关闭程序")), 0},
              {separatorText, 0},
-             {QStringLiteral("     显示曲谱      "), 0},
-             {QStringLiteral("      曲谱库      "), 0},
-             {QStringLiteral("      收藏夹      "), 0},
-             {QStringLiteral("     曲谱上传"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "     显示曲谱      ")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "      曲谱库      ")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "      收藏夹      ")), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "     曲谱上传")), 0},
              {separatorText, 0},
-             {QStringLiteral("     停止演奏"), 0},
+             {design(QT_TRANSLATE_NOOP("MainMenus", "     停止演奏")), 0},
          }},
     };
     return table;
 }
+
+// Captions the menus take while the program runs, beside their design texts: the playback
+// items' while a score plays, the score box's lock item's while the box is open.
+[[maybe_unused]] const char* const kRunningCaptions[] = {
+    QT_TRANSLATE_NOOP("MainMenus", "&P.停止演奏"),
+    QT_TRANSLATE_NOOP("MainMenus", "     自动演奏"),
+    QT_TRANSLATE_NOOP("MainMenus", "锁定"),
+};
 
 // Qt flips the mark of a checkable item when it is clicked; this handler, connected before
 // any command handler, puts it back, so command handlers see the mark as it was.
@@ -179,7 +192,7 @@ QAction* addItem(QMenu* menu, const ItemDef& item) {
     if (item.text == separatorText) {
         action = menu->addSeparator();
     } else {
-        action = menu->addAction(item.text);
+        action = menu->addAction(menuCaption(item.text));
         action->setObjectName(item.text);
         keepCheckMarkOnClick(action);
         setCheckMark(action, (item.flags & Checked) != 0);
@@ -201,7 +214,7 @@ void fillMenu(QMenu* menu, const std::vector<ItemDef>& items) {
             addItem(menu, item);
             continue;
         }
-        submenu = new QMenu(item.text, menu);
+        submenu = new QMenu(menuCaption(item.text), menu);
         submenu->setObjectName(item.text);
         QAction* opener = menu->addMenu(submenu);
         opener->setObjectName(item.text);
@@ -225,6 +238,10 @@ QAction* findIn(const QMenu* menu, const QString& designText) {
 
 } // namespace
 
+QString menuCaption(const QString& designText) {
+    return QCoreApplication::translate("MainMenus", designText.toUtf8().constData());
+}
+
 // Only a marked item is checkable: the style draws an empty box beside every checkable item.
 void setCheckMark(QAction* action, bool checked) {
     action->setCheckable(checked);
@@ -235,9 +252,9 @@ MainMenus::MainMenus(QMainWindow* window) {
     for (const MenuDef& def : menuTable()) {
         QMenu* menu = nullptr;
         if (def.inMenuBar) {
-            menu = window->menuBar()->addMenu(def.title);
+            menu = window->menuBar()->addMenu(menuCaption(def.title));
         } else {
-            menu = new QMenu(def.title, window);
+            menu = new QMenu(menuCaption(def.title), window);
         }
         menu->setObjectName(def.title);
         fillMenu(menu, def.items);
@@ -248,7 +265,7 @@ MainMenus::MainMenus(QMainWindow* window) {
 
 QMenu* MainMenus::menu(const QString& title) const {
     for (QMenu* menu : m_menus) {
-        if (menu->title() == title) {
+        if (menu->objectName() == title) {
             return menu;
         }
     }
@@ -263,14 +280,14 @@ QAction* MainMenus::action(const QString& menuTitle, const QString& designText) 
 QStringList MainMenus::titles() const {
     QStringList result;
     for (const QMenu* menu : m_menus) {
-        result.append(menu->title());
+        result.append(menu->objectName());
     }
     return result;
 }
 
 bool MainMenus::isInMenuBar(const QString& title) const {
     for (qsizetype i = 0; i < m_menus.size(); ++i) {
-        if (m_menus[i]->title() == title) {
+        if (m_menus[i]->objectName() == title) {
             return m_inMenuBar[i];
         }
     }

@@ -13,10 +13,11 @@ namespace tastoria {
 // and five popup menus that never show there ("托盘", "收藏曲谱", "收藏", "曲谱库列表",
 // "曲谱框"), with their items, separators, submenus and their hidden and checked states.
 //
-// Finding things: every menu has its title as objectName, every item its design text (the
-// caption it is built with, "&" mnemonics and blanks included). Captions change while the
-// program runs ("&P.自动演奏" becomes "&P.停止演奏"), object names do not, so commands are found
-// by the text they were designed with.
+// Finding things: every menu has its design title as objectName, every item its design text (the
+// Chinese caption it is designed with, "&" mnemonics and blanks included). Captions are shown in
+// the interface's language (menuCaption) and change while the program runs ("&P.自动演奏"
+// becomes "&P.停止演奏"); object names do not, so commands are found by their design texts in
+// every language.
 //
 // Check marks are program state (dual tone, auto sustain, the sort style, ...), shown and
 // cleared only by setCheckMark; a click on an item runs its command and leaves the mark alone.
@@ -26,13 +27,13 @@ public:
     // Builds the menu-bar menus into window's menu bar and the popup menus as children of window.
     explicit MainMenus(QMainWindow* window);
 
-    // Top-level menu by its exact title; nullptr when there is none.
+    // Top-level menu by its exact design title; nullptr when there is none.
     QMenu* menu(const QString& title) const;
     // Item of a top-level menu (searched through its submenus too) by its design text;
     // nullptr when there is none. Separators are not found.
     QAction* action(const QString& menuTitle, const QString& designText) const;
 
-    // Titles in design order; the first five are the popups, the last five the menu bar.
+    // Design titles in design order; the first five are the popups, the last five the menu bar.
     QStringList titles() const;
     bool isInMenuBar(const QString& title) const;
 
@@ -40,6 +41,11 @@ private:
     QList<QMenu*> m_menus;
     QList<bool> m_inMenuBar;
 };
+
+// A menu caption as the interface shows it: the design text (or another caption the menus take
+// while the program runs, such as "&P.停止演奏") in the interface's language. Every such caption
+// is declared with QT_TRANSLATE_NOOP("MainMenus", ...) where it is written.
+QString menuCaption(const QString& designText);
 
 // Shows or clears the check mark of a menu item; QAction::isChecked() reads it back.
 void setCheckMark(QAction* action, bool checked);

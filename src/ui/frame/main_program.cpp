@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "base/paths.h"
 #include "keyboard/piano_strip.h"
+#include "ui/frame/data_folder.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/keyboard/keyboard_picture.h"
 #include "ui/keyboard/piano_strip_view.h"
@@ -53,6 +54,9 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_scoreBoxControls(m_window, m_playerHost, m_player),
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
       m_scoreBoxEditing(m_window, m_scoreBoxControls, m_state->keyMap, *m_notifier),
+      m_scoreBoxKeeper(
+          new ScoreBoxKeeper(m_window.builtControl<QPlainTextEdit>(QStringLiteral("曲谱编辑框")),
+                             dataFolderOf(*m_state) + "/ScoreBox.txt")),
       m_scoreMidi(m_window, *m_state, m_player, m_scoreBoxControls, *m_notifier),
       m_scoreReference(m_window),
       m_keyMapEditor(
@@ -76,6 +80,11 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     // The window's creation, in the design's order. The single-instance check has run before
     // (main): a later start ends there, before anything of it is built.
     m_state->baseCaption = toGbk(m_window.baseCaption());
+    m_library.setFavourites(m_favourites);
+    m_noticeOverlay->keepClearOf(m_window.control<QWidget>(QStringLiteral("soundDeck")));
+    // The score box's text and selection of the last run (or the last crash) come back first; a
+    // score file named on the command line replaces them at the first activation.
+    m_scoreBoxKeeper->restore();
     m_window.pianoStrip()->setKeys(stripKeys());
     setUpDesktop();
     m_tray.show();
@@ -227,6 +236,7 @@ void MainProgram::shutdown() {
         m_state->keyMap.setObserver(nullptr);
     }
     m_state->midi.close();
+    m_scoreBoxKeeper->flush();
     emit ended(workersStopped);
 }
 

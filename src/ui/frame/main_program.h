@@ -25,6 +25,7 @@
 #include "ui/score/qt_player_host.h"
 #include "ui/score/score_box_controls.h"
 #include "ui/score/score_box_editing.h"
+#include "ui/score/score_box_keeper.h"
 #include "ui/score/score_file_controls.h"
 #include "ui/score/score_midi_controls.h"
 #include "ui/score/score_reference.h"
@@ -141,6 +142,7 @@ private:
     ScoreBoxControls m_scoreBoxControls;
     ScoreFileControls m_scoreFiles;
     ScoreBoxEditing m_scoreBoxEditing;
+    ScoreBoxKeeper* m_scoreBoxKeeper; // owned by the score box
     ScoreMidiControls m_scoreMidi;
     ScoreReference m_scoreReference;
     KeyMapEditor m_keyMapEditor;

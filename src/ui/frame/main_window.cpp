@@ -182,16 +182,15 @@ void MainWindow::buildUpperArea(QWidget* client) {
     tabs->setObjectName(QStringLiteral("选择夹1"));
     tabs->setGeometry(upperArea);
     tabs->setDocumentMode(false);
-    tabs->addTab(buildLibraryPage(), QStringLiteral("曲谱库"));
-    tabs->addTab(buildFavouritesPage(), QStringLiteral("我的收藏"));
-    tabs->addTab(buildUploadPage(), QStringLiteral("曲谱上传"));
-    tabs->addTab(buildUpdatePage(), QStringLiteral("软件升级"));
+    tabs->addTab(buildLibraryPage(), tr("曲谱库"));
+    tabs->addTab(buildFavouritesPage(), tr("我的收藏"));
+    tabs->addTab(buildUploadPage(), tr("曲谱上传"));
+    tabs->addTab(buildUpdatePage(), tr("软件升级"));
     // The reload of all local scores, beside the tabs.
     auto* reload = new QToolButton(tabs);
     reload->setObjectName(QStringLiteral("按钮2"));
-    reload->setText(QStringLiteral("重载本地曲谱"));
-    reload->setToolTip(
-        QStringLiteral("把本地曲谱库的曲谱逐一载入，旧格式的曲谱文件改写为当前格式"));
+    reload->setText(tr("重载本地曲谱"));
+    reload->setToolTip(tr("把本地曲谱库的曲谱逐一载入，旧格式的曲谱文件改写为当前格式"));
     reload->setAutoRaise(true);
     reload->setFocusPolicy(Qt::NoFocus);
     tabs->setCornerWidget(reload, Qt::TopRightCorner);
@@ -215,14 +214,21 @@ QWidget* MainWindow::buildLibraryPage() {
     busyPicture->setFixedSize(16, 16);
     stripLayout->addWidget(busyPicture);
     stripLayout->addWidget(makeLabel(strip, QStringLiteral("标签118"), QString()), 1);
+    // Ends the listing (or the reload) that the strip shows; Esc keeps its own meaning.
+    auto* cancel = new QToolButton(strip);
+    cancel->setObjectName(QStringLiteral("取消列表"));
+    cancel->setText(QStringLiteral("取消"));
+    cancel->setAutoRaise(true);
+    cancel->setFocusPolicy(Qt::NoFocus);
+    stripLayout->addWidget(cancel);
     strip->hide();
 
     QTreeWidget* list = makeReportList(page, QStringLiteral("曲谱列表框"),
                                        {{QStringLiteral("MD5"), 38},
-                                        {QStringLiteral("曲谱名称"), 250},
-                                        {QStringLiteral("编辑制作"), 120},
-                                        {QStringLiteral("状态"), 80},
-                                        {QStringLiteral("难度分类"), 80}});
+                                        {tr("曲谱名称"), 250},
+                                        {tr("编辑制作"), 120},
+                                        {tr("状态"), 80},
+                                        {tr("难度分类"), 80}});
     popUpOnRightClick(list, QStringLiteral("曲谱库列表"));
     layout->addWidget(list, 1);
     return page;
@@ -240,10 +246,9 @@ QWidget* MainWindow::buildFavouritesPage() {
     popUpOnRightClick(categories, QStringLiteral("收藏"));
     layout->addWidget(categories);
 
-    QTreeWidget* scores = makeReportList(page, QStringLiteral("曲谱列表框1"),
-                                         {{QStringLiteral("曲谱名称"), 250},
-                                          {QStringLiteral("编辑制作"), 120},
-                                          {QStringLiteral("难度分类"), 100}});
+    QTreeWidget* scores =
+        makeReportList(page, QStringLiteral("曲谱列表框1"),
+                       {{tr("曲谱名称"), 250}, {tr("编辑制作"), 120}, {tr("难度分类"), 100}});
     popUpOnRightClick(scores, QStringLiteral("收藏曲谱"));
     layout->addWidget(scores, 1);
     return page;
@@ -262,17 +267,16 @@ QWidget* MainWindow::buildUploadPage() {
     name->setObjectName(QStringLiteral("编辑框1"));
     auto* nickname = new QLineEdit(page);
     nickname->setObjectName(QStringLiteral("编辑框2"));
-    form->addWidget(new QLabel(QStringLiteral("曲谱名称:"), page), 0, 0);
+    form->addWidget(new QLabel(tr("曲谱名称:"), page), 0, 0);
     form->addWidget(name, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("作者昵称:"), page), 1, 0);
+    form->addWidget(new QLabel(tr("作者昵称:"), page), 1, 0);
     form->addWidget(nickname, 1, 1);
 
-    auto* category = new QGroupBox(QStringLiteral("难度分类"), page);
+    auto* category = new QGroupBox(tr("难度分类"), page);
     auto* categoryLayout = new QGridLayout(category);
     categoryLayout->setContentsMargins(8, 2, 8, 4);
     categoryLayout->setVerticalSpacing(2);
-    const QStringList categories = {QStringLiteral("普通单音"), QStringLiteral("普通和弦"),
-                                    QStringLiteral("复杂和弦"), QStringLiteral("高难欣赏")};
+    const QStringList categories = {tr("普通单音"), tr("普通和弦"), tr("复杂和弦"), tr("高难欣赏")};
     for (int i = 0; i < 4; ++i) {
         auto* radio = new QRadioButton(categories[i], category);
         radio->setObjectName(QStringLiteral("单选框") + QString::number(i + 1));
@@ -281,7 +285,7 @@ QWidget* MainWindow::buildUploadPage() {
     }
     form->addWidget(category, 2, 0, 1, 2);
 
-    auto* upload = new QPushButton(QStringLiteral("开始上传"), page);
+    auto* upload = new QPushButton(tr("开始上传"), page);
     upload->setObjectName(QStringLiteral("按钮1"));
     auto* progress = new QProgressBar(page);
     progress->setObjectName(QStringLiteral("进度条1"));
@@ -300,12 +304,12 @@ QWidget* MainWindow::buildUploadPage() {
     QFrame* notesPanel = makePanel(page, QStringLiteral("uploadNotes"));
     auto* notesLayout = new QVBoxLayout(notesPanel);
     notesLayout->setContentsMargins(10, 6, 10, 6);
-    QLabel* notes = makeLabel(
-        notesPanel, QStringLiteral("标签18"),
-        QStringLiteral("※专用服务器保存曲谱数据\r\n\r\n※采用更加合理的曲谱重复性效验算法\r\n\r\n"
-                       "※曲谱框中欲上传的数据不能为空\r\n\r\n"
-                       "※曲谱名称及作者昵称中不能包含不能为文件名的字符\r\n\r\n"
-                       "※曲谱名称及作者昵称字符有长度限制\r\n\r\n"));
+    QLabel* notes =
+        makeLabel(notesPanel, QStringLiteral("标签18"),
+                  tr("※专用服务器保存曲谱数据\r\n\r\n※采用更加合理的曲谱重复性效验算法\r\n\r\n"
+                     "※曲谱框中欲上传的数据不能为空\r\n\r\n"
+                     "※曲谱名称及作者昵称中不能包含不能为文件名的字符\r\n\r\n"
+                     "※曲谱名称及作者昵称字符有长度限制\r\n\r\n"));
     notes->setWordWrap(true);
     notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notesLayout->addWidget(notes);
@@ -344,11 +348,11 @@ void MainWindow::buildValueRow(QWidget* client) {
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(0);
 
-    const QStringList offOn = {QStringLiteral("开启"), QStringLiteral("关闭")};
-    const QStringList octave = {QStringLiteral("加8度"), QStringLiteral("减8度"),
-                                QStringLiteral("无操作")};
-    const QStringList pedal = {QStringLiteral("左踏板"), QStringLiteral("右踏板"),
-                               QStringLiteral("无操作")};
+    const QStringList offOn = {tr("开启"), tr("关闭")};
+    const QStringList octave = {tr("加8度"), tr("减8度"), tr("无操作")};
+    const QStringList pedal = {tr("左踏板"), tr("右踏板"), tr("无操作")};
+    // The pedals are the two Shift keys (the Ctrl keys step the transposition), so the pedal
+    // caption names Shift.
     // Auto sustain starts off, so its value label starts with the text that means off; from
     // the first toggle on it follows the menu's check mark.
     const struct {
@@ -358,10 +362,10 @@ void MainWindow::buildValueRow(QWidget* client) {
         QString start;
         QStringList texts;
     } pairs[] = {
-        {"标签7", QStringLiteral("延音(F9): "), "延音", QStringLiteral("关闭"), offOn},
-        {"标签9", QStringLiteral("八度(F11 F12): "), "八度", QStringLiteral("无操作"), octave},
-        {"标签13", QStringLiteral("踏板(左右Ctrl): "), "踏板", QStringLiteral("无操作"), pedal},
-        {"标签3", QStringLiteral("按键定义: "), "定义", QStringLiteral("软件定义"), {}},
+        {"标签7", tr("延音(F9): "), "延音", tr("关闭"), offOn},
+        {"标签9", tr("八度(F11 F12): "), "八度", tr("无操作"), octave},
+        {"标签13", tr("踏板(左右Shift): "), "踏板", tr("无操作"), pedal},
+        {"标签3", tr("按键定义: "), "定义", tr("软件定义"), {}},
     };
     // A size smaller than the rest of the window keeps the longest state of the row, the score
     // definition's "曲谱定义模式 - 按Esc使用软件定义", inside the row.
@@ -394,12 +398,12 @@ void MainWindow::buildSoundDeck(QWidget* client) {
 
     auto* devices = new QComboBox(deck);
     devices->setObjectName(QStringLiteral("设备列表"));
-    devices->setPlaceholderText(QStringLiteral("MIDI 输出设备"));
-    devices->setToolTip(QStringLiteral("MIDI 输出设备"));
+    devices->setPlaceholderText(tr("MIDI 输出设备"));
+    devices->setToolTip(tr("MIDI 输出设备"));
     auto* instruments = new QComboBox(deck);
     instruments->setObjectName(QStringLiteral("乐器列表"));
-    instruments->setPlaceholderText(QStringLiteral("乐器"));
-    instruments->setToolTip(QStringLiteral("乐器"));
+    instruments->setPlaceholderText(tr("乐器"));
+    instruments->setToolTip(tr("乐器"));
     instruments->setMaxVisibleItems(20);
     for (QComboBox* combo : {devices, instruments}) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -428,7 +432,7 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     grid->addLayout(deviceRow, 0, 0, 1, 3);
     grid->addWidget(instruments, 1, 0, 1, 3);
 
-    grid->addWidget(makeLabel(deck, QStringLiteral("标签11"), QStringLiteral("力度:")), 2, 0);
+    grid->addWidget(makeLabel(deck, QStringLiteral("标签11"), tr("力度:")), 2, 0);
     QSlider* velocitySlider = makeSlider(deck, QStringLiteral("音量"), 1, 10, 8);
     grid->addWidget(velocitySlider, 2, 1);
     QLabel* velocity = makeValueLabel(deck, QStringLiteral("标签8"), QStringLiteral("80"),
@@ -436,7 +440,7 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     velocity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(velocity, 2, 2);
 
-    grid->addWidget(makeLabel(deck, QStringLiteral("标签4"), QStringLiteral("移调:")), 3, 0);
+    grid->addWidget(makeLabel(deck, QStringLiteral("标签4"), tr("移调:")), 3, 0);
     QSlider* transpositionSlider = makeSlider(deck, QStringLiteral("移调"), 1, 12, 4);
     grid->addWidget(transpositionSlider, 3, 1);
     QLabel* key = makeValueLabel(deck, QStringLiteral("标签6"), QStringLiteral("C"),
@@ -451,8 +455,8 @@ void MainWindow::buildSoundDeck(QWidget* client) {
     speed->addItems(
         {QStringLiteral("150"), QStringLiteral("70"), QStringLiteral("80"), QStringLiteral("90")});
     speed->setCurrentIndex(0);
-    speed->setToolTip(QStringLiteral("自动演奏每一步的时间（毫秒）"));
-    grid->addWidget(makeLabel(deck, QStringLiteral("speedCaption"), QStringLiteral("速度:")), 4, 0);
+    speed->setToolTip(tr("自动演奏每一步的时间（毫秒）"));
+    grid->addWidget(makeLabel(deck, QStringLiteral("speedCaption"), tr("速度:")), 4, 0);
     grid->addWidget(speed, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
@@ -480,7 +484,7 @@ void MainWindow::buildReadoutLine(QWidget* client) {
     };
     readout(QStringLiteral("时间"), QStringLiteral("time:-:-:-"), clockPlace, Qt::AlignLeft);
     readout(QStringLiteral("CPU"), QStringLiteral("CPU:---%"), cpuPlace, Qt::AlignRight);
-    readout(QStringLiteral("键盘处理"), QStringLiteral("当前有 * 位VKB用户与您同在"), counterPlace,
+    readout(QStringLiteral("键盘处理"), tr("当前有 * 位VKB用户与您同在"), counterPlace,
             Qt::AlignHCenter);
 
     // The link banner covers the users-online label while it is visible. Its first target is
@@ -493,7 +497,7 @@ void MainWindow::buildReadoutLine(QWidget* client) {
     banner->setFont(underlined);
     banner->setAlignment(Qt::AlignCenter);
     banner->setAutoFillBackground(true);
-    banner->setLink(QStringLiteral("点击加入键盘钢琴学院，与万级学员一起交流探讨"), QUrl());
+    banner->setLink(tr("点击加入键盘钢琴学院，与万级学员一起交流探讨"), QUrl());
     banner->raise();
 }
 

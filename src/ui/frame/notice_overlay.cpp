@@ -103,7 +103,11 @@ void NoticeOverlay::paintEvent(QPaintEvent*) {
 // unless that is wider than the window allows.
 void NoticeOverlay::place() {
     const QWidget* area = parentWidget();
-    const int available = std::min(kMaximumWidth, area->width() - 24);
+    const int areaWidth = m_clearOf != nullptr && m_clearOf->isVisible() &&
+                                  m_clearOf->parentWidget() == area && m_clearOf->x() > 0
+                              ? m_clearOf->x()
+                              : area->width();
+    const int available = std::min(kMaximumWidth, areaWidth - 24);
     const QMargins margins = layout()->contentsMargins();
     const int textRoom =
         available - margins.left() - margins.right() - kIconSize - layout()->spacing();
@@ -116,7 +120,7 @@ void NoticeOverlay::place() {
     QSize size = sizeHint().boundedTo(QSize(available, area->height()));
     size.setWidth(std::max(size.width(), 160));
     resize(size);
-    move((area->width() - size.width()) / 2, area->height() - size.height() - kBottomMargin);
+    move((areaWidth - size.width()) / 2, area->height() - size.height() - kBottomMargin);
 }
 
 void NoticeOverlay::fadeOut() {

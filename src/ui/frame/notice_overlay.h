@@ -31,6 +31,10 @@ public:
 
     void setDisplayTime(int milliseconds);
 
+    // A sibling whose controls the notice must leave uncovered (the speed and velocity deck):
+    // the notice is centred in the part of the parent to its left.
+    void keepClearOf(const QWidget* sibling) { m_clearOf = sibling; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -44,6 +48,7 @@ private:
     QPropertyAnimation* m_fade;
     QTimer* m_hold;
     int m_icon = 1;
+    const QWidget* m_clearOf = nullptr;
 };
 
 } // namespace tastoria

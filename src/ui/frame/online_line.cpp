@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "base/paths.h"
 #include "net/service_addresses.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/link_label.h"
 #include "ui/frame/main_window.h"
@@ -65,7 +66,7 @@ void OnlineLine::bannerTick() {
 
 void OnlineLine::setOnlineCaption(std::string caption) {
     QMetaObject::invokeMethod(
-        this, [this, caption = std::move(caption)] { m_label.setText(fromGbk(caption)); },
+        this, [this, caption = std::move(caption)] { m_label.setText(engineText(caption)); },
         Qt::QueuedConnection);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/frame/qt_notifier.h"
 
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/notice_overlay.h"
 
@@ -11,7 +12,7 @@ QtNotifier::QtNotifier(QSystemTrayIcon& trayIcon, NoticeOverlay& overlay)
     : m_trayIcon(trayIcon), m_overlay(overlay) {}
 
 void QtNotifier::show(std::string_view text, int icon) {
-    QString shownText = fromGbk(text);
+    QString shownText = engineText(text);
     shownText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMetaObject::invokeMethod(
         this, [this, shownText, icon] { showNow(shownText, icon); }, Qt::QueuedConnection);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -47,10 +48,8 @@ SoundControls::SoundControls(MainWindow& window, AppState& state)
             [this] { m_state.keyboard.toggleAutoSustain(); });
 }
 
-const QString& SoundControls::openFailureMessage() {
-    static const QString text =
-        QStringLiteral("MIDI设备初始化操作失败，软件将无法发声，请重新启动本软件在试！    ");
-    return text;
+QString SoundControls::openFailureMessage() {
+    return tr("MIDI设备初始化操作失败，软件将无法发声，请重新启动本软件在试！    ");
 }
 
 void SoundControls::setUp() {
@@ -84,8 +83,10 @@ void SoundControls::fillInstruments() {
     m_instruments.clear();
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const int item = static_cast<int>(k + 1);
-        m_instruments.addItem(
-            QString::number(item) + QLatin1Char('.') + fromGbk(entries[k].displayName), item);
+        m_instruments.addItem(QString::number(item) + QLatin1Char('.') +
+                                  QCoreApplication::translate(
+                                      "Instruments", gbkToUtf8(entries[k].displayName).c_str()),
+                              item);
     }
     m_instruments.setCurrentIndex(0);
 }
@@ -104,12 +105,42 @@ void SoundControls::pickInstrument(int position) {
     returnFocusToWindow();
 }
 
+QString SoundControls::openFailureDetail() const {
+    // Under TASTORIA_MIDI=record the system set only lends its names and is never opened.
+    const std::shared_ptr<SystemMidiDevices>& system = m_state.midiDevices.system;
+    if (system == nullptr || m_state.midiDevices.recording != nullptr) {
+        return {};
+    }
+    const QString subject = QString::fromStdString(system->lastOpenSubject());
+    switch (system->lastOpenFailure()) {
+    case SystemMidiDevices::OpenFailure::NoSoundFont:
+        return tr("没有找到通用MIDI音色库（SoundFont），内置合成器无法发声。\n"
+                  "获取音色库的方法，任选其一：\n"
+                  "· 安装Debian软件包 %1（sudo apt-get install %1），"
+                  "或音色更丰富的 fluid-soundfont-gm；\n"
+                  "· 把 .sf2 或 .sf3 文件复制到文件夹 %2；\n"
+                  "· 设置环境变量 %3=音色库文件的路径。")
+            .arg(QString::fromUtf8(SoundFontLocator::suggestedPackage()), subject,
+                 QString::fromUtf8(SoundFontLocator::environmentVariable()));
+    case SystemMidiDevices::OpenFailure::AudioOutput:
+        return tr("内置合成器找不到可以发声的音频输出（JACK、PulseAudio、ALSA）。"
+                  "请检查电脑的声音设置，或在“音频输出与缓冲”中选择其他输出。");
+    case SystemMidiDevices::OpenFailure::NoSuchDevice:
+        return tr("没有编号为 %1 的MIDI输出设备。").arg(subject);
+    case SystemMidiDevices::OpenFailure::PortGone:
+        return tr("无法打开MIDI端口“%1”，它可能已被拔出或关闭。").arg(subject);
+    case SystemMidiDevices::OpenFailure::None:
+        break;
+    }
+    return {};
+}
+
 void SoundControls::showOpenFailure() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("错误"), openFailureMessage(),
-                    QMessageBox::Ok, &m_window);
-    const std::string problem = m_state.lastOpenProblem();
-    if (!problem.empty()) {
-        box.setDetailedText(QString::fromStdString(problem));
+    QMessageBox box(QMessageBox::Warning, tr("错误"), openFailureMessage(), QMessageBox::Ok,
+                    &m_window);
+    const QString detail = openFailureDetail();
+    if (!detail.isEmpty()) {
+        box.setDetailedText(detail);
     }
     box.exec();
 }
@@ -203,10 +234,10 @@ void SoundControls::applyAudioSettings(const LiveAudioSettings& settings) {
     const int position = m_devices.currentIndex();
     if (position == 0 || position == 1) {
         if (!m_state.midi.open(position)) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("错误"),
+            QMessageBox box(QMessageBox::Warning, tr("错误"),
                             tr("内置合成器无法在所选的音频输出上打开。"), QMessageBox::Ok,
                             &m_window);
-            box.setDetailedText(QString::fromStdString(m_state.lastOpenProblem()));
+            box.setDetailedText(openFailureDetail());
             box.exec();
         }
     }

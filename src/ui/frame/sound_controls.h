@@ -34,7 +34,10 @@ public:
     // selected and no program change sent, and applies the velocity slider.
     void setUp();
 
-    static const QString& openFailureMessage();
+    static QString openFailureMessage();
+    // Why the last device open failed, in the window's words (the device set's own reason is
+    // English, for the command line); empty when there is no reason to give.
+    QString openFailureDetail() const;
 
     // The buffers the audio menu offers: periods × frames.
     struct AudioBuffer {

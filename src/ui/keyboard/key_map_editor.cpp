@@ -42,6 +42,11 @@ KeyMapEditor::~KeyMapEditor() {
 KeyMapEditorWindow& KeyMapEditor::open() {
     if (m_editor == nullptr) {
         m_editor = new KeyMapEditorWindow(&m_window, m_editing, m_dataFolder);
+        // Over the main window, where the user is looking, not at the screen's corner.
+        m_editor->adjustSize();
+        QRect place(QPoint(0, 0), m_editor->size());
+        place.moveCenter(m_window.frameGeometry().center());
+        m_editor->move(place.topLeft());
     }
     m_editor->show();
     m_editor->raise();

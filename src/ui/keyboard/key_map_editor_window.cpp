@@ -1,6 +1,7 @@
 #include "ui/keyboard/key_map_editor_window.h"
 
 #include "keyboard/key_map_editing.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/message_box.h"
 #include "ui/frame/plain_text_box.h"
@@ -33,13 +34,13 @@ QPushButton* makeButton(QWidget* parent, const QString& caption) {
 } // namespace
 
 QString KeyMapEditorWindow::caption() {
-    return QStringLiteral("VKB按键MIDI映射修改");
+    return tr("VKB按键MIDI映射修改");
 }
 
 KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, QString dataFolder)
     : QWidget(parent, Qt::Window), m_editing(editing), m_folder(std::move(dataFolder)),
-      m_key(new QLabel(this)), m_notes(new QComboBox(this)),
-      m_description(new PlainTextBox(this)), m_status(new QLabel(this)) {
+      m_key(new QLabel(this)), m_notes(new QComboBox(this)), m_description(new PlainTextBox(this)),
+      m_status(new QLabel(this)) {
     setObjectName(QStringLiteral("按键定义"));
     setWindowTitle(caption());
     setAttribute(Qt::WA_DeleteOnClose);
@@ -54,18 +55,18 @@ KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, 
     m_description->setObjectName(QStringLiteral("编辑框2"));
     m_description->setTabChangesFocus(true);
 
-    QPushButton* load = makeButton(this, QStringLiteral("加载定义文件"));
-    QPushButton* save = makeButton(this, QStringLiteral("保存定义文件"));
-    QPushButton* confirm = makeButton(this, QStringLiteral("确认修改"));
-    QPushButton* help = makeButton(this, QStringLiteral("？帮助"));
-    QPushButton* cancel = makeButton(this, QStringLiteral("取消操作"));
+    QPushButton* load = makeButton(this, tr("加载定义文件"));
+    QPushButton* save = makeButton(this, tr("保存定义文件"));
+    QPushButton* confirm = makeButton(this, tr("确认修改"));
+    QPushButton* help = makeButton(this, tr("？帮助"));
+    QPushButton* cancel = makeButton(this, tr("取消操作"));
     connect(load, &QPushButton::clicked, this, &KeyMapEditorWindow::loadFile);
     connect(save, &QPushButton::clicked, this, &KeyMapEditorWindow::saveFile);
     connect(confirm, &QPushButton::clicked, this, &KeyMapEditorWindow::confirm);
     connect(help, &QPushButton::clicked, this, &KeyMapEditorWindow::showHelp);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 
-    auto* group = new QGroupBox(QStringLiteral("说明"), this);
+    auto* group = new QGroupBox(tr("说明"), this);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->setContentsMargins(4, 2, 4, 4);
     groupLayout->addWidget(m_description);
@@ -80,7 +81,7 @@ KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, 
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(4);
-    grid->addWidget(new QLabel(QStringLiteral("键:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("键:"), this), 0, 0);
     grid->addWidget(m_key, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("MIDI:"), this), 0, 2);
     grid->addWidget(m_notes, 0, 3);
@@ -96,7 +97,7 @@ KeyMapEditorWindow::KeyMapEditorWindow(QWidget* parent, KeyMapEditing& editing, 
 
     m_description->setPlainText(fromGbk(m_editing.description()));
     // An edit confirmed in an earlier opening may have moved the edits to the user's own file.
-    showStatus(fromGbk(m_editing.takeOwnFileNote()));
+    showStatus(engineText(m_editing.takeOwnFileNote()));
 }
 
 // The design's client area, or more where the skin's captions need it: no caption is cut.
@@ -155,8 +156,8 @@ void KeyMapEditorWindow::confirm() {
 }
 
 void KeyMapEditorWindow::showHelp() {
-    tellUser(this, QMessageBox::Information, QStringLiteral("帮助"),
-             QStringLiteral("双击软件上的,模拟键盘对应按键,即可进行对应的映射定义!   "));
+    tellUser(this, QMessageBox::Information, tr("帮助"),
+             tr("双击软件上的,模拟键盘对应按键,即可进行对应的映射定义!   "));
 }
 
 void KeyMapEditorWindow::loadFile() {
@@ -171,7 +172,7 @@ void KeyMapEditorWindow::loadFile() {
 void KeyMapEditorWindow::saveFile() {
     m_editing.storeCurrentKey(keyTag().toStdString(), noteText());
     if (const std::string note = m_editing.takeOwnFileNote(); !note.empty()) {
-        showStatus(fromGbk(note));
+        showStatus(engineText(note));
     }
     const QString path = chooseFile(true);
     if (path.isEmpty()) {
@@ -181,10 +182,8 @@ void KeyMapEditorWindow::saveFile() {
 }
 
 QString KeyMapEditorWindow::chooseFile(bool save) {
-    QFileDialog dialog(this,
-                       save ? QStringLiteral("请填写欲存为的定义文件名")
-                            : QStringLiteral("请选择欲加载的定义文件"),
-                       m_folder, QStringLiteral("VKB按键MIDI映射文件 (*.vmi)"));
+    QFileDialog dialog(this, save ? tr("请填写欲存为的定义文件名") : tr("请选择欲加载的定义文件"),
+                       m_folder, tr("VKB按键MIDI映射文件 (*.vmi)"));
     dialog.setObjectName(QStringLiteral("通用对话框"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -198,7 +197,7 @@ QString KeyMapEditorWindow::chooseFile(bool save) {
 }
 
 void KeyMapEditorWindow::tell(const std::string& gbkText) {
-    tellUser(this, QMessageBox::Warning, QStringLiteral("提示"), fromGbk(gbkText));
+    tellUser(this, QMessageBox::Warning, tr("提示"), engineText(gbkText));
 }
 
 } // namespace tastoria

@@ -3,6 +3,7 @@
 #include "ui/frame/caption_fit.h"
 #include "ui/skin/interface_look.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -166,7 +167,7 @@ void layMainBlock(std::vector<PictureKey>& keys) {
         .decoration(text("Ctrl"), 1.5)
         .decoration(text("Win"), 1.25)
         .decoration(text("Alt"), 1.25)
-        .key(32, text("空格"), 7)
+        .key(32, QCoreApplication::translate("tastoria::KeyboardPicture", "空格"), 7)
         .decoration(text("Alt"), 1.25)
         .decoration(text("Win"), 1.25)
         .decoration(text("Ctrl"), 1.5);

@@ -4,6 +4,7 @@
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"
 #include "keyboard/piano_strip.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/keyboard/keyboard_picture.h"
@@ -96,12 +97,12 @@ void KeyboardView::drawLights() {
 
 void KeyboardView::drawState() {
     const PerformanceState state = m_keyboard.performanceState();
-    setCaption(m_window, "延音", fromGbk(state.sustainCaption));
-    setCaption(m_window, "八度", fromGbk(state.octaveCaption));
-    setCaption(m_window, "踏板", fromGbk(state.pedalCaption));
+    setCaption(m_window, "延音", engineText(state.sustainCaption));
+    setCaption(m_window, "八度", engineText(state.octaveCaption));
+    setCaption(m_window, "踏板", engineText(state.pedalCaption));
     setCaption(m_window, "标签6", fromGbk(state.noteNameCaption));
     setCaption(m_window, "标签8", fromGbk(state.velocityCaption));
-    setCaption(m_window, "定义", fromGbk(m_keyMap.definitionSource().caption));
+    setCaption(m_window, "定义", engineText(m_keyMap.definitionSource().caption));
     setSlider(m_window, "移调", state.transpositionPosition);
     setSlider(m_window, "音量", state.velocityPosition);
     if (auto* instruments = m_window.control<QComboBox>(QStringLiteral("乐器列表"))) {

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "score/score_player.h"
 #include "ui/frame/data_folder.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/score/score_box_controls.h"
@@ -120,7 +121,7 @@ void FavouritesControls::favouritesAdded(std::vector<FavouriteRow> rows) {
             QList<QTreeWidgetItem*> items;
             for (const FavouriteRow& row : rows) {
                 auto* item = new QTreeWidgetItem(
-                    QStringList{fromGbk(row.name), fromGbk(row.author), fromGbk(row.category)});
+                    QStringList{fromGbk(row.name), fromGbk(row.author), engineText(row.category)});
                 item->setData(0, kPathRole, QByteArray::fromStdString(row.file));
                 item->setFlags(item->flags() | Qt::ItemIsEditable);
                 items.append(item);
@@ -162,6 +163,23 @@ std::string FavouritesControls::selectedFolder() const {
     return category ? category->folder : m_favourites.root();
 }
 
+std::optional<std::string> FavouritesControls::folderForNewFavourite() {
+    if (const std::optional<FavouriteCategory> category = selectedCategory()) {
+        return category->folder;
+    }
+    if (const std::optional<FavouriteCategory> made = m_favourites.defaultCategory()) {
+        return made->folder;
+    }
+    return std::nullopt;
+}
+
+void FavouritesControls::favouriteAdded(const std::string& file) {
+    const std::string& shown = m_favourites.shownFolder();
+    if (!shown.empty() && file.starts_with(shown + "/")) {
+        showCategory(false);
+    }
+}
+
 void FavouritesControls::showCategory(bool byUser) {
     const std::optional<FavouriteCategory> category = selectedCategory();
     m_favourites.showCategory(selectedFolder(), category ? category->name : std::string(), byUser);
@@ -170,7 +188,7 @@ void FavouritesControls::showCategory(bool byUser) {
 void FavouritesControls::renameCategory(QListWidgetItem* item) {
     const FavouriteCategory old{item->data(kNameRole).toByteArray().toStdString(), pathOf(item)};
     if (!m_favourites.renameCategory(old, toGbk(item->text()))) {
-        warn(QStringLiteral("此名称已被使用或存在非法字符!  "), QStringLiteral("警告"));
+        warn(tr("此名称已被使用或存在非法字符!  "), tr("警告"));
     }
     refreshCategories();
 }
@@ -202,8 +220,7 @@ void FavouritesControls::deleteCategory() {
 }
 
 void FavouritesControls::addFromFile() {
-    QFileDialog dialog(&m_window, QStringLiteral("选择曲谱"), QString(),
-                       QStringLiteral("曲谱文件 (*.vkb)"));
+    QFileDialog dialog(&m_window, tr("选择曲谱"), QString(), tr("曲谱文件 (*.vkb)"));
     dialog.setObjectName(QStringLiteral("通用对话框"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -213,20 +230,20 @@ void FavouritesControls::addFromFile() {
     }
     const std::string chosen = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     const AddFavouriteResult result = m_favourites.addFromFile(chosen, selectedFolder(), [this] {
-        QMessageBox question(QMessageBox::Information, QStringLiteral("询问"),
-                             QStringLiteral("已经存在相同内容文件名的文件，请问是否覆盖？     "),
+        QMessageBox question(QMessageBox::Information, tr("询问"),
+                             tr("已经存在相同内容文件名的文件，请问是否覆盖？     "),
                              QMessageBox::Yes | QMessageBox::No, &m_window);
         return question.exec() == QMessageBox::Yes;
     });
     switch (result) {
     case AddFavouriteResult::NotAScoreFile:
-        warn(QStringLiteral("此文件格式不是曲谱文件!    "), QStringLiteral("错误提示"));
+        warn(tr("此文件格式不是曲谱文件!    "), tr("错误提示"));
         return;
     case AddFavouriteResult::Declined:
         return;
     case AddFavouriteResult::Added: {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                        QStringLiteral("添加收藏成功！"), QMessageBox::Ok, &m_window);
+        QMessageBox box(QMessageBox::Information, tr("提示"), tr("添加收藏成功！"), QMessageBox::Ok,
+                        &m_window);
         box.exec();
         break;
     }
@@ -258,7 +275,7 @@ void FavouritesControls::practiseFavourite() {
 
 void FavouritesControls::renameFavourite(QTreeWidgetItem* item) {
     if (!m_favourites.renameFavourite(pathOf(item), toGbk(item->text(0)))) {
-        warn(QStringLiteral("文件名被重复使用或存在非法字符!  "), QStringLiteral("警告"));
+        warn(tr("文件名被重复使用或存在非法字符!  "), tr("警告"));
     }
     showCategory(false);
 }

@@ -46,6 +46,11 @@ public:
     // "刷新显示" of "收藏", and the tab becoming current.
     void refreshAndShowFirst();
     void stop() { m_favourites.stop(); }
+    // Where a score of the library goes ("&B.收藏本曲"): the folder of the selected category,
+    // else that of "我的收藏", made on demand; nothing when that cannot be made.
+    std::optional<std::string> folderForNewFavourite();
+    // A score was copied to file: the list shows it when its category is the one shown.
+    void favouriteAdded(const std::string& file);
     Favourites& favourites() { return m_favourites; }
 
 signals:

@@ -9,6 +9,7 @@
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/keyboard/keyboard_input.h"
+#include "ui/library/favourites_controls.h"
 #include "ui/score/playback_controls.h"
 #include "ui/score/score_box_controls.h"
 #include "ui/score/score_file_controls.h"
@@ -62,6 +63,9 @@ LibraryControls::LibraryControls(MainWindow& window, AppState& state, Parts part
     if (auto* reload = window.control<QToolButton>(QStringLiteral("按钮2"))) {
         connect(reload, &QToolButton::clicked, this, &LibraryControls::reloadAll);
     }
+    if (auto* cancel = window.control<QToolButton>(QStringLiteral("取消列表"))) {
+        connect(cancel, &QToolButton::clicked, this, &LibraryControls::cancelListing);
+    }
     connectMenu();
 }
 
@@ -72,6 +76,11 @@ void LibraryControls::connectMenu() {
     on(kListMenu, QStringLiteral("&L.刷新列表"), [this] { refresh(); });
     on(kListMenu, QStringLiteral("&F.查找曲谱"), [this] { askForSearch(); });
     on(kListMenu, QStringLiteral("&D.删除"), [this] { deleteSelected(); });
+    on(kListMenu, QStringLiteral("&C.取消下载"), [this] {
+        if (const std::optional<std::uint64_t> id = m_view.selectedId()) {
+            m_library.cancelDownload(*id);
+        }
+    });
     on(kListMenu, QStringLiteral("&P.欣赏所选"), [this] { openSelected(true); });
     on(kListMenu, QStringLiteral("&O.载入曲谱"), [this] { openSelected(false); });
     on(kListMenu, QStringLiteral("&B.收藏本曲"), [this] { addSelectedToFavourites(); });
@@ -103,7 +112,7 @@ ScoreServerAccess LibraryControls::scoreServerAccess(AppState& state) {
         return serviceAddress(NetworkService::Scores, state.userIni,
                               resourcesDirectory() + "/services.ini");
     };
-    return {&state.http, address};
+    return {&state.http, address, HttpClient::kStallLimit};
 }
 
 void LibraryControls::showTab(int index) {
@@ -126,6 +135,8 @@ void LibraryControls::updateMenu() {
     const std::optional<LibraryRow> row = selectedRow();
     item(m_window, kListMenu, QStringLiteral("&X.下载当前"))
         .setEnabled(!row || fromGbk(row->state) != QStringLiteral("本地"));
+    item(m_window, kListMenu, QStringLiteral("&C.取消下载"))
+        .setEnabled(row && fromGbk(row->state) == QStringLiteral("下载中"));
 }
 
 // The keyboard is detached while the box is open, so typing into it plays nothing; a search
@@ -138,9 +149,9 @@ void LibraryControls::askForSearch() {
     list.setEnabled(false);
     m_parts.keyboardInput.detach();
     QInputDialog box(&m_window);
-    box.setWindowTitle(QStringLiteral("曲谱查找"));
-    box.setLabelText(QStringLiteral(
-        "  请输入您要查找的曲谱名称或者曲谱制作者的昵称，然后点击确认输入进行查找。"));
+    box.setWindowTitle(tr("曲谱查找"));
+    box.setLabelText(
+        tr("  请输入您要查找的曲谱名称或者曲谱制作者的昵称，然后点击确认输入进行查找。"));
     box.setTextValue(fromGbk(m_library.searchText()));
     const bool confirmed = box.exec() == QDialog::Accepted;
     list.setEnabled(true);
@@ -215,9 +226,16 @@ void LibraryControls::addSelectedToFavourites() {
     if (!row) {
         return;
     }
-    QDir().mkpath(m_downloadsFolder); // the dialog opens in the favourites' folder
-    QFileDialog dialog(&m_window, QStringLiteral("选择收藏目录"), m_downloadsFolder,
-                       QStringLiteral("曲谱文件 (*.vkb)"));
+    // The dialog opens in a category the favourites tab lists: the one selected there, else
+    // "我的收藏", made on demand.
+    QString folder = m_downloadsFolder;
+    QDir().mkpath(folder);
+    if (m_favourites != nullptr) {
+        if (const std::optional<std::string> category = m_favourites->folderForNewFavourite()) {
+            folder = QString::fromStdString(*category);
+        }
+    }
+    QFileDialog dialog(&m_window, tr("选择收藏目录"), folder, tr("曲谱文件 (*.vkb)"));
     dialog.setObjectName(QStringLiteral("通用对话框1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("vkb"));
@@ -226,6 +244,16 @@ void LibraryControls::addSelectedToFavourites() {
         return;
     }
     const std::string target = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    // A copy the favourites tab would never show is no favourite: say so and copy nothing.
+    if (m_favourites != nullptr && !m_favourites->favourites().isInCategory(target)) {
+        QMessageBox box(
+            QMessageBox::Warning, QStringLiteral("警告"),
+            QStringLiteral("收藏没有保存：请把曲谱保存在“我的收藏”中的某个分类文件夹里，"
+                           "收藏夹只列出分类文件夹中的曲谱。"),
+            QMessageBox::Ok, &m_window);
+        box.exec();
+        return;
+    }
     const RowOpening opening = m_library.openRow(
         row->id, [this, target](const std::string& file) { copyIntoFavourites(file, target); });
     if (opening == RowOpening::Downloading) {
@@ -235,8 +263,11 @@ void LibraryControls::addSelectedToFavourites() {
 
 void LibraryControls::copyIntoFavourites(const std::string& file, const std::string& target) {
     if (copyScoreFile(file, target)) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                        QStringLiteral("添加收藏成功！"), QMessageBox::Ok, &m_window);
+        if (m_favourites != nullptr) {
+            m_favourites->favouriteAdded(target);
+        }
+        QMessageBox box(QMessageBox::Information, tr("提示"), tr("添加收藏成功！"), QMessageBox::Ok,
+                        &m_window);
         box.exec();
     }
 }
@@ -251,15 +282,42 @@ void LibraryControls::reloadAll() {
     m_reloading = true;
     m_library.beginReload();
     const std::vector<FolderEntry> files = m_library.filesToReload();
-    for (std::size_t i = 0; i < files.size() && !m_state.quitting; ++i) {
+    m_reloadCancelled = false;
+    QStringList skipped;
+    for (std::size_t i = 0; i < files.size() && !m_state.quitting && !m_reloadCancelled; ++i) {
         m_library.reloadProgress(i, files.size());
         QCoreApplication::processEvents();
-        m_parts.scoreFiles.load(files[i].path, false);
+        if (m_parts.scoreFiles.reload(files[i].path)) {
+            skipped.push_back(fromGbk(files[i].name));
+        }
     }
     m_library.endReload();
     m_reloading = false;
     // The scores are still there, some now in the current form: show them again.
     refresh();
+    // The damaged files, named together once the reload is over, rather than a box for each.
+    if (!skipped.empty() && !m_state.quitting) {
+        constexpr qsizetype kNamed = 20;
+        QStringList names = skipped.mid(0, kNamed);
+        if (skipped.size() > kNamed) {
+            names.append(QStringLiteral("……（共 %1 个文件）").arg(skipped.size()));
+        }
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"),
+                        QStringLiteral("以下曲谱文件已损坏，没有重新载入：\n") +
+                            names.join(QLatin1Char('\n')),
+                        QMessageBox::Ok, &m_window);
+        box.exec();
+    }
+}
+
+// The strip's "取消": a listing waiting for the server ends at once (the local rows stay); a
+// reload ends after the file it is at.
+void LibraryControls::cancelListing() {
+    if (m_reloading) {
+        m_reloadCancelled = true;
+        return;
+    }
+    m_library.stop();
 }
 
 bool LibraryControls::eventFilter(QObject* watched, QEvent* event) {

@@ -15,6 +15,7 @@ class QTabWidget;
 namespace tastoria {
 
 struct AppState;
+class FavouritesControls;
 class KeyboardInput;
 class MainWindow;
 class ScoreBoxControls;
@@ -35,11 +36,15 @@ class ScorePlayer;
 //   then play it) and uncover the box; a "网络" or "下载失败" row is downloaded first, and only
 //   the newest command still waiting for a download goes on when its download ends (the window
 //   goes on meanwhile). "&X.下载当前" only downloads; before the menu opens it is enabled only
-//   for a row that is not "本地". "&B.收藏本曲" asks where, downloads when needed and copies the
-//   file there. "&Q.欣赏全部" plays every score of the list in turn.
+//   for a row that is not "本地"; "&C.取消下载" ends the selected row's running download (enabled
+//   for a "下载中" row), and the strip's "取消" a listing or a reload. "&B.收藏本曲" asks where, in
+//   the category selected in the favourites tab (else "我的收藏", made on demand), downloads when
+//   needed and copies the file there; a place the favourites tab does not list is refused with a
+//   warning. "&Q.欣赏全部" plays every score of the list in turn.
 // - The button "按钮2" loads every local score into the window in turn (an older file is
 //   rewritten to the current form), the strip counting along, then lists the library again.
-//   No listing starts while it runs.
+//   No listing starts while it runs. The key map stays as it was, and the damaged files it
+//   skipped are named together in one message at the end.
 // - The list never takes the keyboard focus (every letter plays a note), and a left click on it
 //   gives the focus to the main window.
 // - The quick-switch items "      收藏夹      " and "     曲谱上传" show the tabs on those pages.
@@ -69,6 +74,9 @@ public:
     ScoreLibrary& library() { return m_library; }
     LibraryListView& view() { return m_view; }
 
+    // The favourites tab that "&B.收藏本曲" saves into; set once, before the window is used.
+    void setFavourites(FavouritesControls& favourites) { m_favourites = &favourites; }
+
     // The reload of all local scores ("按钮2").
     void reloadAll();
 
@@ -93,6 +101,7 @@ private:
     void addSelectedToFavourites();
     void copyIntoFavourites(const std::string& file, const std::string& target);
     void tellDownloading();
+    void cancelListing();
     void updateMenu();
     void showTab(int index);
     std::optional<LibraryRow> selectedRow() const;
@@ -104,7 +113,9 @@ private:
     RealClock m_clock;
     TrashDisposal m_trash;
     const QString m_downloadsFolder;
+    FavouritesControls* m_favourites = nullptr;
     bool m_reloading = false;
+    bool m_reloadCancelled = false;
     LibraryListView m_view;
     ScoreLibrary m_library; // after the view it reports to, so it stops first
     LibraryPlayList m_playList;

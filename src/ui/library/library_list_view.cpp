@@ -1,5 +1,6 @@
 #include "ui/library/library_list_view.h"
 
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 
@@ -24,14 +25,15 @@ const QIcon& scoreIcon() {
 }
 
 QStringList columnsOf(const LibraryRow& row) {
-    return {fromGbk(row.checksum), fromGbk(row.name), fromGbk(row.author), fromGbk(row.state),
-            fromGbk(row.category)};
+    return {fromGbk(row.checksum), fromGbk(row.name), fromGbk(row.author), engineText(row.state),
+            engineText(row.category)};
 }
 
 QTreeWidgetItem* makeItem(const LibraryRow& row) {
     auto* item = new QTreeWidgetItem(columnsOf(row));
     item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(row.id));
     item->setIcon(0, scoreIcon());
+    item->setToolTip(3, fromGbk(row.failure));
     return item;
 }
 
@@ -85,6 +87,8 @@ void LibraryListView::rowChanged(LibraryRow row) {
             for (int i = 0; i < columns.size(); ++i) {
                 item->setText(i, columns[i]);
             }
+            // A failed download's reason shows on its state.
+            item->setToolTip(3, fromGbk(row.failure));
         }
     });
 }
@@ -120,7 +124,7 @@ void LibraryListView::setRefreshEnabled(bool enabled) {
 }
 
 void LibraryListView::showStatus(std::string caption) {
-    enqueue([this, caption = fromGbk(caption)] {
+    enqueue([this, caption = engineText(caption)] {
         m_caption.setText(caption);
         placeStrip();
         m_strip.show();

@@ -28,8 +28,8 @@ std::optional<std::string> LibraryPlayList::firstColumn(std::size_t index) const
     return m_library.checksumAt(index);
 }
 
-void LibraryPlayList::loadRow(std::size_t index, std::stop_token stop) {
-    m_library.loadListRow(
+bool LibraryPlayList::loadRow(std::size_t index, std::stop_token stop) {
+    return m_library.loadListRow(
         index, stop, [this, &stop](const std::string& file) { return loadOnWindow(file, stop); });
 }
 

@@ -20,7 +20,7 @@ public:
     LibraryPlayList(ScoreLibrary& library, ScoreFileControls& scoreFiles);
 
     std::optional<std::string> firstColumn(std::size_t index) const override;
-    void loadRow(std::size_t index, std::stop_token stop) override;
+    bool loadRow(std::size_t index, std::stop_token stop) override;
 
 private:
     bool loadOnWindow(const std::string& file, const std::stop_token& stop);

@@ -50,19 +50,19 @@ QString RecordingControls::whyNoRecording() const {
     const auto* devices = m_window.control<QComboBox>(QStringLiteral("设备列表"));
     const int position = devices != nullptr ? devices->currentIndex() : 0;
     if (!m_hasBuiltInSynth || position > kBuiltInSynthPosition) {
-        return QStringLiteral("录音录下的是本程序内置合成器奏出的声音，而设备列表现在选的是“%1”，"
-                              "它的声音不经过本程序。请在设备列表中选择“%2”或“%3”后再录音。")
+        return tr("录音录下的是本程序内置合成器奏出的声音，而设备列表现在选的是“%1”，"
+                  "它的声音不经过本程序。请在设备列表中选择“%2”或“%3”后再录音。")
             .arg(devices != nullptr ? devices->currentText() : QString(),
                  QString::fromLatin1(SystemMidiDevices::kMapperName),
                  QString::fromLatin1(SystemMidiDevices::kBuiltInSynthName));
     }
     if (!SoundFontLocator().locate().found()) {
-        return QStringLiteral("内置合成器找不到音色库（SoundFont），不能发声，也就没有声音可录。"
-                              "请安装 timgm6mb-soundfont（sudo apt-get install "
-                              "timgm6mb-soundfont）后重新启动本程序。");
+        return tr("内置合成器找不到音色库（SoundFont），不能发声，也就没有声音可录。"
+                  "请安装 timgm6mb-soundfont（sudo apt-get install "
+                  "timgm6mb-soundfont）后重新启动本程序。");
     }
-    return QStringLiteral("内置合成器没有打开：这台电脑没有可用的音频设备（声卡或声音服务），"
-                          "合成器不能发声，也就没有声音可录。");
+    return tr("内置合成器没有打开：这台电脑没有可用的音频设备（声卡或声音服务），"
+              "合成器不能发声，也就没有声音可录。");
 }
 
 void RecordingControls::stop() {

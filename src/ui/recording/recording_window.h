@@ -54,6 +54,7 @@ public:
     static QString playbackFile();
 
 private:
+    void placeButtons();
     QPushButton* addButton(QWidget* page, const QString& name, const QString& caption, int left,
                            void (RecordingWindow::*command)());
 

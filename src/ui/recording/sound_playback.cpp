@@ -36,10 +36,10 @@ QString DesktopSoundPlayback::playerProgram() {
 QString DesktopSoundPlayback::playerPackages() {
     QStringList packages;
     for (const Player& player : kPlayers) {
-        packages.append(QStringLiteral("%1（%2）")
-                            .arg(QLatin1String(player.package), QLatin1String(player.program)));
+        packages.append(
+            tr("%1（%2）").arg(QLatin1String(player.package), QLatin1String(player.program)));
     }
-    return packages.join(QStringLiteral("、"));
+    return packages.join(tr("、"));
 }
 
 bool DesktopSoundPlayback::play(const QString& path) {

@@ -14,9 +14,9 @@ namespace tastoria {
 
 BoxFontDialog::BoxFontDialog(QWidget* parent, const QFont& font, const QColor& colour)
     : QDialog(parent), m_fonts(new QFontDialog(font, this)),
-      m_colourButton(new QPushButton(QStringLiteral("颜色..."), this)), m_colour(colour) {
+      m_colourButton(new QPushButton(tr("颜色..."), this)), m_colour(colour) {
     setObjectName(QStringLiteral("字体设置"));
-    setWindowTitle(QStringLiteral("字体"));
+    setWindowTitle(tr("字体"));
     m_fonts->setObjectName(QStringLiteral("字体"));
     // Embedded as a part of this dialog: our own buttons confirm font and colour together.
     m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
@@ -50,7 +50,7 @@ void BoxFontDialog::setChosenColour(const QColor& colour) {
 }
 
 void BoxFontDialog::pickColour() {
-    const QColor picked = QColorDialog::getColor(m_colour, this, QStringLiteral("颜色"));
+    const QColor picked = QColorDialog::getColor(m_colour, this, tr("颜色"));
     if (picked.isValid()) {
         setChosenColour(picked);
     }

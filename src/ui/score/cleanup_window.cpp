@@ -28,10 +28,20 @@ struct BoxDef {
     bool checked;
 };
 constexpr BoxDef kBoxes[] = {
-    {"屏蔽图片", false},     {"屏蔽超链接", false},   {"屏蔽对象", false},  {"屏蔽文字", false},
-    {"启用图片过滤", false}, {"屏蔽字体属性", false}, {"屏蔽干扰码", true}, {"屏蔽字颜色", false},
-    {"屏蔽字体尺寸", false}, {"屏蔽字体类型", false}, {"屏蔽粗体", false},  {"屏蔽斜体", false},
-    {"屏蔽下划线", false},   {"使用正则语法", true},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽图片"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽超链接"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽对象"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽文字"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "启用图片过滤"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽字体属性"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽干扰码"), true},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽字颜色"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽字体尺寸"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽字体类型"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽粗体"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽斜体"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "屏蔽下划线"), false},
+    {QT_TRANSLATE_NOOP("tastoria::CleanupWindow", "使用正则语法"), true},
 };
 constexpr const char* kFontAttributeBoxes[] = {"屏蔽字颜色", "屏蔽字体尺寸", "屏蔽字体类型",
                                                "屏蔽粗体",   "屏蔽斜体",     "屏蔽下划线"};
@@ -97,11 +107,11 @@ CleanupWindow::CleanupWindow(QWidget* parent) : QDialog(parent) {
 }
 
 QString CleanupWindow::title() {
-    return QStringLiteral("Tastoria软件曲谱去乱码专用工具");
+    return tr("Tastoria软件曲谱去乱码专用工具");
 }
 
 QString CleanupWindow::noHtmlAlert() {
-    return QStringLiteral("剪贴版不存在超文本数据！");
+    return tr("剪贴版不存在超文本数据！");
 }
 
 QWidget* CleanupWindow::buildButtons() {
@@ -109,16 +119,16 @@ QWidget* CleanupWindow::buildButtons() {
     auto* layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* clipboardRow = new QHBoxLayout;
-    addButton(clipboardRow, QStringLiteral("转换(追加)"), [this] { convertClipboard(true); });
-    addButton(clipboardRow, QStringLiteral("转换(覆盖)"), [this] { convertClipboard(false); });
-    addButton(clipboardRow, QStringLiteral("复制到剪贴板"), [this] { copyToClipboard(); });
-    addButton(clipboardRow, QStringLiteral("预览曲谱 "), [this] { showPreview(); });
-    addButton(clipboardRow, QStringLiteral("清空内容"), [this] { setWorkingText({}); });
+    addButton(clipboardRow, QT_TR_NOOP("转换(追加)"), [this] { convertClipboard(true); });
+    addButton(clipboardRow, QT_TR_NOOP("转换(覆盖)"), [this] { convertClipboard(false); });
+    addButton(clipboardRow, QT_TR_NOOP("复制到剪贴板"), [this] { copyToClipboard(); });
+    addButton(clipboardRow, QT_TR_NOOP("预览曲谱 "), [this] { showPreview(); });
+    addButton(clipboardRow, QT_TR_NOOP("清空内容"), [this] { setWorkingText({}); });
     auto* lineRow = new QHBoxLayout;
-    addButton(lineRow, QStringLiteral("分析超链接"), [this] { applyLineTool(markLinkLines); });
-    addButton(lineRow, QStringLiteral("清除空行"), [this] { applyLineTool(removeEmptyLines); });
-    addButton(lineRow, QStringLiteral("清除多余"), [this] { applyLineTool(keepOneEmptyLine); });
-    addButton(lineRow, QStringLiteral("增加空行"), [this] { applyLineTool(addEmptyLines); });
+    addButton(lineRow, QT_TR_NOOP("分析超链接"), [this] { applyLineTool(markLinkLines); });
+    addButton(lineRow, QT_TR_NOOP("清除空行"), [this] { applyLineTool(removeEmptyLines); });
+    addButton(lineRow, QT_TR_NOOP("清除多余"), [this] { applyLineTool(keepOneEmptyLine); });
+    addButton(lineRow, QT_TR_NOOP("增加空行"), [this] { applyLineTool(addEmptyLines); });
     layout->addLayout(clipboardRow);
     layout->addLayout(lineRow);
     return rows;
@@ -130,8 +140,8 @@ QWidget* CleanupWindow::buildCheckBoxes() {
     grid->setContentsMargins(0, 0, 0, 0);
     int index = 0;
     for (const BoxDef& def : kBoxes) {
-        QCheckBox* box = addCheckBox(caption(def.caption), def.checked);
-        if (box->text() != QStringLiteral("使用正则语法")) {
+        QCheckBox* box = addCheckBox(def.caption, def.checked);
+        if (box->objectName() != QStringLiteral("使用正则语法")) {
             grid->addWidget(box, index / kBoxColumns, index % kBoxColumns);
             ++index;
         }
@@ -149,40 +159,43 @@ QWidget* CleanupWindow::buildFindAndReplace() {
     m_find->setObjectName(QStringLiteral("查找"));
     m_replacement = new QLineEdit(row);
     m_replacement->setObjectName(QStringLiteral("替换"));
-    layout->addWidget(new QLabel(QStringLiteral("查找"), row));
+    layout->addWidget(new QLabel(tr("查找"), row));
     layout->addWidget(m_find, 1);
-    layout->addWidget(new QLabel(QStringLiteral("替换"), row));
+    layout->addWidget(new QLabel(tr("替换"), row));
     layout->addWidget(m_replacement, 1);
     layout->addWidget(m_boxes.at(QStringLiteral("使用正则语法")));
-    addButton(layout, QStringLiteral("开始替换"), [this] { replaceMatches(); });
-    addButton(layout, QStringLiteral("恢复默认"), [this] { restoreDefaults(); });
+    addButton(layout, QT_TR_NOOP("开始替换"), [this] { replaceMatches(); });
+    addButton(layout, QT_TR_NOOP("恢复默认"), [this] { restoreDefaults(); });
     return row;
 }
 
 QWidget* CleanupWindow::buildInstructions() {
-    auto* label = new QLabel(QStringLiteral("去乱码工具使用说明：\n"
-                                            "1. 在网页上选中曲谱，复制；\n"
-                                            "2. 点击“转换（追加）”或“转换（覆盖）”；\n"
-                                            "3. 点击“复制到剪贴板”；\n"
-                                            "4. 将程序切换到曲谱界面，粘贴到曲谱框中。"),
+    auto* label = new QLabel(tr("去乱码工具使用说明：\n"
+                                "1. 在网页上选中曲谱，复制；\n"
+                                "2. 点击“转换（追加）”或“转换（覆盖）”；\n"
+                                "3. 点击“复制到剪贴板”；\n"
+                                "4. 将程序切换到曲谱界面，粘贴到曲谱框中。"),
                              this);
     label->setObjectName(QStringLiteral("去乱码工具使用说明"));
     label->setWordWrap(true);
     return label;
 }
 
-QCheckBox* CleanupWindow::addCheckBox(const QString& text, bool checked) {
-    auto* box = new QCheckBox(text, this);
-    box->setObjectName(text);
+// Named by its design text (the key of m_boxes), captioned in the interface's language.
+QCheckBox* CleanupWindow::addCheckBox(const char* designText, bool checked) {
+    const QString name = caption(designText);
+    auto* box = new QCheckBox(tr(designText), this);
+    box->setObjectName(name);
     box->setChecked(checked);
-    m_boxes[text] = box;
-    m_defaults[text] = checked;
+    m_boxes[name] = box;
+    m_defaults[name] = checked;
     return box;
 }
 
-void CleanupWindow::addButton(QLayout* layout, const QString& text, std::function<void()> action) {
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(text);
+void CleanupWindow::addButton(QLayout* layout, const char* designText,
+                              std::function<void()> action) {
+    auto* button = new QPushButton(tr(designText), this);
+    button->setObjectName(caption(designText));
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, std::move(action));
     layout->addWidget(button);
@@ -216,8 +229,7 @@ void CleanupWindow::convertClipboard(bool append) {
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     const QString html = copied != nullptr && copied->hasHtml() ? copied->html() : QString();
     if (html.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"), noHtmlAlert(),
-                        QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, tr("提示"), noHtmlAlert(), QMessageBox::Ok, this);
         box.exec();
         return;
     }
@@ -235,7 +247,7 @@ void CleanupWindow::showPreview() {
     auto* preview = new QDialog(this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setObjectName(QStringLiteral("预览曲谱"));
-    preview->setWindowTitle(QStringLiteral("预览曲谱"));
+    preview->setWindowTitle(tr("预览曲谱"));
     auto* browser = new QTextBrowser(preview);
     browser->setOpenExternalLinks(true);
     browser->setHtml(m_lastHtml);
@@ -251,9 +263,8 @@ void CleanupWindow::replaceMatches() {
         replaced(m_text->toPlainText(), m_find->text(), m_replacement->text(),
                  m_boxes.at(QStringLiteral("使用正则语法"))->isChecked(), &error);
     if (!text) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"),
-                        QStringLiteral("查找内容不是有效的正则表达式：") + error, QMessageBox::Ok,
-                        this);
+        QMessageBox box(QMessageBox::Warning, tr("提示"),
+                        tr("查找内容不是有效的正则表达式：") + error, QMessageBox::Ok, this);
         box.exec();
         return;
     }

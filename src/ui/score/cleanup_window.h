@@ -64,8 +64,9 @@ private:
     QWidget* buildCheckBoxes();
     QWidget* buildFindAndReplace();
     QWidget* buildInstructions();
-    QCheckBox* addCheckBox(const QString& caption, bool checked);
-    void addButton(QLayout* layout, const QString& caption, std::function<void()> action);
+    // Named by the design text, captioned in the interface's language.
+    QCheckBox* addCheckBox(const char* designText, bool checked);
+    void addButton(QLayout* layout, const char* designText, std::function<void()> action);
     // Replaces the working text as one undo step.
     void setWorkingText(const QString& text);
     void applyLineTool(std::string (*tool)(std::string_view));

@@ -2,6 +2,7 @@
 
 #include "text/gbk.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -14,7 +15,7 @@ namespace {
 // A track name as the file spells it: UTF-8 when it is, else GBK (the system's code page).
 QString trackName(const MidiPart& part, int number) {
     if (part.name.empty()) {
-        return QStringLiteral("音轨%1").arg(number);
+        return QCoreApplication::translate("tastoria::MidiTrackDialog", "音轨%1").arg(number);
     }
     if (isValidUtf8(part.name)) {
         return QString::fromStdString(part.name);
@@ -40,12 +41,11 @@ MidiTrackDialog::MidiTrackDialog(QWidget* parent, const MidiFileNotes& notes,
                                  const QStringList& instrumentNames)
     : QDialog(parent), m_table(new QTableWidget(this)) {
     setObjectName(QStringLiteral("选择音轨"));
-    setWindowTitle(QStringLiteral("选择音轨"));
+    setWindowTitle(tr("选择音轨"));
     m_table->setObjectName(QStringLiteral("音轨列表"));
     m_table->setColumnCount(5);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("音轨"), QStringLiteral("乐器"),
-                                        QStringLiteral("音符数"), QStringLiteral("最低音"),
-                                        QStringLiteral("最高音")});
+    m_table->setHorizontalHeaderLabels(
+        {tr("音轨"), tr("乐器"), tr("音符数"), tr("最低音"), tr("最高音")});
     m_table->setRowCount(static_cast<int>(notes.parts.size()));
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -58,7 +58,7 @@ MidiTrackDialog::MidiTrackDialog(QWidget* parent, const MidiFileNotes& notes,
         const int program = part.firstProgram.value_or(0);
         m_table->setItem(row, 1,
                          cell(part.isDrums()
-                                  ? QStringLiteral("打击乐")
+                                  ? tr("打击乐")
                                   : instrumentNames.value(program, QString::number(program))));
         m_table->setItem(row, 2, cell(QString::number(part.noteCount)));
         m_table->setItem(row, 3, cell(noteName(part.lowest)));
@@ -69,8 +69,8 @@ MidiTrackDialog::MidiTrackDialog(QWidget* parent, const MidiFileNotes& notes,
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    m_ok->setText(tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_table, &QTableWidget::itemChanged, this, &MidiTrackDialog::updateOkButton);

@@ -1,6 +1,7 @@
 #include "ui/score/qt_player_host.h"
 
 #include "ui/frame/gbk_qstring.h"
+#include "ui/frame/main_menus.h"
 #include "ui/score/score_box_lock.h"
 
 #include <QAction>
@@ -90,11 +91,11 @@ std::string QtPlayerHost::speedText() const {
 }
 
 void QtPlayerHost::setPlayCaption(std::string_view caption) {
-    post([this, text = fromGbk(caption)] { m_playItem.setText(text); });
+    post([this, text = menuCaption(fromGbk(caption))] { m_playItem.setText(text); });
 }
 
 void QtPlayerHost::setQuickSwitchCaption(std::string_view caption) {
-    post([this, text = fromGbk(caption)] { m_quickSwitchItem.setText(text); });
+    post([this, text = menuCaption(fromGbk(caption))] { m_quickSwitchItem.setText(text); });
 }
 
 // Queued even on the GUI thread, so that a change made there cannot overtake changes that a

@@ -1,6 +1,7 @@
 #include "ui/score/qt_score_file_host.h"
 
 #include "score/score_player.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/score/qt_player_host.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -71,8 +73,10 @@ std::optional<std::string> QtScoreFileHost::chooseFileToSave() {
 
 std::optional<std::string> QtScoreFileHost::chooseFile(bool save) {
     QFileDialog dialog(&m_window,
-                       save ? QStringLiteral("曲谱存档") : QStringLiteral("载入曲谱文件"), m_folder,
-                       QStringLiteral("曲谱文件 (*.vkb)"));
+                       save ? QCoreApplication::translate("QtScoreFileHost", "曲谱存档")
+                            : QCoreApplication::translate("QtScoreFileHost", "载入曲谱文件"),
+                       m_folder,
+                       QCoreApplication::translate("QtScoreFileHost", "曲谱文件 (*.vkb)"));
     dialog.setObjectName(QStringLiteral("通用对话框"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -96,10 +100,10 @@ void QtScoreFileHost::showMessage(std::string_view text, std::string_view title,
     // Over the save window while it is open.
     QWidget* over = QApplication::activeModalWidget();
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    fromGbk(title), fromGbk(text), QMessageBox::Ok,
+                    engineText(title), engineText(text), QMessageBox::Ok,
                     over != nullptr ? over : &m_window);
     if (!detail.empty()) {
-        box.setDetailedText(fromGbk(detail));
+        box.setDetailedText(engineText(detail));
     }
     box.exec();
 }

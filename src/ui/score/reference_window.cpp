@@ -22,12 +22,12 @@ constexpr qreal kStartPointSize = 14;
 } // namespace
 
 QString ReferenceWindow::caption() {
-    return QStringLiteral("曲谱参照 -- 在此窗口也可以直接进行演奏");
+    return tr("曲谱参照 -- 在此窗口也可以直接进行演奏");
 }
 
 ReferenceWindow::ReferenceWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), m_text(new PlainTextBox(this)), m_label(new QWidget(this)),
-      m_fontMenu(new QMenu(QStringLiteral("字体"), this)) {
+      m_fontMenu(new QMenu(tr("字体"), this)) {
     setObjectName(QStringLiteral("曲谱参照"));
     setWindowTitle(caption());
 
@@ -44,9 +44,9 @@ ReferenceWindow::ReferenceWindow(QWidget* parent)
     m_label->installEventFilter(this);
 
     m_fontMenu->setObjectName(QStringLiteral("字体"));
-    connect(m_fontMenu->addAction(QStringLiteral("字体设置")), &QAction::triggered, this,
+    connect(m_fontMenu->addAction(tr("字体设置")), &QAction::triggered, this,
             &ReferenceWindow::chooseFont);
-    connect(m_fontMenu->addAction(QStringLiteral("刷新显示")), &QAction::triggered, this,
+    connect(m_fontMenu->addAction(tr("刷新显示")), &QAction::triggered, this,
             &ReferenceWindow::refreshRequested);
 
     resize(ClientWidth, ClientHeight);

@@ -1,6 +1,7 @@
 #include "ui/score/save_score_window.h"
 
 #include "library/score_file.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 
 #include <QGroupBox>
@@ -15,12 +16,12 @@ SaveScoreWindow::SaveScoreWindow(QWidget* parent, std::string& nickname, std::st
                                  std::function<void()> confirm)
     : QDialog(parent), m_nickname(nickname), m_category(category), m_confirm(std::move(confirm)) {
     setObjectName(QStringLiteral("作者昵称及难度分类设置"));
-    setWindowTitle(QStringLiteral("作者昵称及难度分类设置"));
+    setWindowTitle(tr("作者昵称及难度分类设置"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(ClientWidth, ClientHeight);
 
-    auto* prompt = new QLabel(QStringLiteral("  请输入您的呢称,此信息将在载入曲谱时被程序显示。"
-                                             "当然,您也可以不设置此项,直接留空。"),
+    auto* prompt = new QLabel(tr("  请输入您的呢称,此信息将在载入曲谱时被程序显示。"
+                                 "当然,您也可以不设置此项,直接留空。"),
                               this);
     prompt->setObjectName(QStringLiteral("标签1"));
     prompt->setWordWrap(true);
@@ -32,11 +33,11 @@ SaveScoreWindow::SaveScoreWindow(QWidget* parent, std::string& nickname, std::st
     connect(m_nicknameBox, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_nickname = toGbk(text); });
 
-    auto* group = new QGroupBox(QStringLiteral("难度分类"), this);
+    auto* group = new QGroupBox(tr("难度分类"), this);
     group->setObjectName(QStringLiteral("分组框1"));
     group->setGeometry(8, 64, 186, 58);
     for (std::size_t i = 0; i < m_categoryButtons.size(); ++i) {
-        auto* button = new QRadioButton(fromGbk(ScoreFile::categories()[i]), group);
+        auto* button = new QRadioButton(engineText(ScoreFile::categories()[i]), group);
         button->setObjectName(QStringLiteral("单选框") + QString::number(i + 1));
         button->setGeometry(8 + static_cast<int>(i % 2) * 88, 18 + static_cast<int>(i / 2) * 19, 84,
                             18);
@@ -45,13 +46,13 @@ SaveScoreWindow::SaveScoreWindow(QWidget* parent, std::string& nickname, std::st
     }
     m_categoryButtons[0]->setChecked(true);
 
-    auto* confirmButton = new QPushButton(QStringLiteral("确认"), this);
+    auto* confirmButton = new QPushButton(tr("确认"), this);
     confirmButton->setObjectName(QStringLiteral("按钮1"));
     confirmButton->setGeometry(202, 70, 67, 24);
     confirmButton->setDefault(true);
     connect(confirmButton, &QPushButton::clicked, this, &SaveScoreWindow::confirmSave);
 
-    auto* cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    auto* cancelButton = new QPushButton(tr("取消"), this);
     cancelButton->setObjectName(QStringLiteral("按钮2"));
     cancelButton->setGeometry(202, 98, 67, 24);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);

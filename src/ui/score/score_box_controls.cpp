@@ -2,6 +2,7 @@
 
 #include "score/player_host.h"
 #include "score/score_player.h"
+#include "ui/frame/main_menus.h"
 #include "ui/frame/main_window.h"
 #include "ui/score/playback_controls.h"
 
@@ -14,7 +15,7 @@ namespace tastoria {
 namespace {
 
 const QString kBoxMenu = QStringLiteral("曲谱框");
-const QString kLockCaption = QStringLiteral("锁定");
+// The lock item's design text; a check mark shows while the box is open.
 const QString kUnlockCaption = QStringLiteral("编辑");
 
 QAction& item(const MainWindow& window, const QString& menu, const QString& designText) {
@@ -41,6 +42,8 @@ ScoreBoxControls::ScoreBoxControls(MainWindow& window, PlayerHost& host, ScorePl
                                &item(window, kBoxMenu, QStringLiteral("&F.曲谱列表"))}) {
         connect(toLibrary, &QAction::triggered, this, &ScoreBoxControls::showLibrary);
     }
+    // A toggle shows its state: checked while the box is open for typing.
+    setCheckMark(&m_lockItem, !m_box.isReadOnly());
     connect(&m_lockItem, &QAction::triggered, this, &ScoreBoxControls::toggleLock);
     connect(window.menus().menu(kBoxMenu), &QMenu::aboutToShow, this,
             &ScoreBoxControls::refreshBoxMenu);
@@ -55,14 +58,15 @@ void ScoreBoxControls::showLibrary() {
     m_library.setCurrentIndex(0);
 }
 
-// The item's caption says what the box is: anything but "锁定" means locked. A playback is
-// stopped before the box opens, so that no lock it posted on starting can land afterwards.
+// The check mark says what the box is (a click leaves it alone): checked means open. A
+// playback is stopped before the box opens, so that no lock it posted on starting can land
+// afterwards.
 void ScoreBoxControls::toggleLock() {
-    if (m_lockItem.text() != kLockCaption) {
+    if (!m_lockItem.isChecked()) {
         unlock();
     } else {
         m_host.setEditorReadOnly(true);
-        m_lockItem.setText(kUnlockCaption);
+        setCheckMark(&m_lockItem, false);
     }
 }
 
@@ -71,13 +75,13 @@ void ScoreBoxControls::unlock() {
         m_player.togglePlay();
     }
     m_host.setEditorReadOnly(false);
-    m_lockItem.setText(kLockCaption);
+    setCheckMark(&m_lockItem, true);
 }
 
 // A playback locks the box without touching the menu; the menu catches up when it opens.
 void ScoreBoxControls::refreshBoxMenu() {
     const bool locked = m_box.isReadOnly();
-    m_lockItem.setText(locked ? kUnlockCaption : kLockCaption);
+    setCheckMark(&m_lockItem, !locked);
     m_clearItem.setEnabled(!locked);
 }
 

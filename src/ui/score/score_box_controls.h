@@ -18,9 +18,9 @@ class ScorePlayer;
 // - The quick-switch item "     显示曲谱      " and the list menu's "&S.收起列表" hide the tabs,
 //   uncovering the box; the box menu's "&F.曲谱列表" and the quick-switch item
 //   "      曲谱库      " bring them back on their first tab.
-// - The box menu's item "编辑" / "锁定" unlocks and locks the box; unlocking stops a running
-//   auto-play. Each time the box menu opens, the item reads "编辑" while the box is locked and
-//   "锁定" while it is editable, and "清空" is disabled while it is locked.
+// - The box menu's item "编辑" unlocks and locks the box; unlocking stops a running auto-play.
+//   It carries a check mark while the box is editable (set again each time the box menu opens),
+//   and "清空" is disabled while the box is locked.
 //
 // The box is locked and unlocked through the player's host, so a lock change made here is
 // applied after any change a playback posted before it. GUI thread.

@@ -72,8 +72,10 @@ void ScoreBoxEditing::clear() {
 void ScoreBoxEditing::newScore() {
     if (confirmEmptying()) {
         emptyBox();
-        if (askUser(&m_window, QMessageBox::Question, QStringLiteral("询问"),
-                    QStringLiteral("是否需要软件自动进行按键定义初始化操作？     "),
+        // The box holds no score file any more: the caption loses the old score's name.
+        m_window.setWindowTitle(m_window.baseCaption());
+        if (askUser(&m_window, QMessageBox::Question, tr("询问"),
+                    tr("是否需要软件自动进行按键定义初始化操作？     "),
                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
             m_keyMap.returnToSoftwareDefinition();
             m_notifier.show(gbk("按键定义信息已完成初始化刷新操作！"), kNoticeIcon);
@@ -87,8 +89,8 @@ void ScoreBoxEditing::chooseFont() {
 }
 
 bool ScoreBoxEditing::confirmEmptying() {
-    return askUser(&m_window, QMessageBox::Warning, QStringLiteral("提示"),
-                   QStringLiteral("本次操作将清除曲谱框中的内容，请确认是否继续！   "),
+    return askUser(&m_window, QMessageBox::Warning, tr("提示"),
+                   tr("本次操作将清除曲谱框中的内容，请确认是否继续！   "),
                    QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 

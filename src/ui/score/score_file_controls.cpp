@@ -43,4 +43,12 @@ bool ScoreFileControls::load(const std::string& path, bool stopAutoPlay) {
     return true;
 }
 
+std::optional<std::string> ScoreFileControls::reload(const std::string& path) {
+    std::optional<std::string> problem = m_scoreFile.reload(path);
+    if (!problem) {
+        emit scoreLoaded();
+    }
+    return problem;
+}
+
 } // namespace tastoria

@@ -27,6 +27,8 @@ public:
 
     // ScoreFile::load; emits scoreLoaded() when the score has loaded.
     bool load(const std::string& path, bool stopAutoPlay);
+    // ScoreFile::reload; emits scoreLoaded() when the score has loaded.
+    std::optional<std::string> reload(const std::string& path);
 
 signals:
     // A score file has been loaded and the window caption names it.

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -29,7 +30,8 @@ namespace tastoria {
 namespace {
 
 const QString kBoxMenu = QStringLiteral("曲谱框");
-const QString kMidiFilter = QStringLiteral("MIDI文件 (*.mid *.midi)");
+const char* const kMidiFilter =
+    QT_TRANSLATE_NOOP("tastoria::ScoreMidiControls", "MIDI文件 (*.mid *.midi)");
 
 QAction& item(const MainWindow& window, const QString& designText) {
     QAction* action = window.menus().action(kBoxMenu, designText);
@@ -55,24 +57,54 @@ QString droppedMidiFile(const QMimeData* data) {
 QString refusal(const MidiFileReadResult& read) {
     switch (read.problem) {
     case MidiFileProblem::NotMidiFile:
-        return QStringLiteral("该文件不是标准MIDI文件。");
+        return QCoreApplication::translate("tastoria::ScoreMidiControls",
+                                           "该文件不是标准MIDI文件。");
     case MidiFileProblem::SmpteTime:
-        return QStringLiteral("该文件以SMPTE时间计时，无法转换为曲谱。");
+        return QCoreApplication::translate("tastoria::ScoreMidiControls",
+                                           "该文件以SMPTE时间计时，无法转换为曲谱。");
     case MidiFileProblem::Unsupported:
-        return QStringLiteral("不支持该MIDI文件的格式（%1）。")
-            .arg(QString::fromStdString(read.error));
+        return read.format == 2
+                   ? QCoreApplication::translate(
+                         "tastoria::ScoreMidiControls",
+                         "不支持该MIDI文件的格式（格式2：多个独立的序列，无法作为一首曲子演奏）。")
+                   : QCoreApplication::translate("tastoria::ScoreMidiControls",
+                                                 "不支持该MIDI文件的格式（未知的格式%1）。")
+                         .arg(read.format);
     case MidiFileProblem::Damaged:
     case MidiFileProblem::None:
         break;
     }
-    return QStringLiteral("该文件已损坏（%1）。").arg(QString::fromStdString(read.error));
+    // The reader's own words are English, for the command line; the window says where.
+    const auto track = static_cast<qulonglong>(read.track);
+    const char* const context = "tastoria::ScoreMidiControls";
+    switch (read.damage) {
+    case MidiDamage::HeaderCut:
+        return QCoreApplication::translate(context, "该文件已损坏（文件在文件头中结束）。");
+    case MidiDamage::TrackMissing:
+        return QCoreApplication::translate(context, "该文件已损坏（文件在第%1音轨之前结束）。")
+            .arg(track);
+    case MidiDamage::TrackCut:
+        return QCoreApplication::translate(context, "该文件已损坏（文件在第%1音轨中结束）。")
+            .arg(track);
+    case MidiDamage::ChunkCut:
+        return QCoreApplication::translate(context, "该文件已损坏（文件在一个数据块中结束）。");
+    case MidiDamage::TrackBroken:
+        return QCoreApplication::translate(context,
+                                           "该文件已损坏（第%1音轨中有无法读取的事件）。")
+            .arg(track);
+    case MidiDamage::None:
+        break;
+    }
+    return QCoreApplication::translate(context, "该文件已损坏。");
 }
 
 // Why a readable file gives no score, in the user's words.
 QString refusal(MidiImportProblem problem) {
     return problem == MidiImportProblem::TooLong
-               ? QStringLiteral("该文件太长，无法转换为曲谱。")
-               : QStringLiteral("所选音轨中没有可放入曲谱的音符。");
+               ? QCoreApplication::translate("tastoria::ScoreMidiControls",
+                                             "该文件太长，无法转换为曲谱。")
+               : QCoreApplication::translate("tastoria::ScoreMidiControls",
+                                             "所选音轨中没有可放入曲谱的音符。");
 }
 
 QStringList instrumentNames(const MainWindow& window) {
@@ -129,7 +161,7 @@ bool ScoreMidiControls::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScoreMidiControls::chooseAndImport() {
-    QFileDialog dialog(&m_window, QStringLiteral("导入MIDI文件"), QString(), kMidiFilter);
+    QFileDialog dialog(&m_window, tr("导入MIDI文件"), QString(), tr(kMidiFilter));
     dialog.setObjectName(QStringLiteral("通用对话框"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -139,11 +171,10 @@ void ScoreMidiControls::chooseAndImport() {
 }
 
 void ScoreMidiControls::importFile(const QString& path) {
-    const QString title = QStringLiteral("错误");
+    const QString title = tr("错误");
     std::optional<std::string> bytes = readFileBytes(QFile::encodeName(path).toStdString());
     if (!bytes) {
-        tellUser(&m_window, QMessageBox::Warning, title,
-                 QStringLiteral("无法读取文件：%1").arg(path));
+        tellUser(&m_window, QMessageBox::Warning, title, tr("无法读取文件：%1").arg(path));
         return;
     }
     MidiFileReadResult read = readMidiFile(*bytes);
@@ -167,19 +198,26 @@ void ScoreMidiControls::importFile(const QString& path) {
     if (m_player.isPlaying()) {
         m_player.togglePlay();
     }
+    // One edit of the document, so that "撤销" brings back what the box held; the notice says so
+    // when there was something.
+    const bool replacing = !m_box.document()->isEmpty();
     QTextCursor cursor(m_box.document());
     cursor.select(QTextCursor::Document);
     cursor.insertText(fromGbk(result.scoreText));
     m_box.setTextCursor(cursor);
     m_speedBox.setEditText(QString::number(result.grid.stepMs));
-    notify(QStringLiteral("MIDI文件已转换为曲谱：放入%1个音符，其中%2个移动了八度，%3个未能放入。")
-               .arg(result.counts.placed)
-               .arg(result.counts.moved)
-               .arg(result.counts.leftOut));
+    QString told = tr("MIDI文件已转换为曲谱：放入%1个音符，其中%2个移动了八度，%3个未能放入。")
+                       .arg(result.counts.placed)
+                       .arg(result.counts.moved)
+                       .arg(result.counts.leftOut);
+    if (replacing) {
+        told += tr("原来的曲谱可用“撤销”恢复。");
+    }
+    notify(told);
 }
 
 void ScoreMidiControls::chooseAndExport() {
-    QFileDialog dialog(&m_window, QStringLiteral("导出MIDI文件"), QString(), kMidiFilter);
+    QFileDialog dialog(&m_window, tr("导出MIDI文件"), QString(), tr(kMidiFilter));
     dialog.setObjectName(QStringLiteral("通用对话框"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("mid"));
@@ -195,38 +233,42 @@ void ScoreMidiControls::chooseAndExport() {
                    settings, error);
     if (!trace ||
         !writeMidiFile(QFile::encodeName(path).toStdString(), trace->messages, trace->endMs)) {
-        tellUser(&m_window, QMessageBox::Warning, QStringLiteral("错误"),
-                 QStringLiteral("无法写入MIDI文件：%1").arg(path));
+        tellUser(&m_window, QMessageBox::Warning, tr("错误"), tr("无法写入MIDI文件：%1").arg(path));
         return;
     }
-    notify(QStringLiteral("曲谱已导出为MIDI文件。"));
+    notify(tr("曲谱已导出为MIDI文件。"));
 }
 
 void ScoreMidiControls::toggleRecording() {
     if (!m_recorder.isRecording()) {
         m_recorder.start();
         setCheckMark(&m_recordItem, true);
-        notify(QStringLiteral("开始录制曲谱，再次选择“录制曲谱”结束录制。"));
+        notify(tr("开始录制曲谱，再次选择“录制曲谱”结束录制。"));
         return;
     }
     setCheckMark(&m_recordItem, false);
     const Transcription written =
         transcribePerformance(m_recorder.stop(), speedBoxStep(), m_state.keyMap.entries());
     if (written.scoreText.empty()) {
-        notify(QStringLiteral("录制结束，没有录到音符。"));
+        notify(tr("录制结束，没有录到音符。"));
         return;
     }
     m_boxControls.unlock();
-    m_box.textCursor().insertText(fromGbk(written.scoreText));
-    notify(QStringLiteral("录制结束，已写入%1个音符。").arg(written.counts.placed));
+    // Written at the end of a line of text, the recording starts a line of its own.
+    QTextCursor caret = m_box.textCursor();
+    const QString text = fromGbk(written.scoreText);
+    const bool appending = caret.atBlockEnd() && caret.positionInBlock() > 0;
+    caret.insertText(appending ? QStringLiteral("\n") + text : text);
+    notify(tr("录制结束，已写入%1个音符。").arg(written.counts.placed));
 }
 
 int ScoreMidiControls::speedBoxStep() const {
     return std::max(1, m_speedBox.currentText().toInt());
 }
 
+// What these commands tell is done work: the information icon, not the caution one.
 void ScoreMidiControls::notify(const QString& text) {
-    m_notifier.show(toGbk(text), 0);
+    m_notifier.show(toGbk(text), 1);
 }
 
 } // namespace tastoria

@@ -9,7 +9,7 @@ namespace tastoria {
 HelpWindow::HelpWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("使用说明"));
-    setWindowTitle(QStringLiteral("使用说明"));
+    setWindowTitle(tr("使用说明"));
     m_browser->setObjectName(QStringLiteral("帮助页"));
     // A shipped page or a section of one opens here; a web address is the desktop's to open.
     m_browser->setOpenLinks(false);

@@ -85,15 +85,14 @@ void ShellCommands::open(const QUrl& link) {
 }
 
 QString ShellCommands::aboutText() {
-    return QStringLiteral(
-        "\r\n  Tastoria是模拟MIDI设备的程序，能完美再现127种乐器演奏的效果。在曲谱\r\n"
-        "方面支持目前网上能找到的所有Flash钢琴曲谱，而且软件本身也集成了曲谱上传\r\n"
-        "和获取功能，解决了找谱难的问题。软件可以挂载外部音源，使音质音效不受局限\r\n"
-        "。最重 要的一点软件是永久免费的。在此谢谢大家选择使用本程序，如有任何使\r\n"
-        "用或者技术上的问题，请及时跟我们联系。\r\r\n\r\r\n"
-        "                  特别感谢为软件测试及开发做出贡献的所有成员\r\r\n"
-        "                  联系我们：请选择“帮助”菜单中的“在线留言”\r\n"
-        "                  Tastoria 开发组 版权所有，保留一切权利");
+    return tr("\r\n  Tastoria是模拟MIDI设备的程序，能完美再现127种乐器演奏的效果。在曲谱\r\n"
+              "方面支持目前网上能找到的所有Flash钢琴曲谱，而且软件本身也集成了曲谱上传\r\n"
+              "和获取功能，解决了找谱难的问题。软件可以挂载外部音源，使音质音效不受局限\r\n"
+              "。最重 要的一点软件是永久免费的。在此谢谢大家选择使用本程序，如有任何使\r\n"
+              "用或者技术上的问题，请及时跟我们联系。\r\r\n\r\r\n"
+              "                  特别感谢为软件测试及开发做出贡献的所有成员\r\r\n"
+              "                  联系我们：请选择“帮助”菜单中的“在线留言”\r\n"
+              "                  Tastoria 开发组 版权所有，保留一切权利");
 }
 
 // A message box without icon, titled with the window's caption. The design's soft breaks

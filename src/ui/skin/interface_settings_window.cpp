@@ -1,12 +1,16 @@
 #include "ui/skin/interface_settings_window.h"
 
+#include "app/interface_language_setting.h"
 #include "app/skin_engine_calls.h"
 #include "base/paths.h"
+#include "ui/frame/interface_language.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -39,29 +43,30 @@ InterfaceSettingsWindow::InterfaceSettingsWindow(SkinSettings settings, SkinEngi
                                                  ChooseSkinFile chooseSkinFile, QWidget* parent)
     : QDialog(parent), m_settings(std::move(settings)), m_engine(engine),
       m_applySkin(std::move(applySkin)), m_chooseSkinFile(std::move(chooseSkinFile)) {
-    setWindowTitle(QStringLiteral("界面参数调整"));
+    setWindowTitle(tr("界面参数调整"));
     setObjectName(QStringLiteral("界面参数调整"));
     setFixedSize(ClientWidth, ClientHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 10);
     layout->setSpacing(8);
-    buildGroup(layout, QStringLiteral("色调,饱和度,亮度"),
-               {{SkinValue::Hue, "色调:"},
-                {SkinValue::Saturation, "饱和度:"},
-                {SkinValue::Brightness, "亮度:"}});
-    buildGroup(layout, QStringLiteral("Aero特效"),
-               {{SkinValue::GlassTransparency, "透明度:"},
-                {SkinValue::ShadowSize, "阴影大小:"},
-                {SkinValue::ShadowSharpness, "阴影锐度:"},
-                {SkinValue::ShadowBrightness, "阴影亮度:"},
-                {SkinValue::GlassRed, "红色分量:"},
-                {SkinValue::GlassGreen, "绿色分量:"},
-                {SkinValue::GlassBlue, "蓝色分量:"}});
-    buildGroup(layout, QStringLiteral("菜单"), {{SkinValue::MenuOpacity, "透明度:"}});
+    buildGroup(layout, tr("色调,饱和度,亮度"),
+               {{SkinValue::Hue, QT_TR_NOOP("色调:")},
+                {SkinValue::Saturation, QT_TR_NOOP("饱和度:")},
+                {SkinValue::Brightness, QT_TR_NOOP("亮度:")}});
+    buildGroup(layout, tr("Aero特效"),
+               {{SkinValue::GlassTransparency, QT_TR_NOOP("透明度:")},
+                {SkinValue::ShadowSize, QT_TR_NOOP("阴影大小:")},
+                {SkinValue::ShadowSharpness, QT_TR_NOOP("阴影锐度:")},
+                {SkinValue::ShadowBrightness, QT_TR_NOOP("阴影亮度:")},
+                {SkinValue::GlassRed, QT_TR_NOOP("红色分量:")},
+                {SkinValue::GlassGreen, QT_TR_NOOP("绿色分量:")},
+                {SkinValue::GlassBlue, QT_TR_NOOP("蓝色分量:")}});
+    buildGroup(layout, tr("菜单"), {{SkinValue::MenuOpacity, QT_TR_NOOP("透明度:")}});
+    buildLanguageRow(layout);
     layout->addStretch(1);
 
-    auto* change = new QPushButton(QStringLiteral("更换程序皮肤"), this);
+    auto* change = new QPushButton(tr("更换程序皮肤"), this);
     change->setObjectName(QStringLiteral("更换程序皮肤"));
     change->setAutoDefault(false);
     layout->addWidget(change);
@@ -91,7 +96,7 @@ void InterfaceSettingsWindow::buildGroup(
         auto* value = new QLabel(QString::number(slider->value()), group);
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 2);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), group), row, 0);
+        grid->addWidget(new QLabel(tr(caption), group), row, 0);
         grid->addWidget(slider, row, 1);
         grid->addWidget(value, row, 2);
         ++row;
@@ -104,6 +109,45 @@ void InterfaceSettingsWindow::buildGroup(
     }
     grid->setColumnStretch(1, 1);
     layout->addWidget(group);
+}
+
+void InterfaceSettingsWindow::buildLanguageRow(QVBoxLayout* layout) {
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(8, 0, 8, 0);
+    auto* languages = new QComboBox(this);
+    languages->setObjectName(QStringLiteral("界面语言"));
+    for (const QString& code : InterfaceLanguage::offered()) {
+        languages->addItem(InterfaceLanguage::nativeName(code), code);
+    }
+    const std::string saved = savedInterfaceLanguage(m_settings.userIni());
+    const QString current =
+        saved.empty() ? InterfaceLanguage::code() : QString::fromStdString(saved);
+    languages->setCurrentIndex(std::max(0, languages->findData(current)));
+    auto* caption = new QLabel(tr("界面语言:"), this);
+    caption->setBuddy(languages);
+    row->addWidget(caption);
+    row->addWidget(languages, 1);
+    layout->addLayout(row);
+    connect(languages, &QComboBox::activated, this, [this, languages](int index) {
+        chooseLanguage(languages->itemData(index).toString());
+    });
+}
+
+void InterfaceSettingsWindow::chooseLanguage(const QString& code) {
+    const std::string before = savedInterfaceLanguage(m_settings.userIni());
+    if (before == code.toStdString() || (before.empty() && code == InterfaceLanguage::code())) {
+        return;
+    }
+    if (!saveInterfaceLanguage(m_settings.userIni(), code.toStdString())) {
+        QMessageBox::warning(this, tr("错误"), tr("无法保存设置文件 User.ini。"));
+        return;
+    }
+    // The windows are built in one language; a new one is taken up by the next start.
+    QMessageBox::information(this, tr("提示"),
+                             code == InterfaceLanguage::code()
+                                 ? tr("界面语言保持不变。")
+                                 : tr("界面语言将在下次启动 Tastoria 时更换为“%1”。")
+                                       .arg(InterfaceLanguage::nativeName(code)));
 }
 
 void InterfaceSettingsWindow::applyGroupOf(SkinValue which) {
@@ -127,8 +171,7 @@ void InterfaceSettingsWindow::changeSkin() {
         return;
     }
     if (!chosen->contains(QStringLiteral(".she"), Qt::CaseInsensitive)) {
-        QMessageBox::warning(this, QStringLiteral("警告"),
-                             QStringLiteral("此文件不是有效的皮肤文件。   "));
+        QMessageBox::warning(this, tr("警告"), tr("此文件不是有效的皮肤文件。   "));
         return;
     }
     m_settings.setStyle(QFile::encodeName(*chosen).toStdString());
@@ -136,9 +179,8 @@ void InterfaceSettingsWindow::changeSkin() {
 }
 
 std::optional<QString> InterfaceSettingsWindow::askForSkinFile(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("请选择皮肤文件"),
-                       QString::fromStdString(programSkinFolder()),
-                       QStringLiteral("皮肤文件 (*.she)"));
+    QFileDialog dialog(parent, tr("请选择皮肤文件"), QString::fromStdString(programSkinFolder()),
+                       tr("皮肤文件 (*.she)"));
     dialog.setObjectName(QStringLiteral("通用对话框"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -38,6 +38,10 @@ protected:
 // the menu opacity. Keyboard changes are applied at the next release or the next application
 // of all values.
 //
+// "界面语言" offers Chinese and every shipped translation, each named in its own language; a
+// choice is saved at once ("初始化" / "界面语言") and takes effect at the next start, which a
+// note says. Every text of the open windows keeps one language until then.
+//
 // "更换程序皮肤" asks for a skin file; a path without ".she" (any case, anywhere) is refused with
 // a warning and changes nothing; otherwise it becomes "风格" and applySkin runs. GUI thread.
 class InterfaceSettingsWindow : public QDialog {
@@ -63,6 +67,8 @@ public:
 private:
     void buildGroup(QVBoxLayout* layout, const QString& title,
                     std::initializer_list<std::pair<SkinValue, const char*>> rows);
+    void buildLanguageRow(QVBoxLayout* layout);
+    void chooseLanguage(const QString& code);
     void applyGroupOf(SkinValue which);
     void changeSkin();
     int position(SkinValue which) const { return slider(which)->value(); }

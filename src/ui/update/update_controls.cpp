@@ -6,6 +6,7 @@
 #include "net/service_addresses.h"
 #include "net/update_note.h"
 #include "ui/frame/data_folder.h"
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/message_box.h"
@@ -27,7 +28,7 @@ const QString kCheckItem = QStringLiteral("&F.检测更新");
 
 // The design's texts break lines with CR LF; the widgets want LF alone.
 QString shownText(const std::string& gbkText) {
-    QString text = fromGbk(gbkText);
+    QString text = engineText(gbkText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -118,8 +119,8 @@ void UpdateControls::setCommandEnabled(bool enabled) {
 }
 
 void UpdateControls::animate() {
-    m_status.setText(m_phase ? QStringLiteral("卐 程序正在检测更新，请稍候......")
-                             : QStringLiteral("卍 程序正在检测更新，请稍候..."));
+    m_status.setText(m_phase ? tr("卐 程序正在检测更新，请稍候......")
+                             : tr("卍 程序正在检测更新，请稍候..."));
     m_phase = !m_phase;
 }
 
@@ -133,19 +134,17 @@ void UpdateControls::showResult(const UpdateCheckResult& result) {
     }
     switch (result.outcome) {
     case UpdateCheckResult::Outcome::Failed:
-        tellUser(&m_window, QMessageBox::Warning, QStringLiteral("警告"),
-                 QStringLiteral("联接服务器失败，请检查网络或与软件作者联系！    "));
+        tellUser(&m_window, QMessageBox::Warning, tr("警告"),
+                 tr("联接服务器失败，请检查网络或与软件作者联系！    "));
         break;
     case UpdateCheckResult::Outcome::Newer:
         offerUpdate(result);
         break;
     case UpdateCheckResult::Outcome::NotNewer:
-        m_status.setText(
-            QStringLiteral("感谢您使用检测更新功能，您目前使用的已经是最新版本程序！"));
+        m_status.setText(tr("感谢您使用检测更新功能，您目前使用的已经是最新版本程序！"));
         if (result.showNotNewerBox) {
-            tellUser(
-                &m_window, QMessageBox::Information, QStringLiteral("提示"),
-                QStringLiteral("感谢您使用检测更新功能，您目前使用的已经是最新版本程序！    "));
+            tellUser(&m_window, QMessageBox::Information, tr("提示"),
+                     tr("感谢您使用检测更新功能，您目前使用的已经是最新版本程序！    "));
         }
         break;
     }
@@ -154,8 +153,7 @@ void UpdateControls::showResult(const UpdateCheckResult& result) {
 }
 
 void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
-    const QString offered =
-        QStringLiteral("发现本程序已作了更新，最新版本号:") + fromGbk(result.version);
+    const QString offered = tr("发现本程序已作了更新，最新版本号:") + fromGbk(result.version);
     m_status.setText(offered);
     // A program folder that trusts no key would refuse every archive: it asks nothing. (An
     // installed program is told below that its package manager updates it.)
@@ -166,16 +164,16 @@ void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
                      signatureRefusalText(SignatureCheck(SignatureVerdict::NoTrustedKeys)));
         return;
     }
-    const auto answer = askUser(&m_window, QMessageBox::Information, QStringLiteral("询问"),
-                                offered + QStringLiteral("\n请问是否立即更新？    "),
-                                QMessageBox::Yes | QMessageBox::No);
+    const auto answer =
+        askUser(&m_window, QMessageBox::Information, tr("询问"),
+                offered + tr("\n请问是否立即更新？    "), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         return;
     }
     if (!portable) {
-        tellUser(&m_window, QMessageBox::Information, QStringLiteral("提示"),
-                 QStringLiteral("本程序是由系统的软件包安装的，不能在这里直接更新；"
-                                "请用系统的软件包管理器（如 apt）更新到最新版本。"));
+        tellUser(&m_window, QMessageBox::Information, tr("提示"),
+                 tr("本程序是由系统的软件包安装的，不能在这里直接更新；"
+                    "请用系统的软件包管理器（如 apt）更新到最新版本。"));
         return;
     }
     if (m_downloading) {
@@ -185,7 +183,7 @@ void UpdateControls::offerUpdate(const UpdateCheckResult& result) {
         refuse(tr("更新页给出的下载地址既不在更新服务器上，也不是 https:// 地址，没有下载。"));
         return;
     }
-    m_status.setText(QStringLiteral("正在更新数据，请稍候... ..."));
+    m_status.setText(tr("正在更新数据，请稍候... ..."));
     m_downloading = true;
     m_download->start(
         result.archiveUrl,
@@ -222,8 +220,8 @@ void UpdateControls::downloadEnded(const UpdateDownloadResult& result) {
     }
     switch (result.outcome) {
     case UpdateDownloadResult::Outcome::Ready:
-        tellUser(&m_window, QMessageBox::Warning, QStringLiteral("Tastoria软件"),
-                 QStringLiteral("文件更新完毕，程序需要退出进行数据替换！"));
+        tellUser(&m_window, QMessageBox::Warning, tr("Tastoria软件"),
+                 tr("文件更新完毕，程序需要退出进行数据替换！"));
         handOver();
         return;
     case UpdateDownloadResult::Outcome::Failed:

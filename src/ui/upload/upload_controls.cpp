@@ -62,12 +62,15 @@ void UploadControls::stop() {
 }
 
 // The buttons are examined in order; the first checked one is the category and the others are
-// unchecked (the group keeps one checked already).
+// unchecked (the group keeps one checked already). The category goes to the server in the score
+// file's own words, whatever language the buttons speak.
 std::string UploadControls::checkedCategory() {
     std::string category;
-    for (QRadioButton* button : m_categories) {
+    for (std::size_t i = 0; i < m_categories.size(); ++i) {
+        QRadioButton* button = m_categories[i];
         if (category.empty() && button->isChecked()) {
-            category = toGbk(button->text());
+            category = i < ScoreFile::categories().size() ? ScoreFile::categories()[i]
+                                                          : toGbk(button->text());
         } else {
             button->setChecked(false);
         }

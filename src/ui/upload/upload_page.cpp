@@ -1,5 +1,6 @@
 #include "ui/upload/upload_page.h"
 
+#include "ui/frame/engine_texts.h"
 #include "ui/frame/gbk_qstring.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/message_box.h"
@@ -21,7 +22,7 @@ void UploadPage::setProgress(int value) {
 void UploadPage::setStatus(std::string text) {
     QMetaObject::invokeMethod(
         this,
-        [this, text = fromGbk(text)] {
+        [this, text = engineText(text)] {
             m_status.setText(text);
             m_status.repaint();
         },
@@ -35,7 +36,7 @@ void UploadPage::showMessage(UploadMessage message) {
             tellUser(&m_window,
                      message.icon == UploadMessage::Icon::Warning ? QMessageBox::Warning
                                                                   : QMessageBox::Information,
-                     fromGbk(message.title), fromGbk(message.text));
+                     engineText(message.title), engineText(message.text));
         },
         Qt::QueuedConnection);
 }
