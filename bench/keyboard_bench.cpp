@@ -1,10 +1,13 @@
 // Time from a key event entering the live keyboard (keystroke-word translation, note-key and
 // control-key handlers) to its note-on leaving MidiOut into the recording backend, with the score
-// recording ("录制曲谱") off and on.
+// recording ("录制曲谱") off and on, and with a practice following the keys.
+#include "app/practice_strike_feed.h"
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"
 #include "keyboard/live_recorder.h"
 #include "sound/midi_out.h"
+#include "score/practice_driver.h"
+#include "score/real_clock.h"
 #include "sound/recording_backend.h"
 #include "support/recording_keyboard.h"
 
@@ -26,15 +29,59 @@ double percentile(std::vector<double>& sorted, double fraction) {
     return sorted[index];
 }
 
+// A practice that listens and does nothing with what it is told.
+class QuietListener : public PracticeListener {
+public:
+    void showChords(std::optional<std::size_t>, const std::vector<int>&,
+                    const std::vector<int>&) override {}
+    void showStep(std::size_t, std::size_t) override {}
+    void noteHeard(int, bool) override {}
+    void click(bool) override {}
+    void speedChanged(int) override {}
+    void runFinished(const PracticeRunResult&) override {}
+    void practiceEnded() override {}
+};
+
+// A wait-mode practice of one note per step, the note of A, long enough for every press of the
+// run: each press completes a chord, so the practice thread grades and lights at every press.
+std::unique_ptr<PracticeSession> practiceOfA(int pitch, PracticeListener& listener) {
+    PracticeScore score;
+    for (int i = 0; i < 2 * kPresses; ++i) {
+        ExpectedChord chord;
+        chord.ms = 150.0 * i;
+        chord.notes.push_back({pitch, 0.0, 'A', 0});
+        chord.textStart = static_cast<std::size_t>(i);
+        chord.textEnd = chord.textStart + 1;
+        score.chords.push_back(chord);
+        score.stepMs.push_back(chord.ms);
+    }
+    PracticeSettings settings;
+    settings.mode = PracticeMode::Wait;
+    return std::make_unique<PracticeSession>(std::move(score), settings, listener);
+}
+
 // 10,000 press + release pairs of A; the latency of each press is measured from the call to the
 // time stamp the recording backend gave its note-on, and to the return of the call (which takes
-// in what the score recording does after the note-on). Argument: 1 with the score recording on.
+// in what the score recording does after the note-on). Argument: 1 with the score recording on,
+// 2 with a practice on (its strike feed queues each note for the practice thread).
 void BM_KeyPressToNoteOn(benchmark::State& state) {
     bench::RecordingKeyboard bench;
     LiveRecorder recorder;
     if (state.range(0) == 1) {
         bench.keyboard().setStrikeObserver(&recorder);
         recorder.start();
+    }
+    RealClock clock;
+    QuietListener listener;
+    PracticeDriver driver(clock);
+    PracticeStrikeFeed feed(bench.keyMap(), driver);
+    if (state.range(0) == 2) {
+        const std::optional<KeyMapEntry> a = bench.keyMap().findEntry('A');
+        if (!a || !a->note || !driver.start(practiceOfA(*a->note, listener))) {
+            state.SkipWithError("the practice did not start");
+            return;
+        }
+        bench.keyboard().setPracticeObserver(&feed);
     }
     std::vector<double> micros;
     std::vector<double> callMicros;
@@ -64,6 +111,8 @@ void BM_KeyPressToNoteOn(benchmark::State& state) {
         state.SkipWithError("the recording missed strikes");
         return;
     }
+    bench.keyboard().setPracticeObserver(nullptr);
+    driver.stop();
     std::sort(micros.begin(), micros.end());
     std::sort(callMicros.begin(), callMicros.end());
     state.counters["median_us"] = percentile(micros, 0.5);
@@ -71,7 +120,7 @@ void BM_KeyPressToNoteOn(benchmark::State& state) {
     state.counters["max_us"] = micros.back();
     state.counters["call_p99_us"] = percentile(callMicros, 0.99);
 }
-BENCHMARK(BM_KeyPressToNoteOn)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyPressToNoteOn)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Throughput of one press + release pair through the whole engine path.
 void BM_PressReleasePair(benchmark::State& state) {

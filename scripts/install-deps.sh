@@ -31,8 +31,10 @@ packages=(
     libcurl4-openssl-dev libminizip-dev zlib1g-dev libssl-dev libcpp-httplib-dev libboost1.81-dev
     libsqlite3-dev libpq-dev libgumbo-dev zip unzip
     # Qt's own Chinese translations for the standard dialogs; the Linguist tools build the
-    # interface's own translations; the practice history's chart
+    # interface's own translations; the practice history's chart (Qt's chart module needs the
+    # OpenGL module's development files to be found by CMake)
     qt6-translations-l10n qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-charts-dev
+    libqt6opengl6-dev
     # update signatures (Ed25519, verified with libsodium)
     libsodium-dev
     # tests and benchmarks (openssl makes the certificates of the HTTPS tests; the PostgreSQL

@@ -26,6 +26,7 @@ public:
     }
 
     LiveKeyboard& keyboard() { return m_keyboard; }
+    KeyMap& keyMap() { return m_keyMap; }
     MidiRecording& recording() { return *m_recording; }
 
 private:

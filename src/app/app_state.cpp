@@ -2,6 +2,7 @@
 
 #include "app/platform_name.h"
 #include "base/paths.h"
+#include "sound/alsa_midi_inputs.h"
 
 namespace tastoria {
 
@@ -11,7 +12,8 @@ AppState::AppState(ProgramMidiDevices devices, KeyMapFiles keyMapFiles,
       programFolder(programDirectory()), platform(platformName()),
       useWindowTrayIcon(usesWindowTrayIcon(platform)), midiDevices(std::move(devices)),
       midi(midiDevices.devices), keyMap(std::move(keyMapFiles), quitting),
-      keyboard(midi, keyMap, quitting), performance(keyboard) {}
+      keyboard(midi, keyMap, quitting), midiInputs(std::make_unique<AlsaMidiInputs>()),
+      outsideKeyboard(keyboard, *midiInputs), performance(keyboard) {}
 
 std::unique_ptr<AppState> AppState::forProgram(std::vector<std::string> arguments) {
     return std::make_unique<AppState>(makeProgramMidiDevices(), KeyMapFiles::inDataDirectory(),

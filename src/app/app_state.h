@@ -5,6 +5,7 @@
 #include "app/keyboard_performance.h"
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"
+#include "keyboard/outside_keyboard.h"
 #include "net/http_client.h"
 #include "sound/midi_out.h"
 #include "sound/program_midi_devices.h"
@@ -59,6 +60,10 @@ struct AppState {
     MidiOut midi;
     KeyMap keyMap;
     LiveKeyboard keyboard;
+    // The sequencer's input ports and the outside MIDI keyboard played through them (none
+    // chosen at first).
+    std::unique_ptr<MidiInputPorts> midiInputs;
+    OutsideKeyboard outsideKeyboard;
     KeyboardPerformance performance;
     // The score-file type and the local score folder's look in the desktop (user's XDG folders).
     FileAssociation fileAssociation;

@@ -16,7 +16,20 @@ const std::string& keyName() {
     return name;
 }
 
+const std::string& inputKeyName() {
+    static const std::string name = gbk("MIDI输入");
+    return name;
+}
+
 } // namespace
+
+std::string savedMidiInput(const std::string& userIni) {
+    return gbkToUtf8(readProfileString(userIni, sectionName(), inputKeyName(), ""));
+}
+
+bool saveMidiInput(const std::string& userIni, const std::string& fullName) {
+    return writeProfileString(userIni, sectionName(), inputKeyName(), utf8ToGbk(fullName));
+}
 
 int savedDevicePosition(const std::string& userIni) {
     return readProfileInt(userIni, sectionName(), keyName(), 0);

@@ -14,4 +14,9 @@ int savedDevicePosition(const std::string& userIni);
 // Writes the position as decimal text. False when User.ini cannot be written.
 bool saveDevicePosition(const std::string& userIni, int position);
 
+// The outside MIDI keyboard chosen last (key "MIDI输入" beside the device): the input port's full
+// name as UTF-8, empty for none.
+std::string savedMidiInput(const std::string& userIni);
+bool saveMidiInput(const std::string& userIni, const std::string& fullName);
+
 } // namespace tastoria

@@ -1,14 +1,16 @@
 #include "keyboard/live_keyboard.h"
 
 #include "keyboard/key_map.h"
+#include "keyboard/keys_sounding.h"
 #include "keyboard/keystroke_word.h"
+#include "sound/midi_out.h"
 
 #include <algorithm>
 
 namespace tastoria {
 
 LiveKeyboard::LiveKeyboard(MidiOut& midi, KeyMap& keyMap, const std::atomic<bool>& quitting)
-    : m_keyMap(keyMap), m_lights(m_notifier), m_controls(midi, m_notifier),
+    : m_midi(midi), m_keyMap(keyMap), m_lights(m_notifier), m_controls(midi, m_notifier),
       m_trigger(midi, keyMap, m_lights, m_controls, quitting),
       m_mouse(m_trigger, keyMap, m_lights, midi, m_controls) {}
 
@@ -22,10 +24,21 @@ void LiveKeyboard::setStrikeObserver(LiveStrikeObserver* observer) {
     m_strikeObserver = observer;
 }
 
+void LiveKeyboard::setPracticeObserver(LiveStrikeObserver* observer) {
+    std::lock_guard lock(m_mutex);
+    m_practiceObserver = observer;
+}
+
 void LiveKeyboard::reportStrike(LiveStrike::Source source, int value) {
-    if (m_strikeObserver != nullptr) {
-        const PerformanceState& state = m_controls.state();
-        m_strikeObserver->struck({source, value, state.transposition, state.instrument});
+    if (m_strikeObserver == nullptr && m_practiceObserver == nullptr) {
+        return;
+    }
+    const PerformanceState& state = m_controls.state();
+    const LiveStrike strike{source, value, state.transposition, state.instrument};
+    for (LiveStrikeObserver* observer : {m_strikeObserver, m_practiceObserver}) {
+        if (observer != nullptr) {
+            observer->struck(strike);
+        }
     }
 }
 
@@ -103,6 +116,93 @@ void LiveKeyboard::updatePointer(bool buttonDown, PointerTarget target) {
             reportStrike(LiveStrike::Source::StripNote, m_mouse.stripNote());
         }
     });
+}
+
+void LiveKeyboard::playOutsideNote(int note, int velocity, bool on) {
+    if (note < 0 || note > 127) {
+        return;
+    }
+    locked([&] {
+        auto held = std::find_if(m_outsideNotes.begin(), m_outsideNotes.end(),
+                                 [note](const OutsideNote& n) { return n.note == note; });
+        if (held != m_outsideNotes.end()) {
+            stopOutsideNote(static_cast<std::size_t>(held - m_outsideNotes.begin()), velocity);
+        }
+        if (!on) {
+            return;
+        }
+        m_midi.noteOn(note, velocity);
+        OutsideNote sounding{note, keysSounding(note, m_keyMap.entries(),
+                                                m_controls.state().transposition)};
+        m_lights.setStripKey(note, true);
+        for (std::size_t position : sounding.labels) {
+            if (position == kEnterPosition) {
+                m_lights.setEnterLabels(true);
+            } else {
+                m_lights.setLabel(position, true);
+            }
+        }
+        m_outsideNotes.push_back(std::move(sounding));
+        reportStrike(LiveStrike::Source::StripNote, note);
+    });
+}
+
+bool LiveKeyboard::setTotalTransposition(int semitones) {
+    constexpr int kNoTransposition = 4; // slider position of no transposition
+    constexpr int kOctave = 12;
+    constexpr int kLowest = 1 - kNoTransposition;
+    constexpr int kHighest = 12 - kNoTransposition;
+    int octave = 0;
+    if (semitones > kHighest) {
+        octave = 1;
+    } else if (semitones < kLowest) {
+        octave = -1;
+    }
+    const int slider = semitones - octave * kOctave;
+    if (slider < kLowest || slider > kHighest) {
+        return false;
+    }
+    locked([&] {
+        if (m_controls.state().transposition == semitones) {
+            return;
+        }
+        // From no octave shift: the slider, then the shift, which keeps the slider's value to
+        // return to.
+        if (m_controls.state().octaveState == 1) {
+            m_controls.toggleOctaveUp();
+        } else if (m_controls.state().octaveState == 2) {
+            m_controls.toggleOctaveDown();
+        }
+        m_controls.setTranspositionPosition(slider + kNoTransposition);
+        if (octave > 0) {
+            m_controls.toggleOctaveUp();
+        } else if (octave < 0) {
+            m_controls.toggleOctaveDown();
+        }
+    });
+    return true;
+}
+
+void LiveKeyboard::releaseOutsideNotes() {
+    locked([&] {
+        while (!m_outsideNotes.empty()) {
+            stopOutsideNote(m_outsideNotes.size() - 1, 64);
+        }
+    });
+}
+
+void LiveKeyboard::stopOutsideNote(std::size_t held, int velocity) {
+    const OutsideNote stopped = std::move(m_outsideNotes[held]);
+    m_outsideNotes.erase(m_outsideNotes.begin() + static_cast<std::ptrdiff_t>(held));
+    m_midi.noteOff(stopped.note, velocity);
+    m_lights.setStripKey(stopped.note, false);
+    for (std::size_t position : stopped.labels) {
+        if (position == kEnterPosition) {
+            m_lights.setEnterLabels(false);
+        } else {
+            m_lights.setLabel(position, false);
+        }
+    }
 }
 
 void LiveKeyboard::playNote(int note, bool on) {

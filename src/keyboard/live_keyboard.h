@@ -50,6 +50,8 @@ public:
     // Told of every note struck by hand (keys, the keyboard picture, the piano strip), after its
     // note-on; auto-play's strikes are not reported. Not owned; set before keys arrive.
     void setStrikeObserver(LiveStrikeObserver* observer);
+    // A second observer of the same strikes, for practice, apart from the recorder's. Not owned.
+    void setPracticeObserver(LiveStrikeObserver* observer);
 
     // Called by Esc between returning to the software definition and re-applying the remembered
     // definition file: stops a running auto-play (and does nothing when none runs). Called on the
@@ -93,10 +95,26 @@ public:
     // has just been switched off and its lit keys must go).
     void clearAllLights();
 
+    // ---- Outside MIDI keyboard (its input thread) ----
+
+    // A note of an outside keyboard, as the piano strip plays its notes: at the pitch and the
+    // velocity played (no transposition, dual tone or sustain). On: the note sounds (a pitch
+    // still held is struck again), its strip key and the labels of the keys that sound it with
+    // the transposition in force light, and it is reported as a strike of that note. Off: a
+    // held pitch stops and its lights go; one not held does nothing. Notes outside 0 .. 127
+    // are ignored.
+    void playOutsideNote(int note, int velocity, bool on);
+    // Every held outside note stops (the input was closed or changed).
+    void releaseOutsideNotes();
+
     // ---- Performance controls (window, auto-play) ----
 
     void setTranspositionPosition(int position);
     void applyTransposition();
+    // Brings the transposition in force (octave shift included) to semitones with the controls a
+    // score's words work: the slider `移调` (−3 … +8) and, beyond it, an octave shift up or down.
+    // False, with nothing changed, outside −15 … +20, which no such pair reaches.
+    bool setTotalTransposition(int semitones);
     void toggleOctaveUp();
     void toggleOctaveDown();
     void toggleLeftPedal();
@@ -147,7 +165,16 @@ private:
     void releaseIfSustainEnded(bool wasSustained);
     // Under the lock: tells the strike observer of a strike in the state now in force.
     void reportStrike(LiveStrike::Source source, int value);
+    // Under the lock: an outside note's note-off and lights.
+    void stopOutsideNote(std::size_t held, int velocity);
 
+    // An outside note that sounds, with the labels it lit.
+    struct OutsideNote {
+        int note;
+        std::vector<std::size_t> labels;
+    };
+
+    MidiOut& m_midi;
     KeyMap& m_keyMap;
     mutable ChangeNotifier m_notifier;
     mutable std::mutex m_mutex;
@@ -156,8 +183,10 @@ private:
     NoteTrigger m_trigger;
     MousePlay m_mouse;
     std::vector<HeldKey> m_keysDown;
+    std::vector<OutsideNote> m_outsideNotes;
     std::function<void()> m_stopAutoPlay;
     LiveStrikeObserver* m_strikeObserver = nullptr;
+    LiveStrikeObserver* m_practiceObserver = nullptr;
 };
 
 } // namespace tastoria

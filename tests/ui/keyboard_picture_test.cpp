@@ -1,8 +1,10 @@
 #include "ui/keyboard/keyboard_picture.h"
+#include "ui/skin/interface_look.h"
 #include "ui_test_support.h"
 
 #include <QFontMetrics>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -220,6 +222,64 @@ TEST_F(KeyboardPictureTest, ADoubleClickIsASecondPressAndADoubleClick) {
     EXPECT_EQ(released.count(), 2);
     ASSERT_EQ(doubled.count(), 1);
     EXPECT_EQ(doubled[0][0].toString(), nameOf(112));
+}
+
+} // namespace
+} // namespace tastoria
+
+namespace tastoria {
+namespace {
+
+QColor faceOf(KeyboardPicture& picture, const QString& name) {
+    const QRect r = picture.keyRect(name);
+    // Left of centre, below the caption's middle, clear of the caption's strokes and the edge.
+    return picture.grab().toImage().pixelColor(r.left() + 3, r.bottom() - 3);
+}
+
+// Practice's marks sit apart from the pressed state: a guide shows on an idle key, the pressed
+// colour hides it while the key is down and gives it back on release, and a flash shows over
+// both until it runs out by itself.
+TEST_F(KeyboardPictureTest, GuidesAndFlashesShowApartFromThePressedState) {
+    const GuideColours colours;
+    const QString q = nameOf(81);
+    const QString w = nameOf(87);
+    picture.setGuide(q, KeyGuide::Next);
+    picture.setGuide(w, KeyGuide::AfterNext);
+    picture.setGuide(QStringLiteral("nothing"), KeyGuide::Next); // ignored
+    EXPECT_EQ(picture.guide(q), KeyGuide::Next);
+    EXPECT_EQ(faceOf(picture, q), colours.next);
+    EXPECT_EQ(faceOf(picture, w), colours.afterNext);
+
+    picture.setLit(q, true);
+    EXPECT_EQ(faceOf(picture, q), keyLitColour());
+    EXPECT_EQ(picture.guide(q), KeyGuide::Next);
+    picture.setLit(q, false);
+    EXPECT_EQ(faceOf(picture, q), colours.next);
+
+    picture.setLit(q, true);
+    picture.flash(q, KeyFlash::Right);
+    picture.flash(w, KeyFlash::Wrong);
+    EXPECT_EQ(faceOf(picture, q), colours.right);
+    EXPECT_EQ(faceOf(picture, w), colours.wrong);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return picture.flashOf(q) == KeyFlash::None && picture.flashOf(w) == KeyFlash::None;
+        },
+        5000));
+    EXPECT_EQ(faceOf(picture, q), keyLitColour());
+    EXPECT_EQ(faceOf(picture, w), colours.afterNext);
+
+    picture.clearGuides();
+    picture.setLit(q, false);
+    EXPECT_EQ(faceOf(picture, w), keyIdleColour());
+    EXPECT_EQ(picture.guide(w), KeyGuide::None);
+
+    // A skin's colours take effect at once.
+    GuideColours skin;
+    skin.next = QColor(10, 200, 10);
+    picture.setGuideColours(skin);
+    picture.setGuide(w, KeyGuide::Next);
+    EXPECT_EQ(faceOf(picture, w), QColor(10, 200, 10));
 }
 
 } // namespace

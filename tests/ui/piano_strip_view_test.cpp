@@ -1,4 +1,5 @@
 #include "ui/keyboard/piano_strip_view.h"
+#include "ui/skin/interface_look.h"
 #include "ui_test_support.h"
 
 #include <QSignalSpy>
@@ -76,6 +77,39 @@ TEST_F(PianoStripViewTest, ReportsEachKeyPassedOverWhileTheButtonIsDown) {
     EXPECT_EQ(passed, (std::vector<int>{61, 62, 63, 64, 0}));
     ASSERT_EQ(released.count(), 1);
     EXPECT_EQ(released[0][0].toInt(), 0);
+}
+
+} // namespace
+} // namespace tastoria
+
+namespace tastoria {
+namespace {
+
+// The strip keeps practice's marks by note as the keyboard picture does: a guide under the
+// pressed colour, a flash over it; a black key lit by a guide keeps its edge.
+TEST_F(PianoStripViewTest, GuidesAndFlashesShowApartFromThePressedState) {
+    const GuideColours colours;
+    auto faceOf = [this](int note) {
+        const QRect r = strip.keyRect(note);
+        return strip.grab().toImage().pixelColor(r.center().x(), r.bottom() - 4);
+    };
+    strip.setGuide(60, KeyGuide::Next);
+    strip.setGuide(61, KeyGuide::AfterNext);
+    strip.setGuide(20, KeyGuide::Next); // no key: ignored
+    EXPECT_EQ(strip.guide(20), KeyGuide::None);
+    EXPECT_EQ(faceOf(60), colours.next);
+    EXPECT_EQ(faceOf(61), colours.afterNext);
+    strip.setLit(60, true);
+    EXPECT_EQ(faceOf(60), keyLitColour());
+    strip.flash(60, KeyFlash::Wrong);
+    EXPECT_EQ(faceOf(60), colours.wrong);
+    strip.flash(60, KeyFlash::None);
+    EXPECT_EQ(faceOf(60), keyLitColour());
+    strip.setLit(60, false);
+    EXPECT_EQ(faceOf(60), colours.next);
+    strip.clearGuides();
+    EXPECT_EQ(faceOf(60), QColor(Qt::white));
+    EXPECT_EQ(strip.guide(61), KeyGuide::None);
 }
 
 } // namespace

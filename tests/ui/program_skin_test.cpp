@@ -6,6 +6,7 @@
 #include "modal_answers.h"
 #include "program_fixture.h"
 #include "ui/keyboard/keyboard_picture.h"
+#include "ui/keyboard/piano_strip_view.h"
 #include "ui/skin/interface_settings_window.h"
 #include "ui/skin/skin_colours.h"
 #include "ui/skin/skin_controls.h"
@@ -80,6 +81,21 @@ TEST_F(ProgramSkinTest, TheKeyboardDeckIsTheSkinsOrTheProgramsOwn) {
     writeUserIni("皮肤", "风格", programSkinFolder() + "/aero.she");
     program->skin().applySkin();
     EXPECT_EQ(picture->deck(), KeyboardPicture::ownDeck());
+}
+
+// Practice's colours follow the skin on both pictures, and the program's own come back with a
+// skin that sets none.
+TEST_F(ProgramSkinTest, PracticeColoursAreTheSkinsOrTheProgramsOwn) {
+    writeUserIni("皮肤", "风格", programSkinFolder() + "/midnight.she");
+    start();
+    KeyboardPicture* picture = program->window().keyboardPicture();
+    PianoStripView* strip = program->window().pianoStrip();
+    EXPECT_EQ(picture->guideColours().next, QColor(0x4c, 0x9a, 0xff));
+    EXPECT_EQ(strip->guideColours(), picture->guideColours());
+    writeUserIni("皮肤", "风格", programSkinFolder() + "/aero.she");
+    program->skin().applySkin();
+    EXPECT_EQ(picture->guideColours(), GuideColours{});
+    EXPECT_EQ(strip->guideColours(), GuideColours{});
 }
 
 TEST_F(ProgramSkinTest, InterfaceSettingsCommandOpensTheWindowModally) {

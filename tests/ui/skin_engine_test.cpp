@@ -53,6 +53,17 @@ TEST(SkinFile, ReadsTheThreePartsAndRefusesWhatIsNoSkin) {
         EXPECT_EQ(parseSkinFile(file)->keyboardDeck, deck.read) << deck.deck;
     }
 
+    // Practice's colours: each one the skin gives, the program's own for the rest and for one
+    // that does not read.
+    const std::optional<SkinFile> guided = parseSkinFile(
+        "[skin]\n[keyboard]\nNext = #102030\nafter-next = nocolour\nwrong = lime\n");
+    ASSERT_TRUE(guided.has_value());
+    GuideColours expected;
+    expected.next = QColor(0x10, 0x20, 0x30);
+    expected.wrong = QColor(Qt::green);
+    EXPECT_EQ(guided->guideColours, expected);
+    EXPECT_EQ(skin->guideColours, GuideColours{});
+
     for (const char* notASkin : {"", "just some notes\nabout a song\n", "[palette]\nwindow=#000\n",
                                  "window = #000\n[skin]\n"}) {
         EXPECT_FALSE(parseSkinFile(notASkin).has_value()) << notASkin;

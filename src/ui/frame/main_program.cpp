@@ -49,7 +49,8 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
       m_keyboardView(m_window, m_state->keyboard, m_state->keyMap),
       m_keyboardInput(m_state->keyboard),
       m_mouseInput(*m_window.keyboardPicture(), *m_window.pianoStrip(), m_state->keyboard),
-      m_soundControls(m_window, *m_state), m_playbackControls(m_window, m_player),
+      m_soundControls(m_window, *m_state), m_midiInput(m_window, *m_state),
+      m_playbackControls(m_window, m_player),
       m_scoreBoxControls(m_window, m_playerHost, m_player),
       m_scoreFiles(m_window, *m_state, m_playerHost, m_player, *m_notifier),
       m_scoreBoxEditing(m_window, m_scoreBoxControls, m_state->keyMap, *m_notifier),
@@ -66,6 +67,7 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
                 {m_scoreFiles, m_player, m_keyboardInput, m_scoreBoxControls, *m_notifier}),
       m_favourites(m_window, *m_state, m_scoreFiles, m_player, m_scoreBoxControls),
       m_upload(m_window, *m_state, m_playerHost, m_scoreFiles.scoreFile()),
+      m_practice(m_window, *m_state, m_playerHost, m_player, m_scoreBoxControls, *m_notifier),
       m_stateReport(StateReport::fromEnvironment(m_window)),
       m_tray(m_window, [this] { shutdown(); }), m_shellCommands(m_window, [this] { shutdown(); }),
       m_readout(m_window), m_online(m_window, *m_state),
@@ -110,6 +112,15 @@ MainProgram::MainProgram(std::unique_ptr<AppState> state, std::unique_ptr<Single
     // The keys go on playing while the reference window is the active one.
     connect(&m_scoreReference, &ScoreReference::activated, this, &MainProgram::activated);
     connect(&m_scoreReference, &ScoreReference::deactivated, this, &MainProgram::deactivated);
+    // Another score in the box ends the practice of the one before.
+    connect(&m_scoreFiles, &ScoreFileControls::scoreLoaded, &m_practice, &PracticeControls::stop);
+    connect(&m_library, &LibraryControls::practiceRequested, &m_practice,
+            &PracticeControls::openPanel);
+    connect(&m_favourites, &FavouritesControls::practiceRequested, &m_practice,
+            &PracticeControls::openPanel);
+    connect(&m_midiInput, &MidiInputChoice::openFailed, this, [this](const QString& name) {
+        m_notifier->show(toGbk(tr("无法打开 MIDI 输入：%1").arg(name)), 1);
+    });
     if (m_stateReport) {
         connect(&m_keyboardView, &KeyboardView::refreshed, m_stateReport.get(),
                 &StateReport::write);
@@ -146,6 +157,7 @@ void MainProgram::show() {
 // never holds up the first activation.
 void MainProgram::firstActivation() {
     m_soundControls.setUp();
+    m_midiInput.setUp();
     // The note names of the transposition are the engine's constant table.
     m_state->keyMap.applyAtFirstActivation();
     m_skin.applySkinAdjustments();
@@ -207,7 +219,10 @@ void MainProgram::shutdown() {
     m_online.stop();
     m_updates.stop();
     m_recording.stop();
+    m_practice.stop();
     m_keyboardInput.detach();
+    // No outside note arrives once the device is closed.
+    m_state->outsideKeyboard.choose({});
     const bool workersStopped = stopWithin(kWorkerStopBound, [this] {
         m_player.shutdown();
         m_library.stop();

@@ -5,6 +5,7 @@
 #include "score/real_clock.h"
 #include "score/score_player.h"
 #include "ui/frame/main_window.h"
+#include "ui/frame/midi_input_choice.h"
 #include "ui/frame/notice_overlay.h"
 #include "ui/frame/online_line.h"
 #include "ui/frame/qt_notifier.h"
@@ -17,6 +18,7 @@
 #include "ui/keyboard/mouse_input.h"
 #include "ui/library/favourites_controls.h"
 #include "ui/library/library_controls.h"
+#include "ui/practice/practice_controls.h"
 #include "ui/recording/recording_controls.h"
 #include "ui/score/cleanup_command.h"
 #include "ui/score/playback_controls.h"
@@ -104,9 +106,11 @@ public:
     ScoreReference& scoreReference() { return m_scoreReference; }
     KeyMapEditor& keyMapEditor() { return m_keyMapEditor; }
     SkinControls& skin() { return m_skin; }
+    MidiInputChoice& midiInput() { return m_midiInput; }
     LibraryControls& library() { return m_library; }
     FavouritesControls& favourites() { return m_favourites; }
     UploadControls& upload() { return m_upload; }
+    PracticeControls& practice() { return m_practice; }
 
 signals:
     void firstActivationFinished();
@@ -133,6 +137,7 @@ private:
     KeyboardInput m_keyboardInput;
     MouseInput m_mouseInput;
     SoundControls m_soundControls;
+    MidiInputChoice m_midiInput;
     PlaybackControls m_playbackControls;
     ScoreBoxControls m_scoreBoxControls;
     ScoreFileControls m_scoreFiles;
@@ -144,6 +149,7 @@ private:
     LibraryControls m_library;
     FavouritesControls m_favourites;
     UploadControls m_upload;
+    PracticeControls m_practice;
     std::unique_ptr<StateReport> m_stateReport;
     TrayPresence m_tray;
     ShellCommands m_shellCommands;

@@ -229,6 +229,9 @@ KeyboardPicture::KeyboardPicture(QWidget* parent) : QWidget(parent) {
     layEditingBlock(m_keys);
     layKeypad(m_keys);
     m_lit.assign(m_keys.size(), false);
+    m_guides.resize(m_keys.size());
+    m_flashTimer.setSingleShot(true);
+    connect(&m_flashTimer, &QTimer::timeout, this, &KeyboardPicture::expireFlashes);
     for (int i = 0; i < static_cast<int>(m_keys.size()); ++i) {
         if (!m_keys[i].name.isEmpty()) {
             m_indexByName.insert(m_keys[i].name, i);
@@ -290,6 +293,59 @@ void KeyboardPicture::clearLit() {
     }
 }
 
+void KeyboardPicture::setGuide(const QString& name, KeyGuide guide) {
+    const int i = indexOf(name);
+    if (i >= 0 && m_guides.setGuide(static_cast<std::size_t>(i), guide)) {
+        repaintKey(i);
+    }
+}
+
+KeyGuide KeyboardPicture::guide(const QString& name) const {
+    const int i = indexOf(name);
+    return i < 0 ? KeyGuide::None : m_guides.guide(static_cast<std::size_t>(i));
+}
+
+void KeyboardPicture::clearGuides() {
+    for (int i = 0; i < static_cast<int>(m_keys.size()); ++i) {
+        if (m_guides.setGuide(static_cast<std::size_t>(i), KeyGuide::None)) {
+            repaintKey(i);
+        }
+    }
+}
+
+void KeyboardPicture::flash(const QString& name, KeyFlash flash) {
+    const int i = indexOf(name);
+    if (i >= 0 && m_guides.setFlash(static_cast<std::size_t>(i), flash)) {
+        repaintKey(i);
+        const int due = m_guides.msToNextExpiry();
+        if (due >= 0) {
+            m_flashTimer.start(due);
+        }
+    }
+}
+
+KeyFlash KeyboardPicture::flashOf(const QString& name) const {
+    const int i = indexOf(name);
+    return i < 0 ? KeyFlash::None : m_guides.flash(static_cast<std::size_t>(i));
+}
+
+void KeyboardPicture::expireFlashes() {
+    for (std::size_t i : m_guides.expire()) {
+        repaintKey(static_cast<int>(i));
+    }
+    const int due = m_guides.msToNextExpiry();
+    if (due >= 0) {
+        m_flashTimer.start(due);
+    }
+}
+
+void KeyboardPicture::setGuideColours(const GuideColours& colours) {
+    if (!(m_guideColours == colours)) {
+        m_guideColours = colours;
+        update();
+    }
+}
+
 void KeyboardPicture::repaintKey(int index) {
     update(m_keys[index].rect.adjusted(-1, -1, 1, 1));
 }
@@ -324,8 +380,9 @@ void KeyboardPicture::paintEvent(QPaintEvent* event) {
         if (!event->region().intersects(key.rect.adjusted(-1, -1, 1, 1))) {
             continue;
         }
-        const bool lit = m_lit[i];
-        const QColor face = lit ? keyLitColour() : keyIdleColour();
+        const QColor guideFace = m_guides.face(i, m_lit[i], m_guideColours);
+        const QColor face =
+            guideFace.isValid() ? guideFace : (m_lit[i] ? keyLitColour() : keyIdleColour());
         QRectF box = QRectF(key.rect).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.save();
         if (key.joinsAbove) {
@@ -339,7 +396,8 @@ void KeyboardPicture::paintEvent(QPaintEvent* event) {
         painter.restore();
         if (!key.caption.isEmpty()) {
             painter.setFont(captionFont(key.caption, key.rect));
-            painter.setPen(lit ? litCaptionColour : captionColour);
+            // Dark captions on light faces (idle, the faint guide), white ones on the rest.
+            painter.setPen(face.lightness() > 150 ? captionColour : litCaptionColour);
             painter.drawText(key.rect, Qt::AlignCenter, key.caption);
         }
     }

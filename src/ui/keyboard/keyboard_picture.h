@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/keyboard/key_guide.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 #include <vector>
@@ -65,6 +68,18 @@ public:
     bool isLit(const QString& name) const;
     void clearLit();
 
+    // Practice's marks, apart from the lit state (see KeyGuideMarks): the chord to play next and
+    // the one after it, and a short flash after a right or a wrong strike. A flash shows over the
+    // lit colour, the lit colour over a guide. Unknown names are ignored; only changed keys are
+    // repainted.
+    void setGuide(const QString& name, KeyGuide guide);
+    KeyGuide guide(const QString& name) const;
+    void clearGuides();
+    void flash(const QString& name, KeyFlash flash);
+    KeyFlash flashOf(const QString& name) const;
+    void setGuideColours(const GuideColours& colours);
+    const GuideColours& guideColours() const { return m_guideColours; }
+
     // The deck behind the keys, top and bottom of its gradient: the program's own slate, or a
     // skin's.
     void setDeck(const QColor& top, const QColor& bottom);
@@ -90,9 +105,13 @@ private:
     int indexOf(const QString& name) const;
     void repaintKey(int index);
     void startPress(const QPoint& pos);
+    void expireFlashes();
 
     std::vector<PictureKey> m_keys;
     std::vector<bool> m_lit;
+    KeyGuideMarks m_guides;
+    GuideColours m_guideColours;
+    QTimer m_flashTimer;
     QHash<QString, int> m_indexByName;
     QString m_keyUnderPress; // while the left button is down: the key last reported
     std::pair<QColor, QColor> m_deck = ownDeck();

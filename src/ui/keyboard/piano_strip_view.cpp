@@ -18,11 +18,14 @@ PianoStripView::PianoStripView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("画板2"));
     setFixedSize(Width, Height);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_flashTimer.setSingleShot(true);
+    connect(&m_flashTimer, &QTimer::timeout, this, &PianoStripView::expireFlashes);
 }
 
 void PianoStripView::setKeys(std::vector<StripKey> keys) {
     m_keys = std::move(keys);
     m_lit.assign(m_keys.size(), false);
+    m_guides.resize(m_keys.size());
     m_indexByNote.clear();
     m_drawOrder.clear();
     for (int i = 0; i < static_cast<int>(m_keys.size()); ++i) {
@@ -77,6 +80,59 @@ void PianoStripView::clearLit() {
     }
 }
 
+void PianoStripView::setGuide(int note, KeyGuide guide) {
+    const int i = m_indexByNote.value(note, -1);
+    if (i >= 0 && m_guides.setGuide(static_cast<std::size_t>(i), guide)) {
+        repaintKey(i);
+    }
+}
+
+KeyGuide PianoStripView::guide(int note) const {
+    const int i = m_indexByNote.value(note, -1);
+    return i < 0 ? KeyGuide::None : m_guides.guide(static_cast<std::size_t>(i));
+}
+
+void PianoStripView::clearGuides() {
+    for (int i = 0; i < static_cast<int>(m_keys.size()); ++i) {
+        if (m_guides.setGuide(static_cast<std::size_t>(i), KeyGuide::None)) {
+            repaintKey(i);
+        }
+    }
+}
+
+void PianoStripView::flash(int note, KeyFlash flash) {
+    const int i = m_indexByNote.value(note, -1);
+    if (i >= 0 && m_guides.setFlash(static_cast<std::size_t>(i), flash)) {
+        repaintKey(i);
+        const int due = m_guides.msToNextExpiry();
+        if (due >= 0) {
+            m_flashTimer.start(due);
+        }
+    }
+}
+
+KeyFlash PianoStripView::flashOf(int note) const {
+    const int i = m_indexByNote.value(note, -1);
+    return i < 0 ? KeyFlash::None : m_guides.flash(static_cast<std::size_t>(i));
+}
+
+void PianoStripView::expireFlashes() {
+    for (std::size_t i : m_guides.expire()) {
+        repaintKey(static_cast<int>(i));
+    }
+    const int due = m_guides.msToNextExpiry();
+    if (due >= 0) {
+        m_flashTimer.start(due);
+    }
+}
+
+void PianoStripView::setGuideColours(const GuideColours& colours) {
+    if (!(m_guideColours == colours)) {
+        m_guideColours = colours;
+        update();
+    }
+}
+
 // A white key's repaint also redraws the black keys over it, through the clip region.
 void PianoStripView::repaintKey(int index) {
     update(m_keys[index].rect);
@@ -84,18 +140,21 @@ void PianoStripView::repaintKey(int index) {
 
 void PianoStripView::paintKey(QPainter& painter, int index) const {
     const StripKey& key = m_keys[index];
-    const bool lit = m_lit[index];
+    const QColor guideFace = m_guides.face(static_cast<std::size_t>(index), m_lit[index],
+                                           m_guideColours);
+    const bool lit = m_lit[index] || guideFace.isValid();
+    const QColor litFace = guideFace.isValid() ? guideFace : keyLitColour();
     const QRect r = key.rect;
     if (!key.black) {
-        painter.fillRect(r, lit ? keyLitColour() : QColor(Qt::white));
+        painter.fillRect(r, lit ? litFace : QColor(Qt::white));
         painter.setPen(whiteKeyEdge);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         return;
     }
-    painter.fillRect(r, lit ? keyLitColour() : QColor(Qt::black));
+    painter.fillRect(r, lit ? litFace : QColor(Qt::black));
     if (lit) {
         // The edge keeps a lit black key apart from a lit white key beside it.
-        painter.setPen(keyLitColour().darker(160));
+        painter.setPen(litFace.darker(160));
         painter.drawRect(r.adjusted(0, 0, -1, -1));
     } else {
         // A thin highlight along the lower end gives the flat black key some depth.

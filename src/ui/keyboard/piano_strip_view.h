@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/keyboard/key_guide.h"
+
 #include <QHash>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -50,6 +53,16 @@ public:
     bool isLit(int note) const;
     void clearLit();
 
+    // Practice's marks by note, as KeyboardPicture has them: next, after next and the right and
+    // wrong flashes. A note without a key is ignored.
+    void setGuide(int note, KeyGuide guide);
+    KeyGuide guide(int note) const;
+    void clearGuides();
+    void flash(int note, KeyFlash flash);
+    KeyFlash flashOf(int note) const;
+    void setGuideColours(const GuideColours& colours);
+    const GuideColours& guideColours() const { return m_guideColours; }
+
     QSize sizeHint() const override { return {Width, Height}; }
 
 signals:
@@ -67,10 +80,14 @@ protected:
 private:
     void repaintKey(int index);
     void paintKey(QPainter& painter, int index) const;
+    void expireFlashes();
 
     std::vector<StripKey> m_keys;
     std::vector<int> m_drawOrder; // indices into m_keys: white keys, then black keys
     std::vector<bool> m_lit;
+    KeyGuideMarks m_guides;
+    GuideColours m_guideColours;
+    QTimer m_flashTimer;
     QHash<int, int> m_indexByNote;
     int m_noteUnderPress = 0;
 };

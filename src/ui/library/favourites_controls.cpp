@@ -92,6 +92,12 @@ void FavouritesControls::connectMenus() {
     on(kScoreMenu, QStringLiteral("增加收藏"), [this] { addFromFile(); });
     on(kScoreMenu, QStringLiteral("载入曲谱"), [this] { openFavourite(false); });
     on(kScoreMenu, QStringLiteral("演奏曲谱"), [this] { openFavourite(true); });
+    if (QMenu* menu = menus.menu(kScoreMenu)) {
+        auto* practise = new QAction(tr("练习本曲"), menu);
+        practise->setObjectName(QStringLiteral("练习本曲"));
+        menu->insertAction(menus.action(kScoreMenu, QStringLiteral("刷新显示")), practise);
+        connect(practise, &QAction::triggered, this, &FavouritesControls::practiseFavourite);
+    }
     on(kScoreMenu, QStringLiteral("刷新显示"), [this] { showCategory(false); });
     on(kScoreMenu, QStringLiteral("重命名"), [this] {
         if (QTreeWidgetItem* item = m_scores.currentItem()) {
@@ -256,6 +262,14 @@ void FavouritesControls::openFavourite(bool play) {
     m_scoreBox.showScoreBox();
     if (loaded && play) {
         m_player.togglePlay();
+    }
+}
+
+void FavouritesControls::practiseFavourite() {
+    const QTreeWidgetItem* item = m_scores.currentItem();
+    if (item != nullptr && m_scoreFiles.load(pathOf(item), true)) {
+        m_scoreBox.showScoreBox();
+        emit practiceRequested();
     }
 }
 

@@ -36,6 +36,10 @@ public:
     FavouritesControls(MainWindow& window, AppState& state, ScoreFileControls& scoreFiles,
                        ScorePlayer& player, ScoreBoxControls& scoreBox);
 
+    // "练习本曲" of the favourites' menu: loads the current favourite into the score box, then
+    // emits practiceRequested.
+    void practiseFavourite();
+
     void favouritesCleared() override;
     void favouritesAdded(std::vector<FavouriteRow> rows) override;
 
@@ -48,6 +52,9 @@ public:
     // A score was copied to file: the list shows it when its category is the one shown.
     void favouriteAdded(const std::string& file);
     Favourites& favourites() { return m_favourites; }
+
+signals:
+    void practiceRequested();
 
 private:
     void connectMenus();

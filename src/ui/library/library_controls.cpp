@@ -84,6 +84,12 @@ void LibraryControls::connectMenu() {
     on(kListMenu, QStringLiteral("&P.欣赏所选"), [this] { openSelected(true); });
     on(kListMenu, QStringLiteral("&O.载入曲谱"), [this] { openSelected(false); });
     on(kListMenu, QStringLiteral("&B.收藏本曲"), [this] { addSelectedToFavourites(); });
+    if (QMenu* menu = m_window.menus().menu(kListMenu)) {
+        auto* practise = new QAction(tr("练习本曲"), menu);
+        practise->setObjectName(QStringLiteral("练习本曲"));
+        menu->insertAction(&item(m_window, kListMenu, QStringLiteral("&B.收藏本曲")), practise);
+        connect(practise, &QAction::triggered, this, &LibraryControls::practiseSelected);
+    }
     on(kListMenu, QStringLiteral("&X.下载当前"), [this] { downloadSelected(); });
     on(kListMenu, QStringLiteral("&Q.欣赏全部"), [this] { m_parts.player.playAll(m_playList); });
     for (const SortItem& sort : kSortItems) {
@@ -189,6 +195,20 @@ void LibraryControls::openFile(const std::string& file, bool play) {
         m_parts.player.togglePlay();
     }
     m_parts.scoreBox.showScoreBox();
+}
+
+void LibraryControls::practiseSelected() {
+    if (const std::optional<std::uint64_t> id = m_view.selectedId()) {
+        const RowOpening opening = m_library.openRow(*id, [this](const std::string& file) {
+            if (m_parts.scoreFiles.load(file, true)) {
+                m_parts.scoreBox.showScoreBox();
+                emit practiceRequested();
+            }
+        });
+        if (opening == RowOpening::Downloading) {
+            tellDownloading();
+        }
+    }
 }
 
 void LibraryControls::downloadSelected() {

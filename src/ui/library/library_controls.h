@@ -80,6 +80,13 @@ public:
     // The reload of all local scores ("按钮2").
     void reloadAll();
 
+    // "练习本曲" of the list's menu: loads the selected row's score (a "网络" row is downloaded
+    // first) into the score box, then emits practiceRequested.
+    void practiseSelected();
+
+signals:
+    void practiceRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "ui/frame/main_window.h"
 #include "ui/frame/picture_shape.h"
 #include "ui/keyboard/keyboard_picture.h"
+#include "ui/keyboard/piano_strip_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,9 @@ void SkinControls::dressWindow() {
     const auto [top, bottom] =
         skin && skin->keyboardDeck ? *skin->keyboardDeck : KeyboardPicture::ownDeck();
     m_window.keyboardPicture()->setDeck(top, bottom);
+    const GuideColours guideColours = skin ? skin->guideColours : GuideColours{};
+    m_window.keyboardPicture()->setGuideColours(guideColours);
+    m_window.pianoStrip()->setGuideColours(guideColours);
     reshapePictures();
 }
 

@@ -86,6 +86,23 @@ std::optional<std::pair<QColor, QColor>> deckColours(const QString& value) {
     return std::pair{top, bottom};
 }
 
+// A practice colour of the [keyboard] section; false for any other name.
+bool setGuideColour(GuideColours& colours, const QString& name, const QString& value) {
+    QColor* target = name == QLatin1String("next")         ? &colours.next
+                     : name == QLatin1String("after-next") ? &colours.afterNext
+                     : name == QLatin1String("right")      ? &colours.right
+                     : name == QLatin1String("wrong")      ? &colours.wrong
+                                                           : nullptr;
+    if (target == nullptr) {
+        return false;
+    }
+    const QColor colour = QColor::fromString(value);
+    if (colour.isValid()) {
+        *target = colour;
+    }
+    return true;
+}
+
 } // namespace
 
 bool isTextRole(QPalette::ColorRole role) {
@@ -165,6 +182,8 @@ std::optional<SkinFile> parseSkinFile(const QByteArray& bytes) {
                 addColour(skin, name, value);
             } else if (section == Section::Keyboard && name == QLatin1String("deck")) {
                 skin.keyboardDeck = deckColours(value);
+            } else if (section == Section::Keyboard) {
+                setGuideColour(skin.guideColours, name, value);
             } else if (section == Section::Glass && name == QLatin1String("opacity")) {
                 bool ok = false;
                 const double opacity = value.toDouble(&ok);

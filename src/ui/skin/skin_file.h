@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/keyboard/key_guide.h"
+
 #include <QColor>
 #include <QList>
 #include <QPalette>
@@ -25,6 +27,8 @@ namespace tastoria {
 //   deck = #1d336e, #12224a    the deck behind the keyboard picture's keys, top and bottom of
 //                              its gradient (one colour: the same at both); the keys keep
 //                              their own colours
+//   next = #2070e0             practice's keys to play next, and after-next, right, wrong (the
+//                              flashes after a right and a wrong strike); each optional
 //   [style]
 //   QMenu { ... }              the rest of the file is a Qt style sheet, used as it stands;
 //                              colours written palette(role) follow the palette and the hue,
@@ -39,6 +43,8 @@ struct SkinFile {
     double glassOpacity = 0.9;
     // Top and bottom of the keyboard picture's deck; none keeps the program's own.
     std::optional<std::pair<QColor, QColor>> keyboardDeck;
+    // Practice's colours for both keyboard pictures: the program's own where the skin is silent.
+    GuideColours guideColours;
     QString styleSheet;
 
     // The palette base with the skin's colours put in.
