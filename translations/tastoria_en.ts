@@ -1549,7 +1549,7 @@ and the program answers more slowly.</translation>
     </message>
     <message>
         <source>练习本曲</source>
-        <translation type="vanished">Practise This Score</translation>
+        <translation>Practise This Score</translation>
     </message>
 </context>
 <context>
@@ -1763,14 +1763,14 @@ and the program answers more slowly.</translation>
     </message>
     <message>
         <source>练习本曲</source>
-        <translation type="vanished">Practise This Score</translation>
+        <translation>Practise This Score</translation>
     </message>
 </context>
 <context>
     <name>tastoria::MainProgram</name>
     <message>
         <source>无法打开 MIDI 输入：%1</source>
-        <translation type="vanished">Cannot open the MIDI input: %1</translation>
+        <translation>Cannot open the MIDI input: %1</translation>
     </message>
 </context>
 <context>
@@ -1960,11 +1960,11 @@ and the program answers more slowly.</translation>
     <name>tastoria::MidiInputChoice</name>
     <message>
         <source>MIDI 输入</source>
-        <translation type="vanished">MIDI input</translation>
+        <translation>MIDI input</translation>
     </message>
     <message>
         <source>无</source>
-        <translation type="vanished">None</translation>
+        <translation>None</translation>
     </message>
 </context>
 <context>
@@ -2014,196 +2014,196 @@ and the program answers more slowly.</translation>
     <name>tastoria::PracticeControls</name>
     <message>
         <source>练习模式</source>
-        <translation type="vanished">Practice Mode</translation>
+        <translation>Practice Mode</translation>
     </message>
     <message>
         <source>跟着亮起的琴键练习本曲（F10）</source>
-        <translation type="vanished">Practise this score by following the lit keys (F10)</translation>
+        <translation>Practise this score by following the lit keys (F10)</translation>
     </message>
     <message>
         <source>曲谱框里没有可练习的音符。</source>
-        <translation type="vanished">The score box has no notes to practise.</translation>
+        <translation>The score box has no notes to practise.</translation>
     </message>
     <message>
         <source>练习记录未能保存：%1</source>
-        <translation type="vanished">The practice record could not be saved: %1</translation>
+        <translation>The practice record could not be saved: %1</translation>
     </message>
 </context>
 <context>
     <name>tastoria::PracticeHistoryWindow</name>
     <message>
         <source>练习记录 - %1</source>
-        <translation type="vanished">Practice Record - %1</translation>
+        <translation>Practice Record - %1</translation>
     </message>
     <message>
         <source>日期</source>
-        <translation type="vanished">Date</translation>
+        <translation>Date</translation>
     </message>
     <message>
         <source>方式</source>
-        <translation type="vanished">Mode</translation>
+        <translation>Mode</translation>
     </message>
     <message>
         <source>速度</source>
-        <translation type="vanished">Speed</translation>
+        <translation>Speed</translation>
     </message>
     <message>
         <source>段落</source>
-        <translation type="vanished">Passage</translation>
+        <translation>Passage</translation>
     </message>
     <message>
         <source>准确率</source>
-        <translation type="vanished">Accuracy</translation>
+        <translation>Accuracy</translation>
     </message>
     <message>
         <source>平均误差</source>
-        <translation type="vanished">Mean error</translation>
+        <translation>Mean error</translation>
     </message>
     <message>
         <source>全曲</source>
-        <translation type="vanished">Whole score</translation>
+        <translation>Whole score</translation>
     </message>
     <message>
         <source>第 %1–%2 字节</source>
-        <translation type="vanished">Bytes %1–%2</translation>
+        <translation>Bytes %1–%2</translation>
     </message>
     <message>
         <source>等待</source>
-        <translation type="vanished">Wait</translation>
+        <translation>Wait</translation>
     </message>
     <message>
         <source>节奏</source>
-        <translation type="vanished">Rhythm</translation>
+        <translation>Rhythm</translation>
     </message>
     <message>
         <source>%1 毫秒</source>
-        <translation type="vanished">%1 ms</translation>
+        <translation>%1 ms</translation>
     </message>
     <message>
         <source>准确率与平均误差</source>
-        <translation type="vanished">Accuracy and mean timing error</translation>
+        <translation>Accuracy and mean timing error</translation>
     </message>
     <message>
         <source>准确率 (%)</source>
-        <translation type="vanished">Accuracy (%)</translation>
+        <translation>Accuracy (%)</translation>
     </message>
     <message>
         <source>平均误差 (毫秒)</source>
-        <translation type="vanished">Mean error (ms)</translation>
+        <translation>Mean error (ms)</translation>
     </message>
     <message>
         <source>练习次数</source>
-        <translation type="vanished">Sessions</translation>
+        <translation>Sessions</translation>
     </message>
     <message>
         <source>毫秒</source>
-        <translation type="vanished">ms</translation>
+        <translation>ms</translation>
     </message>
 </context>
 <context>
     <name>tastoria::PracticePanel</name>
     <message>
         <source>练习</source>
-        <translation type="vanished">Practice</translation>
+        <translation>Practice</translation>
     </message>
     <message>
         <source>等待</source>
-        <translation type="vanished">Wait</translation>
+        <translation>Wait</translation>
     </message>
     <message>
         <source>节奏</source>
-        <translation type="vanished">Rhythm</translation>
+        <translation>Rhythm</translation>
     </message>
     <message>
         <source>等待：弹对当前和弦才前进；节奏：按所选速度计时评分</source>
-        <translation type="vanished">Wait: moves on once you play the current chord right; Rhythm: scores your timing at the chosen speed</translation>
+        <translation>Wait: moves on once you play the current chord right; Rhythm: scores your timing at the chosen speed</translation>
     </message>
     <message>
         <source>方式：</source>
-        <translation type="vanished">Mode:</translation>
+        <translation>Mode:</translation>
     </message>
     <message>
         <source>速度：</source>
-        <translation type="vanished">Speed:</translation>
+        <translation>Speed:</translation>
     </message>
     <message>
         <source>节拍器</source>
-        <translation type="vanished">Metronome</translation>
+        <translation>Metronome</translation>
     </message>
     <message>
         <source>每 </source>
-        <translation type="vanished">Every </translation>
+        <translation>Every </translation>
     </message>
     <message>
         <source> 步</source>
-        <translation type="vanished"> steps</translation>
+        <translation> steps</translation>
     </message>
     <message>
         <source>循环练习（所选段落）</source>
-        <translation type="vanished">Loop the selected passage</translation>
+        <translation>Loop the selected passage</translation>
     </message>
     <message>
         <source>速度阶梯（50% 起，每遍达 95% 加 10%）</source>
-        <translation type="vanished">Speed ladder (from 50 %, +10 % after each pass at 95 %)</translation>
+        <translation>Speed ladder (from 50 %, +10 % after each pass at 95 %)</translation>
     </message>
     <message>
         <source>当前速度：</source>
-        <translation type="vanished">Current speed: </translation>
+        <translation>Current speed: </translation>
     </message>
     <message>
         <source>开始练习</source>
-        <translation type="vanished">Start Practice</translation>
+        <translation>Start Practice</translation>
     </message>
     <message>
         <source>练习记录</source>
-        <translation type="vanished">Practice Record</translation>
+        <translation>Practice Record</translation>
     </message>
     <message>
         <source>停止练习</source>
-        <translation type="vanished">Stop Practice</translation>
+        <translation>Stop Practice</translation>
     </message>
 </context>
 <context>
     <name>tastoria::PracticeResultView</name>
     <message>
         <source>第 %1 遍，速度 %2%，准确率 %3%</source>
-        <translation type="vanished">Pass %1, speed %2%, accuracy %3%</translation>
+        <translation>Pass %1, speed %2%, accuracy %3%</translation>
     </message>
     <message>
         <source>完美 %1&#x3000;良好 %2&#x3000;尚可 %3&#x3000;漏弹 %4&#x3000;错音 %5</source>
-        <translation type="vanished">Perfect %1   Good %2   Fair %3   Missed %4   Wrong %5</translation>
+        <translation>Perfect %1   Good %2   Fair %3   Missed %4   Wrong %5</translation>
     </message>
     <message>
         <source>节奏准确</source>
-        <translation type="vanished">Timing on the beat</translation>
+        <translation>Timing on the beat</translation>
     </message>
     <message>
         <source>偏早</source>
-        <translation type="vanished">early</translation>
+        <translation>early</translation>
     </message>
     <message>
         <source>偏晚</source>
-        <translation type="vanished">late</translation>
+        <translation>late</translation>
     </message>
     <message>
         <source>平均误差 %1 毫秒（%2 %3 毫秒）</source>
-        <translation type="vanished">Mean error %1 ms (%2 %3 ms)</translation>
+        <translation>Mean error %1 ms (%2 %3 ms)</translation>
     </message>
     <message>
         <source>和弦 %1：无错 %2&#x3000;完成 %3&#x3000;漏弹 %4&#x3000;错音 %5</source>
-        <translation type="vanished">Chords %1: clean %2   done %3   missed %4   wrong %5</translation>
+        <translation>Chords %1: clean %2   done %3   missed %4   wrong %5</translation>
     </message>
     <message>
         <source>速度约为原曲的 %1%</source>
-        <translation type="vanished">About %1% of the score&apos;s speed</translation>
+        <translation>About %1% of the score&apos;s speed</translation>
     </message>
     <message>
         <source>练习第 %1 行（%2%）</source>
-        <translation type="vanished">Practise line %1 (%2%)</translation>
+        <translation>Practise line %1 (%2%)</translation>
     </message>
     <message>
         <source>循环练习这一行</source>
-        <translation type="vanished">Loop This Line</translation>
+        <translation>Loop This Line</translation>
     </message>
 </context>
 <context>
