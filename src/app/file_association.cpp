@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
+#include "text/markup_escape.h"
 #include "text/split.h"
 
 #include <algorithm>
@@ -118,24 +119,7 @@ void runIfInstalled(const std::string& program, const std::string& argument) {
 
 std::string xmlEscape(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    appendMarkupEscaped(out, text);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "server/web/html_writer.h"
 
+#include "text/markup_escape.h"
+
 #include <charconv>
 
 namespace tastoria::server::web {
@@ -21,32 +23,7 @@ HtmlWriter& HtmlWriter::number(std::int64_t value) {
 }
 
 void appendEscaped(std::string& out, std::string_view utf8) {
-    out.reserve(out.size() + utf8.size());
-    for (char c : utf8) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        case '\0':
-            out += "\xEF\xBF\xBD";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
+    appendMarkupEscaped(out, utf8);
 }
 
 std::string percentEncoded(std::string_view utf8) {
