@@ -32,14 +32,14 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sched.h>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <pulse/pulseaudio.h>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -83,13 +83,13 @@ public:
             }
             pa_threaded_mainloop_wait(m_loop);
         }
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(kRate), 2};
-        m_stream = pa_stream_new(m_context, "monitor", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(kRate), 2};
+        m_stream = pa_stream_new(m_context, "monitor", &format, nullptr);
         pa_stream_set_read_callback(m_stream, &MonitorRecorder::readable, this);
         pa_stream_set_state_callback(m_stream, &MonitorRecorder::streamState, this);
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(1000, &spec));
+        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(1000, &format));
         const std::string source = sink + ".monitor";
         pa_stream_connect_record(m_stream, source.c_str(), &attr, PA_STREAM_ADJUST_LATENCY);
         while (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
@@ -120,8 +120,9 @@ public:
     // `waitMs` for it to arrive.
     std::optional<Clock::time_point> firstAbove(Clock::time_point from, float level,
                                                 double waitMs) {
-        const Clock::time_point deadline = from + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double, std::milli>(waitMs));
+        const Clock::time_point deadline =
+            from + std::chrono::duration_cast<Clock::duration>(
+                       std::chrono::duration<double, std::milli>(waitMs));
         std::size_t next = 0;
         bool started = false;
         while (Clock::now() < deadline) {
@@ -187,8 +188,9 @@ private:
         auto block = std::upper_bound(m_blocks.begin(), m_blocks.end(), frame,
                                       [](std::size_t f, const Block& b) { return f < b.endFrame; });
         const std::size_t after = block->endFrame - frame - 1;
-        return block->arrival - std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::duration<double>(static_cast<double>(after) / kRate));
+        return block->arrival -
+               std::chrono::duration_cast<Clock::duration>(
+                   std::chrono::duration<double>(static_cast<double>(after) / kRate));
     }
 
     static void contextState(pa_context* /*context*/, void* self) {
@@ -341,7 +343,8 @@ public:
         std::fprintf(stderr, "probe: built-in synth on %s\n", m_synth->audioDriver().c_str());
     }
     ~BuiltInSynth() override {
-        std::printf("underruns %llu\n", static_cast<unsigned long long>(m_synth->outputUnderruns()));
+        std::printf("underruns %llu\n",
+                    static_cast<unsigned long long>(m_synth->outputUnderruns()));
     }
     void send(std::uint32_t packed) { m_synth->sendShortMessage(packed); }
     Clock::time_point noteOn() override {

@@ -46,8 +46,8 @@ std::unique_ptr<PulseAudioOutput> PulseAudioOutput::open(const LiveAudioSettings
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tastoria");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "tastoria");
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-    output->m_context = pa_context_new_with_proplist(pa_mainloop_get_api(output->m_loop),
-                                                     "Tastoria", properties);
+    output->m_context =
+        pa_context_new_with_proplist(pa_mainloop_get_api(output->m_loop), "Tastoria", properties);
     pa_proplist_free(properties);
     pa_context* context = output->m_context;
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
@@ -115,9 +115,9 @@ bool PulseAudioOutput::start(AudioRenderer& renderer, std::string& error) {
 }
 
 bool PulseAudioOutput::connectStream(std::string& error) {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(m_settings.sampleRate),
-                              2};
-    m_stream = pa_stream_new(m_context, "Tastoria", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE,
+                                static_cast<std::uint32_t>(m_settings.sampleRate), 2};
+    m_stream = pa_stream_new(m_context, "Tastoria", &format, nullptr);
     if (m_stream == nullptr) {
         error = "PulseAudio: " + contextError(m_context);
         return false;

@@ -103,14 +103,14 @@ public:
     static constexpr const char* kSink = "tastoria_test";
 
     PrivatePulseServer() : m_socket(m_folder.file("pulse.sock")) {
-        m_pid = spawnServer(
-            {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-n",
-             "--log-target=stderr", "-L",
-             std::string("module-null-sink sink_name=") + kSink +
-                 " rate=44100 channels=2 format=float32le",
-             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket},
-            {"HOME=" + m_folder.path(), "XDG_RUNTIME_DIR=" + m_folder.path()},
-            m_folder.file("pulse.log"));
+        m_pid =
+            spawnServer({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                         "-n", "--log-target=stderr", "-L",
+                         std::string("module-null-sink sink_name=") + kSink +
+                             " rate=44100 channels=2 format=float32le",
+                         "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket},
+                        {"HOME=" + m_folder.path(), "XDG_RUNTIME_DIR=" + m_folder.path()},
+                        m_folder.file("pulse.log"));
         if (m_pid == 0) {
             m_why = "pulseaudio is not installed";
             return;
@@ -183,9 +183,8 @@ public:
     static bool answers(const std::string& name) {
         jack_status_t status{};
         jack_client_t* client = jack_client_open(
-            "tastoria-test-probe",
-            static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-            name.c_str());
+            "tastoria-test-probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+            &status, name.c_str());
         if (client == nullptr) {
             return false;
         }
@@ -198,9 +197,8 @@ public:
         std::vector<std::string> names;
         jack_status_t status{};
         jack_client_t* client = jack_client_open(
-            "tastoria-test-look",
-            static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-            m_name.c_str());
+            "tastoria-test-look", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+            &status, m_name.c_str());
         if (client == nullptr) {
             return names;
         }
@@ -228,14 +226,14 @@ private:
 class SinkRecording {
 public:
     SinkRecording() {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 44100, 2};
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, 44100, 2};
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
         attributes.fragsize = 256 * 2 * sizeof(float);
         int error = 0;
         const std::string source = std::string(PrivatePulseServer::kSink) + ".monitor";
         m_stream = pa_simple_new(nullptr, "tastoria-test", PA_STREAM_RECORD, source.c_str(),
-                                 "recording", &spec, nullptr, &attributes, &error);
+                                 "recording", &format, nullptr, &attributes, &error);
         if (m_stream == nullptr) {
             m_why = pa_strerror(error);
             return;
