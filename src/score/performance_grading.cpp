@@ -1,8 +1,9 @@
 #include "score/performance_grading.h"
 
+#include "text/json_number.h"
+
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -57,20 +58,11 @@ std::vector<LineResult> linesOf(const std::map<int, LineTally>& tallies) {
     return lines;
 }
 
-void appendNumber(std::string& out, double value) {
-    if (value == 0.0) {
-        value = 0.0; // no "-0"
-    }
-    std::array<char, 32> buffer{};
-    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.append(buffer.data(), error == std::errc{} ? end : buffer.data());
-}
-
 void appendField(std::string& out, const char* name, double value) {
     out += '"';
     out += name;
     out += "\":";
-    appendNumber(out, value);
+    appendJsonNumber(out, value);
     out += ',';
 }
 
@@ -353,7 +345,7 @@ std::string rhythmResultJson(const RhythmResult& result) {
             appendField(out, "pitch", note.pitch);
             out += "\"offset_ms\":";
             if (note.offsetMs) {
-                appendNumber(out, *note.offsetMs);
+                appendJsonNumber(out, *note.offsetMs);
             } else {
                 out += "null";
             }
@@ -377,7 +369,7 @@ std::string waitResultJson(const WaitResult& result) {
     appendField(out, "accuracy", result.accuracy);
     out += "\"tempo_percent\":";
     if (result.tempoPercent) {
-        appendNumber(out, *result.tempoPercent);
+        appendJsonNumber(out, *result.tempoPercent);
     } else {
         out += "null";
     }
