@@ -5,9 +5,10 @@
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"
 #include "keyboard/live_recorder.h"
-#include "sound/midi_out.h"
+#include "quiet_practice_listener.h"
 #include "score/practice_driver.h"
 #include "score/real_clock.h"
+#include "sound/midi_out.h"
 #include "sound/recording_backend.h"
 #include "support/recording_keyboard.h"
 
@@ -28,19 +29,6 @@ double percentile(std::vector<double>& sorted, double fraction) {
     std::size_t index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
     return sorted[index];
 }
-
-// A practice that listens and does nothing with what it is told.
-class QuietListener : public PracticeListener {
-public:
-    void showChords(std::optional<std::size_t>, const std::vector<int>&,
-                    const std::vector<int>&) override {}
-    void showStep(std::size_t, std::size_t) override {}
-    void noteHeard(int, bool) override {}
-    void click(bool) override {}
-    void speedChanged(int) override {}
-    void runFinished(const PracticeRunResult&) override {}
-    void practiceEnded() override {}
-};
 
 // A wait-mode practice of one note per step, the note of A, long enough for every press of the
 // run: each press completes a chord, so the practice thread grades and lights at every press.
@@ -72,7 +60,7 @@ void BM_KeyPressToNoteOn(benchmark::State& state) {
         recorder.start();
     }
     RealClock clock;
-    QuietListener listener;
+    QuietPracticeListener listener;
     PracticeDriver driver(clock);
     PracticeStrikeFeed feed(bench.keyMap(), driver);
     if (state.range(0) == 2) {
@@ -120,7 +108,12 @@ void BM_KeyPressToNoteOn(benchmark::State& state) {
     state.counters["max_us"] = micros.back();
     state.counters["call_p99_us"] = percentile(callMicros, 0.99);
 }
-BENCHMARK(BM_KeyPressToNoteOn)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyPressToNoteOn)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Throughput of one press + release pair through the whole engine path.
 void BM_PressReleasePair(benchmark::State& state) {

@@ -6,6 +6,7 @@
 // by Google Benchmark: grading a performance of 10,000 notes in each mode, and handing a played
 // note from the key path to the practice thread.
 #include "app/practice_expectation.h"
+#include "quiet_practice_listener.h"
 #include "score/performance_grading.h"
 #include "score/practice_driver.h"
 #include "score/real_clock.h"
@@ -288,23 +289,11 @@ void BM_GradeWait10000Notes(benchmark::State& state) {
 }
 BENCHMARK(BM_GradeWait10000Notes)->Unit(benchmark::kMillisecond);
 
-class QuietListener : public PracticeListener {
-public:
-    void showChords(std::optional<std::size_t>, const std::vector<int>&,
-                    const std::vector<int>&) override {}
-    void showStep(std::size_t, std::size_t) override {}
-    void noteHeard(int, bool) override {}
-    void click(bool) override {}
-    void speedChanged(int) override {}
-    void runFinished(const PracticeRunResult&) override {}
-    void practiceEnded() override {}
-};
-
 // What practice adds to the key path: handing a played note to the practice thread (the clock
 // read, the queue, the wake-up), while that thread follows a long score in wait mode.
 void BM_HandANoteToPractice(benchmark::State& state) {
     RealClock clock;
-    QuietListener listener;
+    QuietPracticeListener listener;
     PracticeDriver driver(clock);
     driver.start(
         std::make_unique<PracticeSession>(longPerformance().score, PracticeSettings{}, listener));
