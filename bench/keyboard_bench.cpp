@@ -5,11 +5,11 @@
 #include "keyboard/key_map.h"
 #include "keyboard/live_keyboard.h"
 #include "keyboard/live_recorder.h"
-#include "quiet_practice_listener.h"
 #include "score/practice_driver.h"
 #include "score/real_clock.h"
 #include "sound/midi_out.h"
 #include "sound/recording_backend.h"
+#include "support/quiet_practice_listener.h"
 #include "support/recording_keyboard.h"
 
 #include <algorithm>

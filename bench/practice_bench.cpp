@@ -6,10 +6,10 @@
 // by Google Benchmark: grading a performance of 10,000 notes in each mode, and handing a played
 // note from the key path to the practice thread.
 #include "app/practice_expectation.h"
-#include "quiet_practice_listener.h"
 #include "score/performance_grading.h"
 #include "score/practice_driver.h"
 #include "score/real_clock.h"
+#include "support/quiet_practice_listener.h"
 #include "text/file_bytes.h"
 #include "text/gbk.h"
 
